@@ -1,0 +1,112 @@
+#include "app/dispatcher.hpp"
+
+#include "app/args.hpp"
+#include "coverage/points.hpp"
+#include "vt/container.hpp"
+
+#include <array>
+#include <exception>
+#include <optional>
+
+namespace vantor::app {
+
+namespace {
+
+using nlohmann::json;
+using Answer = Result<json>;
+using TaskBody = asio::awaitable<Answer> (*)(Runtime&, const json&);
+
+// Unwraps one argument or returns its error from the enclosing coroutine.
+#define VANTOR_ARG(var, type, command, key)                                                         \
+    auto var##_arg = extract_arg<type>(args, command, key);                                         \
+    if (!var##_arg) co_return Error{var##_arg.error()};                                             \
+    type var = std::move(var##_arg).value()
+
+template <class T> Answer to_answer(Result<T> result) {
+    if (!result) return Error{result.error()};
+    return json(std::move(result).value());
+}
+
+asio::awaitable<Answer> run_open_vt(Runtime& rt, const json& args) {
+    VANTOR_ARG(path, std::string, "open_vt", "path");
+    co_return to_answer(co_await vt::open_vt(rt.blocking(), std::move(path)));
+}
+
+asio::awaitable<Answer> run_save_vt(Runtime& rt, const json& args) {
+    VANTOR_ARG(path, std::string, "save_vt", "path");
+    VANTOR_ARG(data, std::string, "save_vt", "data");
+    co_return to_answer(co_await vt::save_vt(rt.blocking(), std::move(path), std::move(data)));
+}
+
+struct TaskCommand {
+    std::string_view name;
+    TaskBody body;
+};
+
+constexpr std::array task_commands{
+    TaskCommand{"open_vt", run_open_vt},
+    TaskCommand{"save_vt", run_save_vt},
+};
+
+json point_json(const coverage::Point3d& p) {
+    json out = json::object();
+    out["x"] = p.x;
+    out["y"] = p.y;
+    out["z"] = p.z;
+    return out;
+}
+
+Answer run_generate_coverage_points(const json& args) {
+    constexpr std::string_view command = "generate_coverage_points";
+    auto point = extract_arg<coverage::Point3d>(args, command, "locatorPoint");
+    if (!point) return Error{point.error()};
+    auto rotate = extract_arg<coverage::Rotate>(args, command, "rotate");
+    if (!rotate) return Error{rotate.error()};
+    auto angle = extract_arg<float>(args, command, "availableAngle");
+    if (!angle) return Error{angle.error()};
+    json out = json::array();
+    for (const auto& p :
+         coverage::generate_coverage_points(point.value(), rotate.value(), angle.value()))
+        out.push_back(point_json(p));
+    return out;
+}
+
+} // namespace
+
+bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
+    if (name == "generate_coverage_points") {
+        respond(run_generate_coverage_points(args));
+        return true;
+    }
+    for (const auto& command : task_commands) {
+        if (command.name != name) continue;
+        auto shared_args = std::make_shared<const json>(std::move(args));
+        std::string command_name(name);
+        asio::co_spawn(
+            runtime_.commands(),
+            [rt = &runtime_, body = command.body,
+             shared_args]() -> asio::awaitable<std::optional<Answer>> {
+                co_return co_await body(*rt, *shared_args);
+            },
+            [respond = std::move(respond), command_name](std::exception_ptr failure,
+                                                         std::optional<Answer> answer) {
+                // A body that throws still answers the call.
+                if (failure) {
+                    std::string why = "unknown failure";
+                    try {
+                        std::rethrow_exception(failure);
+                    } catch (const std::exception& e) {
+                        why = e.what();
+                    } catch (...) {
+                    }
+                    respond(Error{"command " + command_name + " failed: " + why});
+                    return;
+                }
+                respond(std::move(*answer));
+            });
+        return true;
+    }
+    return false;
+}
+
+} // namespace vantor::app
