@@ -1,0 +1,97 @@
+// Page side of the bridge: calls into the host and the event path back.
+//
+// Small calls travel through the web view's script message handler "vantor", whose reply is the
+// answer's JSON text. Commands that carry whole project documents travel as the body of a POST to
+// the application's own bulk endpoint, so that the host reads and parses them off its UI thread.
+
+export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+
+export interface HostEvent<T = unknown> {
+  event: string;
+  payload: T;
+}
+
+type Handler = (event: HostEvent<never>) => void;
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+interface HostWindow {
+  webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
+  __vantorHost?: { deliver(batch: Array<[string, unknown]>): void };
+}
+
+const BULK_COMMANDS = new Set(['open_vt', 'save_vt']);
+const BULK_ENDPOINT = '/__bulk/';
+
+const listeners = new Map<string, Set<Handler>>();
+
+function handler(): MessageHandler {
+  const h = (window as unknown as HostWindow).webkit?.messageHandlers?.vantor;
+  if (!h) throw new Error('host bridge is not available');
+  return h;
+}
+
+function errorText(e: unknown): string {
+  if (typeof e === 'string') return e;
+  if (e instanceof Error) return e.message;
+  return String(e);
+}
+
+async function invokeBulk<T>(name: string, args: object): Promise<T> {
+  const response = await fetch(BULK_ENDPOINT + encodeURIComponent(name), {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  const text = await response.text();
+  if (!response.ok) throw text;
+  return JSON.parse(text) as T;
+}
+
+/** Calls a host command or plug-in operation; rejects with the host's error string. */
+export async function invoke<T = JsonValue>(name: string, args: object = {}): Promise<T> {
+  if (BULK_COMMANDS.has(name)) return invokeBulk<T>(name, args);
+  let reply: unknown;
+  try {
+    reply = await handler().postMessage({ kind: 'invoke', name, args: JSON.stringify(args) });
+  } catch (e) {
+    throw errorText(e);
+  }
+  return JSON.parse(reply as string) as T;
+}
+
+/** Subscribes to a host event; returns the function that unsubscribes. */
+export function listen<T>(event: string, fn: (event: HostEvent<T>) => void): () => void {
+  let set = listeners.get(event);
+  if (!set) listeners.set(event, (set = new Set()));
+  const entry = fn as Handler;
+  set.add(entry);
+  return () => {
+    listeners.get(event)?.delete(entry);
+  };
+}
+
+function deliver(batch: Array<[string, unknown]>): void {
+  for (const [event, payload] of batch) {
+    const set = listeners.get(event);
+    if (!set) continue;
+    for (const fn of [...set]) {
+      try {
+        fn({ event, payload } as HostEvent<never>);
+      } catch (e) {
+        console.error(`listener of "${event}" failed`, e);
+      }
+    }
+  }
+}
+
+/** Installs the event entry point and tells the host that queued events may flow. */
+export function connectHost(): void {
+  const w = window as unknown as HostWindow;
+  if (w.__vantorHost) return;
+  w.__vantorHost = { deliver };
+  const h = w.webkit?.messageHandlers?.vantor;
+  if (h) void h.postMessage({ kind: 'ready' }).catch(() => undefined);
+}
