@@ -2,18 +2,13 @@
 // body (as a task on the command pool, or inline) and answers once through the responder.
 #pragma once
 
-#include "common/result.hpp"
+#include "common/responder.hpp"
 #include "common/runtime.hpp"
 
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace vantor::app {
-
-// Receives the one answer of a call: a JSON value, or the error string the page's promise rejects
-// with. May be called from any thread.
-using Responder = std::function<void(Result<nlohmann::json>)>;
 
 class Dispatcher {
   public:

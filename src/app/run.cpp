@@ -1,0 +1,102 @@
+#include "app/run.hpp"
+
+#include "app/dispatcher.hpp"
+#include "app/setup.hpp"
+#include "shell/assets.hpp"
+#include "shell/shell.hpp"
+#include "vt/container.hpp"
+
+#include <boost/asio/post.hpp>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace vantor::app {
+
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+shell::Context make_context() {
+    shell::Context context;
+    for (const char* icon : {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png"}) {
+        const auto* asset = shell::find_asset(icon);
+        if (!asset) throw std::runtime_error(std::string("missing icon ") + icon);
+        auto bytes = shell::asset_bytes(*asset);
+        if (!bytes) throw std::runtime_error(std::string("damaged icon ") + icon);
+        context.icons.push_back(std::move(*bytes));
+    }
+    return context;
+}
+
+// The context is built on a thread of its own with an 8 MiB stack; its construction may need
+// more stack than the main thread's default leaves.
+shell::Context build_context() {
+    struct Job {
+        std::optional<shell::Context> context;
+        std::string failure;
+    } job;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, context_stack_size);
+    pthread_t thread;
+    int rc = pthread_create(
+        &thread, &attr,
+        [](void* data) -> void* {
+            auto* job = static_cast<Job*>(data);
+            try {
+                job->context = make_context();
+            } catch (const std::exception& e) {
+                job->failure = e.what();
+            } catch (...) {
+                job->failure = "unknown failure";
+            }
+            return nullptr;
+        },
+        &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+        std::exit(1);
+    }
+    pthread_join(thread, nullptr);
+    if (!job.context) {
+        std::fprintf(stderr, "the generated application context failed during its creation: %s\n",
+                     job.failure.c_str());
+        std::exit(101);
+    }
+    return std::move(*job.context);
+}
+
+} // namespace
+
+int run(Runtime& runtime, const RunOptions& options) {
+    if (auto problem = vt::check_passphrase_setting())
+        std::fprintf(stderr, "%s\n", problem->c_str());
+
+    shell::Shell shell(shell::ShellOptions{options.automation});
+    shell.set_setup_hook([&runtime](std::shared_ptr<EventSink> events) {
+        start_services(runtime, std::move(events));
+    });
+    auto dispatcher = std::make_shared<Dispatcher>(runtime);
+    shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
+        return dispatcher->dispatch(name, std::move(args), std::move(respond));
+    });
+    shell.set_background_executor([&runtime](std::function<void()> work) {
+        asio::post(runtime.blocking(), std::move(work));
+    });
+
+    shell::Context context = build_context();
+    auto result = shell.run(context);
+    if (!result) {
+        std::fprintf(stderr, "error while running the application: %s\n", result.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace vantor::app

@@ -1,0 +1,27 @@
+// Process entry: builds the asynchronous runtime and runs the application on the main thread.
+#include "app/run.hpp"
+#include "common/runtime.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+int main(int argc, char** argv) {
+    std::unique_ptr<vantor::Runtime> runtime;
+    try {
+        runtime = std::make_unique<vantor::Runtime>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Failed building the Runtime: %s\n", e.what());
+        return 1;
+    }
+    vantor::app::RunOptions options;
+#ifdef VANTOR_TEST_HOOKS
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    return vantor::app::run(*runtime, options);
+}

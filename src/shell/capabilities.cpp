@@ -1,0 +1,75 @@
+#include "shell/capabilities.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace vantor::shell {
+
+namespace {
+
+struct Area {
+    std::string_view plugin;
+    bool provided;
+    std::initializer_list<std::string_view> operations;
+};
+
+// The one capability of the window "main".
+const std::initializer_list<Area> grants = {
+    {"app", true, {"name", "version", "identifier", "bundle_type", "shell_version"}},
+    {"clipboard", true, {"write_text"}},
+    {"dialog", true, {"ask", "confirm", "message", "open", "save"}},
+    {"event", true, {"emit", "emit_to", "listen", "unlisten"}},
+    {"fs",
+     true,
+     {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
+      "read_text_file_lines_next"}},
+    {"opener", true, {"open_url", "reveal_item_in_dir"}},
+    {"os", true, {"arch", "exe_extension", "family", "locale", "type", "platform", "version"}},
+    {"path",
+     true,
+     {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+      "resolve_directory"}},
+    {"store",
+     true,
+     {"load", "get_store", "get", "set", "has", "delete", "clear", "reset", "keys", "values",
+      "entries", "length", "reload", "save"}},
+    {"webview", true, {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
+    {"window",
+     true,
+     {"get_all_windows", "available_monitors", "current_monitor", "primary_monitor",
+      "monitor_from_point", "cursor_position", "inner_position", "outer_position", "inner_size",
+      "outer_size", "scale_factor", "theme", "title", "is_always_on_top", "is_closable",
+      "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable",
+      "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "close",
+      "minimize", "maximize", "unmaximize", "toggle_maximize", "start_dragging",
+      "intercept_close"}},
+    // Granted by default but used by nothing in this application.
+    {"image", false, {"new", "from_bytes", "from_path", "rgba", "size"}},
+    {"menu",
+     false,
+     {"new", "create_default", "append", "prepend", "insert", "remove", "remove_at", "get", "items",
+      "text", "set_text", "is_enabled", "set_enabled", "is_checked", "set_checked",
+      "set_accelerator", "set_icon", "popup", "set_as_app_menu", "set_as_window_menu",
+      "set_as_help_menu_for_nsapp", "set_as_windows_menu_for_nsapp"}},
+    {"resources", false, {"close"}},
+    {"tray",
+     false,
+     {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
+      "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
+      "set_visible"}},
+};
+
+} // namespace
+
+Grant check_grant(std::string_view plugin, std::string_view operation) {
+    for (const auto& area : grants) {
+        if (area.plugin != plugin) continue;
+        bool listed = std::find(area.operations.begin(), area.operations.end(), operation) !=
+                      area.operations.end();
+        if (!listed) return Grant::refused;
+        return area.provided ? Grant::allowed : Grant::unsupported;
+    }
+    return Grant::refused;
+}
+
+} // namespace vantor::shell

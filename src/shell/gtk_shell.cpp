@@ -1,0 +1,452 @@
+// GTK 3 + WebKitGTK implementation of the shell: window, web view, the application's own URI
+// scheme, the page bridge and the event path.
+#include "shell/shell.hpp"
+
+#include "shell/assets.hpp"
+#include "shell/bridge_events.hpp"
+#include "shell/gobject_ptr.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/navigation.hpp"
+#include "shell/plugin.hpp"
+#include "shell/plugin_registry.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+namespace vantor::shell {
+
+namespace {
+
+constexpr const char* scheme_name = "app";
+constexpr const char* origin_prefix = "app://localhost/";
+constexpr std::string_view bulk_prefix = "/__bulk/";
+constexpr std::size_t bulk_read_chunk = 1 << 20;
+
+// The policy the page document is served with: scripts and styles only from the application's
+// own origin, no inline script or eval; the deployment page may reach an engine over HTTP(S).
+constexpr const char* content_security_policy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self'; "
+    "img-src 'self' data: blob:; connect-src 'self' http: https:; object-src 'none'; "
+    "base-uri 'none'; form-action 'none'; frame-src 'none'";
+
+std::string data_directory(const Identity& identity) {
+    return std::string(g_get_user_data_dir()) + "/" + identity.identifier;
+}
+
+std::string cache_directory(const Identity& identity) {
+    return std::string(g_get_user_cache_dir()) + "/" + identity.identifier;
+}
+
+void finish_with(WebKitURISchemeRequest* request, guint status, std::string body,
+                 const char* content_type, bool page_document = false) {
+    auto bytes = bytes_from_string(std::move(body));
+    gint64 length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    if (page_document)
+        soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+} // namespace
+
+struct Shell::Native {
+    ShellOptions options;
+    PluginRegistry plugins;
+    SetupHook setup;
+    CommandHandler commands;
+    BackgroundExecutor background;
+    std::shared_ptr<BridgeEvents> events = std::make_shared<BridgeEvents>();
+    Identity identity;
+
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* web_context = nullptr;
+    bool intercept_close = false;
+
+    // ---- calls from the page ------------------------------------------------------------
+
+    // Routes one call: plug-in operations to their plug-in, everything else to the program's
+    // command handler. Answers exactly once.
+    void route(std::string name, nlohmann::json args, Responder respond) {
+        if (name.rfind("plugin:", 0) == 0) {
+            plugins.call(name, args, std::move(respond));
+            return;
+        }
+        if (!commands || !commands(name, std::move(args), respond))
+            respond(Error{"command " + name + " not found"});
+    }
+
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                                      WebKitScriptMessageReply* reply, gpointer data) {
+        static_cast<Native*>(data)->handle_message(message, reply);
+        return TRUE;
+    }
+
+    void handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+        auto text_property = [&](const char* name) -> std::string {
+            GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, name));
+            if (!value || !jsc_value_is_string(value.get())) return {};
+            GCharPtr s(jsc_value_to_string(value.get()));
+            return s ? std::string(s.get()) : std::string();
+        };
+        if (!jsc_value_is_object(message)) {
+            webkit_script_message_reply_return_error_message(reply, "malformed bridge message");
+            return;
+        }
+        std::string kind = text_property("kind");
+        GObjectPtr<JSCContext> js(static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))));
+        if (kind == "ready") {
+            if (events->set_ready(true)) schedule_flush();
+            GObjectPtr<JSCValue> null_value(jsc_value_new_null(js.get()));
+            webkit_script_message_reply_return_value(reply, null_value.get());
+            return;
+        }
+        if (kind != "invoke") {
+            webkit_script_message_reply_return_error_message(reply, "malformed bridge message");
+            return;
+        }
+        std::string name = text_property("name");
+        auto args = nlohmann::json::parse(text_property("args"), nullptr, false);
+        if (args.is_discarded()) args = nlohmann::json::object();
+
+        webkit_script_message_reply_ref(reply);
+        auto held_reply = std::shared_ptr<WebKitScriptMessageReply>(
+            reply, [](WebKitScriptMessageReply* r) { webkit_script_message_reply_unref(r); });
+        auto held_js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref{});
+        route(std::move(name), std::move(args), [held_reply, held_js](Result<nlohmann::json> answer) {
+            // Serialise where the answer was produced; only the hand-over runs on the UI thread.
+            std::string text = answer ? answer.value().dump(-1, ' ', false,
+                                                            nlohmann::json::error_handler_t::replace)
+                                      : answer.error();
+            bool ok = answer.ok();
+            post_to_ui([held_reply, held_js, text = std::move(text), ok] {
+                if (ok) {
+                    GObjectPtr<JSCValue> value(jsc_value_new_string(held_js.get(), text.c_str()));
+                    webkit_script_message_reply_return_value(held_reply.get(), value.get());
+                } else {
+                    webkit_script_message_reply_return_error_message(held_reply.get(), text.c_str());
+                }
+            });
+        });
+    }
+
+    // ---- the application's scheme: the embedded assets and the bulk endpoint ------------
+
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+        static_cast<Native*>(data)->serve(request);
+    }
+
+    void serve(WebKitURISchemeRequest* request) {
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        std::string path = webkit_uri_scheme_request_get_path(request);
+        if (!uri || std::string_view(uri).rfind(origin_prefix, 0) != 0) {
+            finish_with(request, 404, "", "text/plain");
+            return;
+        }
+        if (path.rfind(bulk_prefix, 0) == 0) {
+            serve_bulk(request, path.substr(bulk_prefix.size()));
+            return;
+        }
+        std::string asset_path = path.size() > 1 ? path.substr(1) : "index.html";
+        const EmbeddedAsset* asset = find_asset(asset_path);
+        auto bytes = asset ? asset_bytes(*asset) : std::nullopt;
+        if (!bytes) {
+            finish_with(request, 404, "", "text/plain");
+            return;
+        }
+        finish_with(request, 200, std::move(*bytes), std::string(asset->mime).c_str(),
+                    asset_path == "index.html");
+    }
+
+    // A command whose request or answer may be large: the body is read without blocking the UI
+    // thread, parsed and run on a worker, and the answer streamed back as the response.
+    struct BulkCall {
+        Native* self;
+        GObjectPtr<WebKitURISchemeRequest> request;
+        GObjectPtr<GInputStream> body;
+        std::string name;
+        std::string data;
+    };
+
+    void serve_bulk(WebKitURISchemeRequest* request, std::string encoded_name) {
+        const char* method = webkit_uri_scheme_request_get_http_method(request);
+        if (!method || std::string_view(method) != "POST") {
+            finish_with(request, 405, "", "text/plain");
+            return;
+        }
+        GCharPtr name(g_uri_unescape_string(encoded_name.c_str(), nullptr));
+        auto call = std::make_unique<BulkCall>();
+        call->self = this;
+        call->request = ref_object(request);
+        call->name = name ? name.get() : "";
+        call->body.reset(webkit_uri_scheme_request_get_http_body(request)); // transfer full
+        if (!call->body) {
+            run_bulk(std::move(call));
+            return;
+        }
+        read_bulk_chunk(std::move(call));
+    }
+
+    static void read_bulk_chunk(std::unique_ptr<BulkCall> call) {
+        GInputStream* body = call->body.get();
+        g_input_stream_read_bytes_async(
+            body, bulk_read_chunk, G_PRIORITY_DEFAULT, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<BulkCall> call(static_cast<BulkCall*>(data));
+                GError* raw_error = nullptr;
+                GBytesPtr chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
+                GErrorPtr error(raw_error);
+                if (error || !chunk) {
+                    finish_with(call->request.get(), 400, "could not read the request body", "text/plain");
+                    return;
+                }
+                gsize size = 0;
+                auto bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
+                if (size == 0) {
+                    call->self->run_bulk(std::move(call));
+                    return;
+                }
+                call->data.append(bytes, size);
+                read_bulk_chunk(std::move(call));
+            },
+            call.release());
+    }
+
+    void run_bulk(std::unique_ptr<BulkCall> call) {
+        auto request = std::shared_ptr<WebKitURISchemeRequest>(call->request.release(), GObjectUnref{});
+        auto work = [this, request, name = std::move(call->name), data = std::move(call->data)]() mutable {
+            auto args = nlohmann::json::parse(data, nullptr, false);
+            std::string().swap(data);
+            if (args.is_discarded() || !args.is_object()) args = nlohmann::json::object();
+            Responder respond = [request](Result<nlohmann::json> answer) {
+                bool ok = answer.ok();
+                std::string text = ok ? answer.value().dump(-1, ' ', false,
+                                                            nlohmann::json::error_handler_t::replace)
+                                      : answer.error();
+                post_to_ui([request, ok, text = std::move(text)]() mutable {
+                    finish_with(request.get(), ok ? 200 : 422, std::move(text),
+                                ok ? "application/json" : "text/plain; charset=utf-8");
+                });
+            };
+            if (name.rfind("plugin:", 0) == 0 || !commands) {
+                respond(Error{"command " + name + " not found"});
+                return;
+            }
+            if (!commands(name, std::move(args), respond))
+                respond(Error{"command " + name + " not found"});
+        };
+        if (background)
+            background(std::move(work));
+        else
+            work();
+    }
+
+    // ---- events to the page -------------------------------------------------------------
+
+    void schedule_flush() {
+        post_to_ui([this] { flush_events(); });
+    }
+
+    void flush_events() {
+        if (auto dropped = events->take_dropped())
+            std::fprintf(stderr, "dropped %llu events: the page did not take them in time\n",
+                         static_cast<unsigned long long>(dropped));
+        if (!view) return;
+        bool more = false;
+        std::string batch = events->take_batch(4 << 20, more);
+        if (!batch.empty()) {
+            std::string script = "window.__vantorHost&&window.__vantorHost.deliver(" + batch + ")";
+            webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+        if (more) schedule_flush();
+    }
+
+    // ---- window ----------------------------------------------------------------------------
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        if (!self->intercept_close) return FALSE;
+        // The page asks about unsaved work first and closes the window itself.
+        self->events->emit("window-close-requested", nullptr);
+        return TRUE;
+    }
+
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        self->view = nullptr;
+        self->window = nullptr;
+        gtk_main_quit();
+    }
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        // A new document has no listeners yet: hold events until it says it is ready.
+        if (event == WEBKIT_LOAD_STARTED) static_cast<Native*>(data)->events->set_ready(false);
+    }
+
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = webkit_uri_request_get_uri(request);
+        NavigationRequest nav{uri ? uri : "",
+                              type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                              (webkit_navigation_action_get_modifiers(action) &
+                               (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
+                              (webkit_navigation_action_get_modifiers(action) &
+                               (GDK_META_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0,
+                              webkit_navigation_action_is_user_gesture(action) != 0};
+        switch (decide_navigation(nav, origin_prefix)) {
+        case NavigationVerdict::follow:
+            return FALSE;
+        case NavigationVerdict::open_outside:
+            open_outside(nav.uri);
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        case NavigationVerdict::refuse:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    static void open_outside(const std::string& uri) {
+        GError* raw = nullptr;
+        if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
+            GErrorPtr error(raw);
+            std::fprintf(stderr, "could not open %s: %s\n", uri.c_str(), error ? error->message : "");
+        }
+    }
+
+#ifdef VANTOR_TEST_HOOKS
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, self->identity.product_name.c_str());
+        webkit_application_info_set_version(info, 0, 1, 5);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view",
+                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                             return static_cast<Native*>(d)->view;
+                         }),
+                         self);
+    }
+#endif
+
+    void load_icons(const Context& context) {
+        GList* list = nullptr;
+        for (const auto& png : context.icons) {
+            GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+            if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
+                                        png.size(), nullptr) &&
+                gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+                if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
+                    list = g_list_append(list, g_object_ref(pixbuf));
+            }
+        }
+        if (list) gtk_window_set_icon_list(GTK_WINDOW(window), list);
+        g_list_free_full(list, g_object_unref);
+    }
+
+    Result<Unit> open(const Context& context) {
+        identity = context.identity;
+        g_set_prgname(identity.identifier.c_str());
+        g_set_application_name(identity.product_name.c_str());
+
+        std::string data_dir = data_directory(identity) + "/webview";
+        std::string cache_dir = cache_directory(identity) + "/webview";
+        GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
+            g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
+                         "base-cache-directory", cache_dir.c_str(), nullptr)));
+        web_context = webkit_web_context_new_with_website_data_manager(data_manager.get());
+        webkit_web_context_register_uri_scheme(web_context, scheme_name, on_scheme_request, this, nullptr);
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme_name);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme_name);
+#ifdef VANTOR_TEST_HOOKS
+        if (options.automation) {
+            webkit_web_context_set_automation_allowed(web_context, TRUE);
+            g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), this);
+        }
+#endif
+
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        g_signal_connect(content, "script-message-with-reply-received::vantor",
+                         G_CALLBACK(on_script_message), this);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, "vantor", nullptr);
+
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                            "user-content-manager", content,
+                                            "is-controlled-by-automation", options.automation ? TRUE : FALSE,
+                                            nullptr));
+        g_object_unref(content); // the view holds it
+        WebKitSettings* settings = webkit_web_view_get_settings(view);
+        webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+#ifdef VANTOR_TEST_HOOKS
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+#endif
+        g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+
+        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(window), context.window.title.c_str());
+        gtk_window_set_role(GTK_WINDOW(window), context.window.label.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window), context.window.width, context.window.height);
+        gtk_window_set_decorated(GTK_WINDOW(window), context.window.decorations);
+        gtk_window_set_resizable(GTK_WINDOW(window), context.window.resizable);
+        load_icons(context);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+
+        events->attach([this] { schedule_flush(); });
+        if (setup) setup(events);
+
+        std::string page = std::string(origin_prefix) + context.window.page;
+        webkit_web_view_load_uri(view, page.c_str());
+        gtk_widget_show_all(window);
+        gtk_widget_grab_focus(GTK_WIDGET(view));
+        return Unit{};
+    }
+};
+
+Shell::Shell(ShellOptions options) : native_(std::make_unique<Native>()) {
+    native_->options = options;
+}
+
+Shell::~Shell() {
+    if (native_->web_context) g_object_unref(native_->web_context);
+}
+
+void Shell::add_plugin(std::unique_ptr<Plugin> plugin) { native_->plugins.add(std::move(plugin)); }
+void Shell::set_setup_hook(SetupHook hook) { native_->setup = std::move(hook); }
+void Shell::set_command_handler(CommandHandler handler) { native_->commands = std::move(handler); }
+void Shell::set_background_executor(BackgroundExecutor executor) {
+    native_->background = std::move(executor);
+}
+
+Result<Unit> Shell::run(const Context& context) {
+    if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+    auto opened = native_->open(context);
+    if (!opened) return opened;
+    gtk_main();
+    return Unit{};
+}
+
+} // namespace vantor::shell
