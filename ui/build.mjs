@@ -1,12 +1,16 @@
 // Builds the page's five assets into one folder: index.html, app.js, app.css and the two fonts.
-// Usage: node build.mjs [outdir]   (default: dist)
+// Usage: node build.mjs [outdir] [--test-hooks]   (default outdir: dist)
+// --test-hooks exposes the bridge to end-to-end tests as window.__vantorTest; release builds
+// compile that code away.
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const outdir = resolve(process.argv[2] ?? join(here, 'dist'));
+const args = process.argv.slice(2);
+const testHooks = args.includes('--test-hooks');
+const outdir = resolve(args.find((a) => !a.startsWith('--')) ?? join(here, 'dist'));
 mkdirSync(join(outdir, 'fonts'), { recursive: true });
 
 await build({
@@ -18,6 +22,7 @@ await build({
   sourcemap: false,
   legalComments: 'none',
   outdir,
+  define: { __VANTOR_TEST_HOOKS__: testHooks ? 'true' : 'false' },
   logLevel: 'warning',
 });
 await build({

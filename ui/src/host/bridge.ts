@@ -20,6 +20,7 @@ interface MessageHandler {
 interface HostWindow {
   webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
   __vantorHost?: { deliver(batch: Array<[string, unknown]>): void };
+  __vantorTest?: { invoke: typeof invoke; listen: typeof listen };
 }
 
 const BULK_COMMANDS = new Set(['open_vt', 'save_vt']);
@@ -92,6 +93,7 @@ export function connectHost(): void {
   const w = window as unknown as HostWindow;
   if (w.__vantorHost) return;
   w.__vantorHost = { deliver };
+  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke, listen };
   const h = w.webkit?.messageHandlers?.vantor;
   if (h) void h.postMessage({ kind: 'ready' }).catch(() => undefined);
 }
