@@ -33,13 +33,6 @@ constexpr const char* content_security_policy =
     "img-src 'self' data: blob:; connect-src 'self' http: https:; object-src 'none'; "
     "base-uri 'none'; form-action 'none'; frame-src 'none'";
 
-std::string data_directory(const Identity& identity) {
-    return std::string(g_get_user_data_dir()) + "/" + identity.identifier;
-}
-
-std::string cache_directory(const Identity& identity) {
-    return std::string(g_get_user_cache_dir()) + "/" + identity.identifier;
-}
 
 void finish_with(WebKitURISchemeRequest* request, guint status, std::string body,
                  const char* content_type, bool page_document = false) {
@@ -59,19 +52,33 @@ void finish_with(WebKitURISchemeRequest* request, guint status, std::string body
 
 } // namespace
 
-struct Shell::Native {
+struct Shell::Native final : ShellServices {
     ShellOptions options;
     PluginRegistry plugins;
     SetupHook setup;
     CommandHandler commands;
     BackgroundExecutor background;
-    std::shared_ptr<BridgeEvents> events = std::make_shared<BridgeEvents>();
-    Identity identity;
+    std::shared_ptr<BridgeEvents> event_path = std::make_shared<BridgeEvents>();
+    Identity app_identity;
 
-    GtkWidget* window = nullptr;
+    GtkWidget* window_widget = nullptr;
     WebKitWebView* view = nullptr;
     WebKitWebContext* web_context = nullptr;
     bool intercept_close = false;
+
+    // ---- services for plug-ins ------------------------------------------------------------
+
+    const Identity& identity() const override { return app_identity; }
+    GtkWindow* window() const override { return GTK_WINDOW(window_widget); }
+    WebKitWebView* web_view() const override { return view; }
+    EventSink& events() override { return *event_path; }
+    void set_intercept_close(bool on) override { intercept_close = on; }
+    std::string config_dir() const override { return user_dir(g_get_user_config_dir()); }
+    std::string data_dir() const override { return user_dir(g_get_user_data_dir()); }
+    std::string local_data_dir() const override { return user_dir(g_get_user_data_dir()); }
+    std::string cache_dir() const override { return user_dir(g_get_user_cache_dir()); }
+    std::string log_dir() const override { return user_dir(g_get_user_state_dir()) + "/logs"; }
+    std::string user_dir(const char* base) const { return std::string(base) + "/" + app_identity.identifier; }
 
     // ---- calls from the page ------------------------------------------------------------
 
@@ -106,7 +113,7 @@ struct Shell::Native {
         std::string kind = text_property("kind");
         GObjectPtr<JSCContext> js(static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))));
         if (kind == "ready") {
-            if (events->set_ready(true)) schedule_flush();
+            if (event_path->set_ready(true)) schedule_flush();
             GObjectPtr<JSCValue> null_value(jsc_value_new_null(js.get()));
             webkit_script_message_reply_return_value(reply, null_value.get());
             return;
@@ -258,12 +265,12 @@ struct Shell::Native {
     }
 
     void flush_events() {
-        if (auto dropped = events->take_dropped())
+        if (auto dropped = event_path->take_dropped())
             std::fprintf(stderr, "dropped %llu events: the page did not take them in time\n",
                          static_cast<unsigned long long>(dropped));
         if (!view) return;
         bool more = false;
-        std::string batch = events->take_batch(4 << 20, more);
+        std::string batch = event_path->take_batch(4 << 20, more);
         if (!batch.empty()) {
             std::string script = "window.__vantorHost&&window.__vantorHost.deliver(" + batch + ")";
             webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
@@ -278,20 +285,20 @@ struct Shell::Native {
         auto* self = static_cast<Native*>(data);
         if (!self->intercept_close) return FALSE;
         // The page asks about unsaved work first and closes the window itself.
-        self->events->emit("window-close-requested", nullptr);
+        self->event_path->emit("window-close-requested", nullptr);
         return TRUE;
     }
 
     static void on_destroy(GtkWidget*, gpointer data) {
         auto* self = static_cast<Native*>(data);
         self->view = nullptr;
-        self->window = nullptr;
+        self->window_widget = nullptr;
         gtk_main_quit();
     }
 
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         // A new document has no listeners yet: hold events until it says it is ready.
-        if (event == WEBKIT_LOAD_STARTED) static_cast<Native*>(data)->events->set_ready(false);
+        if (event == WEBKIT_LOAD_STARTED) static_cast<Native*>(data)->event_path->set_ready(false);
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -336,7 +343,7 @@ struct Shell::Native {
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
         auto* self = static_cast<Native*>(data);
         WebKitApplicationInfo* info = webkit_application_info_new();
-        webkit_application_info_set_name(info, self->identity.product_name.c_str());
+        webkit_application_info_set_name(info, self->app_identity.product_name.c_str());
         webkit_application_info_set_version(info, 0, 1, 5);
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
@@ -359,20 +366,20 @@ struct Shell::Native {
                     list = g_list_append(list, g_object_ref(pixbuf));
             }
         }
-        if (list) gtk_window_set_icon_list(GTK_WINDOW(window), list);
+        if (list) gtk_window_set_icon_list(GTK_WINDOW(window_widget), list);
         g_list_free_full(list, g_object_unref);
     }
 
     Result<Unit> open(const Context& context) {
-        identity = context.identity;
-        g_set_prgname(identity.identifier.c_str());
-        g_set_application_name(identity.product_name.c_str());
+        app_identity = context.identity;
+        g_set_prgname(app_identity.identifier.c_str());
+        g_set_application_name(app_identity.product_name.c_str());
 
-        std::string data_dir = data_directory(identity) + "/webview";
-        std::string cache_dir = cache_directory(identity) + "/webview";
+        std::string webview_data = data_dir() + "/webview";
+        std::string webview_cache = cache_dir() + "/webview";
         GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
-            g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
-                         "base-cache-directory", cache_dir.c_str(), nullptr)));
+            g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", webview_data.c_str(),
+                         "base-cache-directory", webview_cache.c_str(), nullptr)));
         web_context = webkit_web_context_new_with_website_data_manager(data_manager.get());
         webkit_web_context_register_uri_scheme(web_context, scheme_name, on_scheme_request, this, nullptr);
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
@@ -404,23 +411,24 @@ struct Shell::Native {
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
 
-        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_set_title(GTK_WINDOW(window), context.window.title.c_str());
-        gtk_window_set_role(GTK_WINDOW(window), context.window.label.c_str());
-        gtk_window_set_default_size(GTK_WINDOW(window), context.window.width, context.window.height);
-        gtk_window_set_decorated(GTK_WINDOW(window), context.window.decorations);
-        gtk_window_set_resizable(GTK_WINDOW(window), context.window.resizable);
+        window_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(window_widget), context.window.title.c_str());
+        gtk_window_set_role(GTK_WINDOW(window_widget), context.window.label.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window_widget), context.window.width, context.window.height);
+        gtk_window_set_decorated(GTK_WINDOW(window_widget), context.window.decorations);
+        gtk_window_set_resizable(GTK_WINDOW(window_widget), context.window.resizable);
         load_icons(context);
-        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-        g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
-        g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+        gtk_container_add(GTK_CONTAINER(window_widget), GTK_WIDGET(view));
+        g_signal_connect(window_widget, "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(window_widget, "destroy", G_CALLBACK(on_destroy), this);
 
-        events->attach([this] { schedule_flush(); });
-        if (setup) setup(events);
+        event_path->attach([this] { schedule_flush(); });
+        plugins.attach(*this);
+        if (setup) setup(event_path);
 
         std::string page = std::string(origin_prefix) + context.window.page;
         webkit_web_view_load_uri(view, page.c_str());
-        gtk_widget_show_all(window);
+        gtk_widget_show_all(window_widget);
         gtk_widget_grab_focus(GTK_WIDGET(view));
         return Unit{};
     }

@@ -1,19 +1,46 @@
 // A shell plug-in: a named group of operations the page may call as "plugin:<name>|<operation>".
 #pragma once
 
+#include "common/event_sink.hpp"
 #include "common/responder.hpp"
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace vantor::shell {
 
-class Window;
+struct Identity;
+
+// What the shell offers its plug-ins once the window exists. Used on the UI thread only.
+class ShellServices {
+  public:
+    virtual ~ShellServices() = default;
+    virtual const Identity& identity() const = 0;
+    virtual GtkWindow* window() const = 0;
+    virtual WebKitWebView* web_view() const = 0;
+    // The host's event path to the page (also safe from other threads).
+    virtual EventSink& events() = 0;
+    // While on, a close requested by the window manager becomes the page event
+    // "window-close-requested" instead of closing the window.
+    virtual void set_intercept_close(bool on) = 0;
+    // Per-user directories named by the application's identifier.
+    virtual std::string config_dir() const = 0;
+    virtual std::string data_dir() const = 0;
+    virtual std::string local_data_dir() const = 0;
+    virtual std::string cache_dir() const = 0;
+    virtual std::string log_dir() const = 0;
+};
 
 class Plugin {
   public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
+    // Called once the window exists, before the page loads.
+    virtual void attach(ShellServices& services) { (void)services; }
     // Runs on the UI thread; answers through `respond`, now or later.
     virtual void call(std::string_view operation, const nlohmann::json& args, Responder respond) = 0;
 };

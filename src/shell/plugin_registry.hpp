@@ -14,6 +14,10 @@ class PluginRegistry {
   public:
     void add(std::unique_ptr<Plugin> plugin) { plugins_.push_back(std::move(plugin)); }
 
+    void attach(ShellServices& services) {
+        for (auto& plugin : plugins_) plugin->attach(services);
+    }
+
     // `name` is "plugin:<plugin>|<operation>". Refuses what the grants do not allow, with an
     // error naming the operation; otherwise hands the call to its plug-in.
     void call(std::string_view name, const nlohmann::json& args, Responder respond);
