@@ -1,0 +1,32 @@
+// The plaintext of a project file: one zstd frame holding the document's UTF-8 JSON text. Pure
+// in-memory steps, free of files, keys and GTK, so that a fuzzer can drive them directly.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor::vt {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Compresses `text` into one zstd frame at level 3 without a content size. `spare` extra bytes of
+// capacity are reserved after the frame so that the sealing step can append without copying.
+Result<Bytes> compress_document(std::string_view text, std::size_t spare = 0);
+
+// Decodes exactly one zstd frame and checks that its content is UTF-8: the open path's step after
+// authentication. Fails with the compression library's text, "zstd stream did not finish",
+// "Write after end of stream" or the UTF-8 error.
+Result<std::string> decompress_document(std::span<const std::uint8_t> frame);
+
+// The position of the first invalid UTF-8 sequence in `text`, as an error text; nothing when the
+// whole text is valid.
+std::optional<std::string> utf8_error(std::string_view text);
+
+} // namespace vantor::vt

@@ -1,0 +1,84 @@
+#include "vt/passphrase.hpp"
+
+#include "vt/container.hpp"
+#include "vt/file_io.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace vantor::vt {
+
+namespace {
+
+constexpr std::string_view app_directory = "com.vantor.app";
+constexpr std::string_view settings_file = "settings.json";
+constexpr std::string_view passphrase_member = "projectPassphrase";
+
+std::optional<std::filesystem::path> absolute_from_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    std::filesystem::path path(value);
+    // A relative base directory is ignored, as the XDG base directory rules ask.
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> config_directory() {
+    if (auto base = absolute_from_env("XDG_CONFIG_HOME")) return *base / app_directory;
+    if (auto home = absolute_from_env("HOME")) return *home / ".config" / app_directory;
+    return std::nullopt;
+}
+
+// A settings file that exists but cannot be used is an error, not a reason to fall back to the
+// default phrase: saving under a key other than the configured one would write projects that the
+// installation, once its settings are mended, could no longer open.
+Result<std::string> read_passphrase_setting(const std::optional<std::filesystem::path>& config_dir) {
+    if (!config_dir) return std::string(default_passphrase);
+    const auto path = (*config_dir / settings_file).string();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::string(default_passphrase);
+    auto bytes = read_whole_file(path);
+    if (!bytes) return Error{"Settings file " + path + " could not be read: " + bytes.error()};
+    const auto& raw = bytes.value();
+    auto settings = nlohmann::json::parse(raw.begin(), raw.end(), nullptr, false);
+    if (settings.is_discarded()) return Error{"Settings file " + path + " is not valid JSON"};
+    if (!settings.is_object()) return Error{"Settings file " + path + " is not a JSON object"};
+    auto member = settings.find(passphrase_member);
+    if (member == settings.end()) return std::string(default_passphrase);
+    if (!member->is_string())
+        return Error{"Settings member " + std::string(passphrase_member) + " in " + path +
+                     " is not a string"};
+    return member->get<std::string>();
+}
+
+Result<Key> key_from_passphrase(std::string_view phrase) {
+    Key key{};
+    if (phrase.size() > key.size()) return Error{"Project pass phrase is longer than 32 bytes"};
+    std::copy(phrase.begin(), phrase.end(), key.begin());
+    return key;
+}
+
+const Result<Key>& project_key() {
+    static const Result<Key> key = [] {
+        auto phrase = read_passphrase_setting(config_directory());
+        if (!phrase) return Result<Key>(Error{phrase.error()});
+        return key_from_passphrase(phrase.value());
+    }();
+    return key;
+}
+
+std::optional<std::string> check_passphrase_setting() {
+    // Reads the setting afresh rather than filling `KEY`, which is filled by the first save or open.
+    auto phrase = read_passphrase_setting(config_directory());
+    if (!phrase) return phrase.error();
+    auto key = key_from_passphrase(phrase.value());
+    if (!key) return key.error();
+    return std::nullopt;
+}
+
+} // namespace vantor::vt
