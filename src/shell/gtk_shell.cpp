@@ -340,6 +340,19 @@ struct Shell::Native final : ShellServices {
     }
 
 #ifdef VANTOR_TEST_HOOKS
+    // Benchmarks ask for a report of every stall of the UI thread's main loop longer than 10 ms
+    // (environment variable VANTOR_REPORT_UI_STALLS, testing builds only).
+    static void watch_ui_stalls() {
+        if (!g_getenv("VANTOR_REPORT_UI_STALLS")) return;
+        static gint64 last = g_get_monotonic_time();
+        g_timeout_add(1, [](gpointer) -> gboolean {
+            gint64 now = g_get_monotonic_time();
+            if (now - last > 10000) std::fprintf(stderr, "ui stall %.1f ms\n", (now - last) / 1000.0);
+            last = now;
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+    }
+
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
         auto* self = static_cast<Native*>(data);
         WebKitApplicationInfo* info = webkit_application_info_new();
@@ -428,6 +441,9 @@ struct Shell::Native final : ShellServices {
 
         std::string page = std::string(origin_prefix) + context.window.page;
         webkit_web_view_load_uri(view, page.c_str());
+#ifdef VANTOR_TEST_HOOKS
+        watch_ui_stalls();
+#endif
         gtk_widget_show_all(window_widget);
         gtk_widget_grab_focus(GTK_WIDGET(view));
         return Unit{};

@@ -27,8 +27,8 @@ export function makeHome({ passphrase } = {}) {
 }
 
 /** Launches the application with `env`, waits for its page, and returns {session, stop}. */
-export async function launch(env) {
-  const driver = await Driver.start(env);
+export async function launch(env, driverOptions = {}) {
+  const driver = await Driver.start(env, driverOptions);
   let session;
   try {
     session = await Session.open(driver, appBinary);

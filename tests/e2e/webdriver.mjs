@@ -17,13 +17,17 @@ async function freePort() {
 export class WebDriverError extends Error {}
 
 export class Driver {
-  /** Starts WebKitWebDriver on a free loopback port. `env` is passed on to the application. */
-  static async start(env = {}) {
+  /**
+   * Starts WebKitWebDriver on a free loopback port. `env` is passed on to the application;
+   * `onStderr`, when given, receives the standard error of the driver and the application.
+   */
+  static async start(env = {}, { onStderr } = {}) {
     const port = await freePort();
     const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
       env: { ...process.env, ...env },
-      stdio: ['ignore', 'inherit', 'inherit'],
+      stdio: ['ignore', 'inherit', onStderr ? 'pipe' : 'inherit'],
     });
+    if (onStderr) child.stderr.setEncoding('utf8').on('data', onStderr);
     const driver = new Driver(`http://127.0.0.1:${port}`, child);
     for (let i = 0; i < 100; i++) {
       try {
