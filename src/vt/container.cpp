@@ -25,33 +25,31 @@ asio::awaitable<Result<Unit>> save_vt(asio::thread_pool& blocking, std::string p
     if (!frame) co_return Error{frame.error()};
     data = {};
 
-    // Work items are named before being awaited: GCC 12 destroys a lambda temporary that owns
-    // captures twice when it appears inside a co_await expression.
-    auto seal_frame = [frame = std::move(frame).value()]() mutable -> Result<Bytes> {
-        auto key = usable_key();
-        if (!key) return Error{key.error()};
-        seal(frame, key.value());
-        return std::move(frame);
-    };
-    auto sealed = co_await on_blocking_pool(blocking, std::move(seal_frame));
+    auto sealed = co_await on_blocking_pool(
+        blocking, [frame = std::move(frame).value()]() mutable -> Result<Bytes> {
+            auto key = usable_key();
+            if (!key) return Error{key.error()};
+            seal(frame, key.value());
+            return std::move(frame);
+        });
     if (!sealed) co_return Error{sealed.error()};
 
-    auto write = [&path, &sealed] { return replace_file(path, sealed.value()); };
-    co_return co_await on_blocking_pool(blocking, std::move(write));
+    co_return co_await on_blocking_pool(blocking, [&path, &sealed] {
+        return replace_file(path, sealed.value());
+    });
 }
 
 asio::awaitable<Result<std::string>> open_vt(asio::thread_pool& blocking, std::string path) {
-    auto read = [&path] { return read_whole_file(path); };
-    auto file = co_await on_blocking_pool(blocking, std::move(read));
+    auto file = co_await on_blocking_pool(blocking, [&path] { return read_whole_file(path); });
     if (!file) co_return Error{file.error()};
 
-    auto unseal_file = [bytes = std::move(file).value()]() mutable -> Result<Bytes> {
-        auto key = usable_key();
-        if (!key) return Error{key.error()};
-        if (auto opened = unseal(bytes, key.value()); !opened) return Error{opened.error()};
-        return std::move(bytes);
-    };
-    auto frame = co_await on_blocking_pool(blocking, std::move(unseal_file));
+    auto frame = co_await on_blocking_pool(
+        blocking, [bytes = std::move(file).value()]() mutable -> Result<Bytes> {
+            auto key = usable_key();
+            if (!key) return Error{key.error()};
+            if (auto opened = unseal(bytes, key.value()); !opened) return Error{opened.error()};
+            return std::move(bytes);
+        });
     if (!frame) co_return Error{frame.error()};
 
     co_return decompress_document(frame.value());
