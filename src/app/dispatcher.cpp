@@ -71,6 +71,12 @@ Answer run_generate_coverage_points(const json& args) {
     return out;
 }
 
+// One task command's run, as a named coroutine with its state in parameters: GCC 12 may free a
+// capturing lambda coroutine's captures twice.
+asio::awaitable<std::optional<Answer>> run_task(Runtime& rt, TaskBody body, json args) {
+    co_return co_await body(rt, args);
+}
+
 } // namespace
 
 bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
@@ -80,14 +86,9 @@ bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
     }
     for (const auto& command : task_commands) {
         if (command.name != name) continue;
-        auto shared_args = std::make_shared<const json>(std::move(args));
         std::string command_name(name);
         asio::co_spawn(
-            runtime_.commands(),
-            [rt = &runtime_, body = command.body,
-             shared_args]() -> asio::awaitable<std::optional<Answer>> {
-                co_return co_await body(*rt, *shared_args);
-            },
+            runtime_.commands(), run_task(runtime_, command.body, std::move(args)),
             [respond = std::move(respond), command_name](std::exception_ptr failure,
                                                          std::optional<Answer> answer) {
                 // A body that throws still answers the call.
