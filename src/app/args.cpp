@@ -19,8 +19,12 @@ template <class T> struct Converted {
 
 std::string abbreviate(std::string text) {
     constexpr std::size_t limit = 64;
-    if (text.size() > limit) text = text.substr(0, limit) + "...";
-    return text;
+    if (text.size() <= limit) return text;
+    // Cut before a UTF-8 continuation byte's sequence, never inside it: the error text travels
+    // back to the page as JSON, which must stay valid UTF-8.
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
 }
 
 std::string mismatch(const json& found, std::string_view expected) {

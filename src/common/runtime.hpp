@@ -41,16 +41,21 @@ class Runtime {
     asio::thread_pool blocking_;
 };
 
+namespace detail {
+template <class Fn> asio::awaitable<std::optional<std::invoke_result_t<Fn>>> call_on_pool(Fn fn) {
+    co_return fn();
+}
+} // namespace detail
+
 // Runs `fn` on the blocking pool and resumes the awaiting coroutine with its value.
 // An exception thrown by `fn` is rethrown in the awaiting coroutine.
 template <class Fn>
 asio::awaitable<std::invoke_result_t<Fn>> on_blocking_pool(asio::thread_pool& pool, Fn fn) {
-    using R = std::invoke_result_t<Fn>;
-    // co_spawn needs a default-constructible result; optional gives one for any R.
-    auto result = co_await asio::co_spawn(
-        pool.get_executor(),
-        [fn = std::move(fn)]() mutable -> asio::awaitable<std::optional<R>> { co_return fn(); },
-        asio::use_awaitable);
+    // co_spawn needs a default-constructible result; optional gives one for any R. The work is a
+    // named coroutine, not a capturing lambda coroutine: GCC 12 let a capturing lambda's state
+    // (a buffer moved into it) be freed twice.
+    auto result = co_await asio::co_spawn(pool.get_executor(), detail::call_on_pool(std::move(fn)),
+                                          asio::use_awaitable);
     co_return std::move(*result);
 }
 

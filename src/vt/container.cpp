@@ -19,37 +19,41 @@ Result<Key> usable_key() {
 
 } // namespace
 
+// GCC 12 mishandles temporaries with destructors inside co_await expressions (they can be
+// destroyed twice), so every blocking step is a named function object moved into the call.
+
 asio::awaitable<Result<Unit>> save_vt(asio::thread_pool& blocking, std::string path,
                                       std::string data) {
-    auto frame = compress_document(data, seal_overhead);
-    if (!frame) co_return Error{frame.error()};
+    auto compressed = compress_document(data, seal_overhead);
+    if (!compressed) co_return Error{compressed.error()};
     data = {};
 
-    auto sealed = co_await on_blocking_pool(
-        blocking, [frame = std::move(frame).value()]() mutable -> Result<Bytes> {
-            auto key = usable_key();
-            if (!key) return Error{key.error()};
-            seal(frame, key.value());
-            return std::move(frame);
-        });
+    auto encrypt = [buffer = std::move(compressed).value()]() mutable -> Result<Bytes> {
+        auto key = usable_key();
+        if (!key) return Error{key.error()};
+        seal(buffer, key.value());
+        return std::move(buffer);
+    };
+    Result<Bytes> sealed = co_await on_blocking_pool(blocking, std::move(encrypt));
     if (!sealed) co_return Error{sealed.error()};
 
-    co_return co_await on_blocking_pool(blocking, [&path, &sealed] {
-        return replace_file(path, sealed.value());
-    });
+    auto write = [&path, &sealed] { return replace_file(path, sealed.value()); };
+    Result<Unit> written = co_await on_blocking_pool(blocking, std::move(write));
+    co_return written;
 }
 
 asio::awaitable<Result<std::string>> open_vt(asio::thread_pool& blocking, std::string path) {
-    auto file = co_await on_blocking_pool(blocking, [&path] { return read_whole_file(path); });
+    auto read = [&path] { return read_whole_file(path); };
+    Result<Bytes> file = co_await on_blocking_pool(blocking, std::move(read));
     if (!file) co_return Error{file.error()};
 
-    auto frame = co_await on_blocking_pool(
-        blocking, [bytes = std::move(file).value()]() mutable -> Result<Bytes> {
-            auto key = usable_key();
-            if (!key) return Error{key.error()};
-            if (auto opened = unseal(bytes, key.value()); !opened) return Error{opened.error()};
-            return std::move(bytes);
-        });
+    auto decrypt = [bytes = std::move(file).value()]() mutable -> Result<Bytes> {
+        auto key = usable_key();
+        if (!key) return Error{key.error()};
+        if (auto opened = unseal(bytes, key.value()); !opened) return Error{opened.error()};
+        return std::move(bytes);
+    };
+    Result<Bytes> frame = co_await on_blocking_pool(blocking, std::move(decrypt));
     if (!frame) co_return Error{frame.error()};
 
     co_return decompress_document(frame.value());

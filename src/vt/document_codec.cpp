@@ -33,9 +33,12 @@ std::string incomplete_sequence(std::size_t index) {
 Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
     std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
     if (!cctx) return Error{"zstd compression context could not be created"};
-    if (auto rc = ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, compression_level);
-        ZSTD_isError(rc))
-        return zstd_error(rc);
+    // A streaming writer does not know the length up front, so its frames carry no content
+    // size; the flag keeps it that way even for input short enough to be finished in one call.
+    for (auto [parameter, value] : {std::pair{ZSTD_c_compressionLevel, compression_level},
+                                    std::pair{ZSTD_c_contentSizeFlag, 0}})
+        if (auto rc = ZSTD_CCtx_setParameter(cctx.get(), parameter, value); ZSTD_isError(rc))
+            return zstd_error(rc);
 
     Bytes out;
     // The bound is enough for the whole frame, so the buffer normally never grows.
@@ -44,8 +47,6 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
     ZSTD_outBuffer output{out.data(), out.size(), 0};
     ZSTD_inBuffer input{text.data(), text.size(), 0};
 
-    // Feeding with "continue" before "end" keeps the encoder streaming: a first call with "end"
-    // would write the content size into the frame header.
     while (input.pos < input.size) {
         auto rc = ZSTD_compressStream2(cctx.get(), &output, &input, ZSTD_e_continue);
         if (ZSTD_isError(rc)) return zstd_error(rc);

@@ -1,0 +1,164 @@
+// The dispatcher with a real runtime: name matching, argument errors before any body runs, task
+// commands answered from the pools and the coverage command answered inline.
+#include "app/dispatcher.hpp"
+#include "support/support.hpp"
+#include "vt/container.hpp"
+
+#include <atomic>
+#include <future>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace vantor::app {
+namespace {
+
+using nlohmann::json;
+using testing::HasSubstr;
+
+class DispatcherTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { test::use_private_config_home(); }
+
+    struct Call {
+        bool handled = false;
+        std::future<Result<json>> answer;
+        std::thread::id answered_on;
+    };
+
+    // Dispatches one call; the answer arrives through the future.
+    Call call(std::string_view name, json args) {
+        auto promise = std::make_shared<std::promise<Result<json>>>();
+        Call c;
+        c.answer = promise->get_future();
+        c.handled = dispatcher.dispatch(name, std::move(args), [promise](Result<json> answer) {
+            promise->set_value(std::move(answer));
+        });
+        return c;
+    }
+    Result<json> answer_of(std::string_view name, json args) {
+        auto c = call(name, std::move(args));
+        EXPECT_TRUE(c.handled);
+        if (c.answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            return Error{"no answer"};
+        return c.answer.get();
+    }
+
+    test::TempDir dir;
+    Runtime runtime{1, 2, 2};
+    Dispatcher dispatcher{runtime};
+};
+
+TEST_F(DispatcherTest, UnknownAndCaseDifferentNamesAreNotHandled) {
+    const std::string file = dir / "plan.vt";
+    for (std::string_view name : {"Open_vt", "SAVE_VT", "save_vt ", "save", "", "savevt",
+                                  "generate_coverage_Points", "plugin:fs|write"}) {
+        std::atomic<int> answers = 0;
+        EXPECT_FALSE(dispatcher.dispatch(name, {{"path", file}, {"data", "{}"}},
+                                         [&answers](Result<json>) { ++answers; }))
+            << name;
+        EXPECT_EQ(answers, 0) << name;
+    }
+    runtime.stop(); // anything that had been started has now run
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(DispatcherTest, OpenWithoutPathNamesKeyAndCommand) {
+    auto answer = answer_of("open_vt", json::object());
+    ASSERT_FALSE(answer.ok());
+    EXPECT_THAT(answer.error(), HasSubstr("`path`"));
+    EXPECT_THAT(answer.error(), HasSubstr("`open_vt`"));
+    EXPECT_THAT(answer.error(), HasSubstr("missing required key path"));
+}
+
+TEST_F(DispatcherTest, SaveWithoutDataLeavesTheFileUntouched) {
+    const std::string file = dir / "plan.vt";
+    test::write_text(file, "previous bytes");
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+
+    auto answer = answer_of("save_vt", {{"path", file}});
+    ASSERT_FALSE(answer.ok());
+    EXPECT_THAT(answer.error(), HasSubstr("`data`"));
+    EXPECT_THAT(answer.error(), HasSubstr("`save_vt`"));
+    EXPECT_EQ(test::read_text(file), "previous bytes");
+    struct stat after {};
+    ::stat(file.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(test::list_names(dir.path()), std::vector<std::string>{"plan.vt"});
+}
+
+TEST_F(DispatcherTest, SaveThenOpenThroughTheCommands) {
+    const std::string file = dir / "plan.vt";
+    const std::string text = R"({"floors":[{"name":"一楼"}]})";
+    auto saved = answer_of("save_vt", {{"path", file}, {"data", text}, {"ignored", 1}});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_EQ(saved.value(), json(nullptr));
+    auto opened = answer_of("open_vt", {{"path", file}});
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(opened.value(), json(text));
+
+    auto missing = answer_of("open_vt", {{"path", dir / "absent.vt"}});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST_F(DispatcherTest, CoveragePointsAreAnsweredInline) {
+    auto c = call("generate_coverage_points",
+                  {{"locatorPoint", {{"x", 1}, {"y", 2}, {"z", 3}}},
+                   {"rotate", {0, 0, 0}},
+                   {"availableAngle", 0.5}});
+    ASSERT_TRUE(c.handled);
+    // Answered before dispatch returned: no waiting.
+    ASSERT_EQ(c.answer.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
+    auto answer = c.answer.get();
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    const json& points = answer.value();
+    ASSERT_TRUE(points.is_array());
+    ASSERT_EQ(points.size(), 32u);
+    for (const auto& p : points) {
+        ASSERT_TRUE(p.is_object());
+        EXPECT_EQ(p.size(), 3u);
+        EXPECT_TRUE(p["x"].is_number() && p["y"].is_number());
+        EXPECT_EQ(p["z"], 0.0);
+    }
+    EXPECT_EQ(points[0].begin().key(), "x");
+    EXPECT_NEAR(points[0]["x"].get<double>(), 1 + std::tan(0.5) * 3, 1e-5);
+    EXPECT_NEAR(points[0]["y"].get<double>(), 2, 1e-6);
+}
+
+TEST_F(DispatcherTest, CoverageArgumentErrors) {
+    const json point = {{"x", 1}, {"y", 2}, {"z", 3}};
+    auto no_yaw = call("generate_coverage_points", {{"locatorPoint", point},
+                                                    {"rotate", {{"pitch", 0}, {"roll", 0}}},
+                                                    {"availableAngle", 0.5}});
+    ASSERT_TRUE(no_yaw.handled);
+    auto error = no_yaw.answer.get();
+    ASSERT_FALSE(error.ok());
+    EXPECT_THAT(error.error(), HasSubstr("`rotate`"));
+    EXPECT_THAT(error.error(), HasSubstr("yaw"));
+
+    // The first failing argument in extraction order is the one reported.
+    auto none = call("generate_coverage_points", json::object());
+    EXPECT_THAT(none.answer.get().error(), HasSubstr("`locatorPoint`"));
+    auto no_angle = call("generate_coverage_points", {{"locatorPoint", point}, {"rotate", {0, 0, 0}}});
+    EXPECT_THAT(no_angle.answer.get().error(), HasSubstr("`availableAngle`"));
+}
+
+TEST_F(DispatcherTest, CoverageAnswerCarriesOnlyFiniteNumbers) {
+    // A locator on the floor would divide zero by zero in the projection.
+    auto answer = answer_of("generate_coverage_points", {{"locatorPoint", {4, 5, 0}},
+                                                         {"rotate", {0, 0.3, 0.1}},
+                                                         {"availableAngle", 0.5}});
+    ASSERT_TRUE(answer.ok());
+    for (const auto& p : answer.value()) {
+        EXPECT_EQ(p["x"], 4.0);
+        EXPECT_EQ(p["y"], 5.0);
+    }
+    EXPECT_EQ(answer.value().dump().find("null"), std::string::npos);
+}
+
+} // namespace
+} // namespace vantor::app
