@@ -55,6 +55,8 @@ export interface OpenOptions {
   /** The language stored before the first start (nothing stored when absent). */
   storedLanguage?: string;
   viewport?: { width: number; height: number };
+  /** Script run before the page's own (after the fake host is in place). */
+  initScript?: string;
 }
 
 const FAKE_HOST = readFileSync(join(import.meta.dirname, 'fake-host.js'), 'utf8');
@@ -79,6 +81,7 @@ export async function openPage(
     { config: options.host ?? {}, language: options.storedLanguage },
   );
   await page.addInitScript({ content: FAKE_HOST });
+  if (options.initScript) await page.addInitScript({ content: options.initScript });
   await page.goto(`${inject('baseUrl')}/${options.bundle ?? 'harness'}/`);
   await waitForStart(page);
   return { context, page };
