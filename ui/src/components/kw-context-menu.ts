@@ -17,10 +17,13 @@ export class KwContextMenu extends HTMLElement {
   private shownAt: number | undefined;
   private onSelect: ContextMenuSelect | undefined;
   private placed = false;
+  private pendingPlace: { x: number; y: number } | undefined;
   private frame = 0;
 
   connectedCallback(): void {
     prependClass(this, 'kw-dropdown-menu');
+    const pending = this.pendingPlace;
+    if (pending) this.frame = requestAnimationFrame(() => this.place(pending.x, pending.y));
     this.addEventListener('click', this.onClick);
     document.addEventListener('click', this.onDocumentEvent);
     document.addEventListener('contextmenu', this.onDocumentEvent);
@@ -45,6 +48,9 @@ export class KwContextMenu extends HTMLElement {
 
   /** Right of and below the point, or left of / above it where the window ends. */
   private place(x: number, y: number): void {
+    // Not in the page yet: it has no size to place by; placed once it is appended.
+    this.pendingPlace = this.isConnected ? undefined : { x, y };
+    if (this.pendingPlace) return;
     const width = this.offsetWidth;
     const height = this.offsetHeight;
     const overflowRight = x + width > window.innerWidth;

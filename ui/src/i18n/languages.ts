@@ -73,17 +73,27 @@ const SPAIN = svg(
 
 const JAPAN = svg('<circle cx="12" cy="12" r="12" fill="#bc002d"/>');
 
-// Taegeuk in the centre and the four trigrams at the corners.
+// Taegeuk in the centre and the four trigrams on the diagonals, kept inside the disc.
+function trigram(x: number, y: number, angle: number, bars: string): string {
+  const rows = [...bars].map((bar, i) => {
+    const y0 = -1.45 + i * 1.1;
+    return bar === '-'
+      ? `<rect x="-2" y="${y0}" width="4" height="0.7"/>`
+      : `<rect x="-2" y="${y0}" width="1.7" height="0.7"/><rect x="0.3" y="${y0}" width="1.7" height="0.7"/>`;
+  });
+  return `<g transform="translate(${x} ${y}) rotate(${angle})">${rows.join('')}</g>`;
+}
+
 const SOUTH_KOREA = svg(
   '<rect width="24" height="24" fill="#fff"/>' +
     '<g transform="rotate(33.7 12 12)">' +
-    '<path d="M6 12a6 6 0 0 1 12 0a3 3 0 0 1-6 0a3 3 0 0 0-6 0Z" fill="#cd2e3a"/>' +
-    '<path d="M6 12a6 6 0 0 0 12 0a3 3 0 0 0-6 0a3 3 0 0 1-6 0Z" fill="#0047a0"/>' +
+    '<path d="M7 12a5 5 0 0 1 10 0a2.5 2.5 0 0 1-5 0a2.5 2.5 0 0 0-5 0Z" fill="#cd2e3a"/>' +
+    '<path d="M7 12a5 5 0 0 0 10 0a2.5 2.5 0 0 1-5 0a2.5 2.5 0 0 0-5 0Z" fill="#0047a0"/>' +
     '</g><g fill="#000">' +
-    '<g transform="rotate(-56.3 4 4.5)"><rect x="1.5" y="3.2" width="5" height="0.7"/><rect x="1.5" y="4.3" width="5" height="0.7"/><rect x="1.5" y="5.4" width="5" height="0.7"/></g>' +
-    '<g transform="rotate(56.3 20 4.5)"><rect x="17.5" y="3.2" width="2.2" height="0.7"/><rect x="20.3" y="3.2" width="2.2" height="0.7"/><rect x="17.5" y="4.3" width="5" height="0.7"/><rect x="17.5" y="5.4" width="2.2" height="0.7"/><rect x="20.3" y="5.4" width="2.2" height="0.7"/></g>' +
-    '<g transform="rotate(56.3 4 19.5)"><rect x="1.5" y="18.2" width="5" height="0.7"/><rect x="1.5" y="19.3" width="2.2" height="0.7"/><rect x="4.3" y="19.3" width="2.2" height="0.7"/><rect x="1.5" y="20.4" width="5" height="0.7"/></g>' +
-    '<g transform="rotate(-56.3 20 19.5)"><rect x="17.5" y="18.2" width="2.2" height="0.7"/><rect x="20.3" y="18.2" width="2.2" height="0.7"/><rect x="17.5" y="19.3" width="2.2" height="0.7"/><rect x="20.3" y="19.3" width="2.2" height="0.7"/><rect x="17.5" y="20.4" width="2.2" height="0.7"/><rect x="20.3" y="20.4" width="2.2" height="0.7"/></g>' +
+    trigram(5.5, 7.6, -56.3, '---') +
+    trigram(18.5, 7.6, 56.3, '=-=') +
+    trigram(5.5, 16.4, 56.3, '-=-') +
+    trigram(18.5, 16.4, -56.3, '===') +
     '</g>',
 );
 
