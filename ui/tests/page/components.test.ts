@@ -396,6 +396,26 @@ describe('elements and labels', () => {
     );
   });
 
+  it('switches the language from a kw-i18n-switch and shows the choice on its button', async () => {
+    const page = await open({ storedLanguage: 'xx-XX' });
+    await page.evaluate(() => {
+      const chooser = document.createElement('kw-i18n-switch');
+      const wrap = document.createElement('div');
+      wrap.className = 'titlebar';
+      wrap.style.top = '200px';
+      wrap.append(chooser);
+      document.body.append(wrap);
+    });
+    expect(await page.textContent('.kw-i18n-switch-button')).toBe('简体中文');
+    await page.click('.kw-i18n-switch-button');
+    await page.click('kw-i18n-switch .kw-dropdown-menu-item:nth-child(4)');
+    expect(await page.textContent('.kw-i18n-switch-button')).toBe('Español');
+    expect(await page.evaluate(() => [localStorage.getItem('__KwI18n__'), document.documentElement.lang])).toEqual([
+      'es-ES',
+      'es-ES',
+    ]);
+  });
+
   it('shows the current language in labels made or put back later, the key for an empty text, and outside keys as text', async () => {
     const page = await open();
     const texts = await page.evaluate(() => {

@@ -42,6 +42,9 @@ describe('the frame', () => {
     expect(await boxOf(page, '.statusbar')).toEqual({ x: 72, y: 676, width: 1128, height: 24 });
     expect(await boxOf(page, '.axes')).toEqual({ x: 1128, y: 620, width: 36, height: 36 });
     expect(await boxOf(page, '.sidebar-menu')).toMatchObject({ x: -207, width: 264, height: 700 });
+    for (const value of ['#statusbar-x-value', '#statusbar-y-value']) {
+      expect((await boxOf(page, value)).width).toBeGreaterThanOrEqual(44);
+    }
 
     const buttons = await Promise.all(
       ['close', 'minimize', 'maximize'].map((b) => boxOf(page, `#titlebar-controls-${b}`)),
