@@ -337,11 +337,10 @@ describe('the sidebar', () => {
   /** Page listeners as the device and deployment pages will register them. */
   async function installPageListeners(page: Page): Promise<void> {
     await page.evaluate(() => {
-      const { bus, state } = (window as unknown as TestWindow).__vantor;
+      const { bus } = (window as unknown as TestWindow).__vantor;
       bus.on('SIDEBAR_SELECT', (id) => {
         if (id === 'sidebar-item-devices') bus.emit('TITLEBAR_EDIT', 'devices');
         if (id === 'sidebar-item-deploy') bus.emit('TITLEBAR_EDIT', 'deploy');
-        void state;
       });
     });
   }
