@@ -1,24 +1,45 @@
-import { connectHost, invoke } from './host/bridge';
+// Start-up of the page: the platform, localisation, the elements, the frame, then, once the
+// document is ready, the button routing and the pages that stand on the frame.
 
-connectHost();
+import { registerComponents } from './components/register';
+import { connectHost } from './host/bridge';
+import { DICTIONARY } from './i18n/dictionary';
+import { KwI18n } from './i18n/kw-i18n';
+import { LANGUAGES } from './i18n/languages';
+import { installEditHandlers } from './shell/edit-handlers';
+import { buildAxesButtons } from './shell/frame/axes';
+import { buildSidebar } from './shell/frame/sidebar';
+import { buildSidebarDrawer } from './shell/frame/sidebar-drawer';
+import { buildStatusBar } from './shell/frame/statusbar';
+import { buildTitleBar } from './shell/frame/titlebar';
+import { loadCurrentPlatform } from './shell/platform';
+import { attachButtonRouting } from './shell/routing';
+import { installShortcutKeys } from './shell/shortcuts';
 
-const heading = document.createElement('h1');
-heading.textContent = 'Vantor';
-document.body.append(heading);
+function documentReady(): Promise<void> {
+  if (document.readyState !== 'loading') return Promise.resolve();
+  return new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => resolve(), { once: true }));
+}
 
-const status = document.createElement('p');
-status.id = 'bridge-status';
-document.body.append(status);
+async function start(): Promise<void> {
+  connectHost();
+  await loadCurrentPlatform();
+  KwI18n.init(LANGUAGES, DICTIONARY);
+  KwI18n.register();
+  registerComponents();
 
-// Proves the bridge at start-up: a call the host must answer.
-invoke<Array<{ x: number; y: number; z: number }>>('generate_coverage_points', {
-  locatorPoint: { x: 0, y: 0, z: 1 },
-  rotate: { yaw: 0, pitch: 0, roll: 0 },
-  availableAngle: 0.5,
-})
-  .then((points) => {
-    status.textContent = `host bridge ready (${points.length} points)`;
-  })
-  .catch((e: unknown) => {
-    status.textContent = `host bridge failed: ${String(e)}`;
-  });
+  buildTitleBar();
+  buildSidebar();
+  buildStatusBar();
+  buildSidebarDrawer();
+  installEditHandlers();
+  installShortcutKeys();
+  buildAxesButtons();
+
+  await documentReady();
+  attachButtonRouting(document);
+  // Lets tests and automation know that the frame is built and routed.
+  document.documentElement.dataset['started'] = 'true';
+}
+
+start().catch((e: unknown) => console.error('start-up failed', e));

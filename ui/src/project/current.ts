@@ -1,0 +1,71 @@
+// The current project, its history and the lifecycle operations, as the rest of the page reaches
+// them. Their owners set them when they exist; until then the getters answer undefined and every
+// action that needs one of them does nothing.
+
+import type { Floor, ProjectDocument } from './document';
+
+/** What the frame and the pages use of the open `Project`. */
+export interface CurrentProject {
+  /** The project document, edited in place. */
+  readonly vtData: ProjectDocument;
+  /** The floor shown, if any. */
+  readonly floor: Floor | undefined;
+  centerStage(): void;
+  gotoXAxis(): void;
+  gotoYAxis(): void;
+  zoomIn(): void;
+  zoomOut(): void;
+  /** Zooms to a percentage (100 = 50 pixels per metre). */
+  zoomTo(percent: number): void;
+}
+
+/** What the frame and the pages use of the `History` of the open project. */
+export interface CurrentHistory {
+  canUndo(): boolean;
+  canRedo(): boolean;
+  /** True while the document differs from the last saved state. */
+  dirty(): boolean;
+  undo(): Promise<void>;
+  redo(): Promise<void>;
+  /** True if saved. */
+  save(): Promise<boolean>;
+  /** True if saved. */
+  saveAs(): Promise<boolean>;
+}
+
+/** The project lifecycle operations; each answers true when it went ahead. */
+export interface Lifecycle {
+  newProject(): Promise<boolean>;
+  /** Opens the file at `path`, or one chosen in the open dialog when there is none. */
+  openProject(path?: string): Promise<boolean>;
+  /** Asks about unsaved changes; true to go ahead. */
+  confirmUnsavedChanges(): Promise<boolean>;
+}
+
+let project: CurrentProject | undefined;
+let history: CurrentHistory | undefined;
+let lifecycle: Lifecycle | undefined;
+
+export function getProject(): CurrentProject | undefined {
+  return project;
+}
+
+export function setProject(value: CurrentProject | undefined): void {
+  project = value;
+}
+
+export function getHistory(): CurrentHistory | undefined {
+  return history;
+}
+
+export function setHistory(value: CurrentHistory | undefined): void {
+  history = value;
+}
+
+export function getLifecycle(): Lifecycle | undefined {
+  return lifecycle;
+}
+
+export function setLifecycle(value: Lifecycle | undefined): void {
+  lifecycle = value;
+}

@@ -1,0 +1,138 @@
+// The in-page publish/subscribe channel. Each event name maps to its argument list, so that a wrong
+// emit or a listener of the wrong shape is a compile error. Emitting calls every listener of the
+// name synchronously, in the order of registration.
+
+import type { Dimension, Floor, Locator, Picture } from '../project/document';
+import type { CursorMode } from './state';
+
+/** Ids of the sidebar items. */
+export type SidebarItemId =
+  | 'sidebar-item-floors'
+  | 'sidebar-item-locators'
+  | 'sidebar-item-images'
+  | 'sidebar-item-dimensions'
+  | 'sidebar-item-devices'
+  | 'sidebar-item-deploy';
+
+/**
+ * Arguments of `TITLEBAR_EDIT`: the title-bar mode, then what the property editor shows. The floor
+ * is absent when the project has no floor to show.
+ */
+export type TitlebarEditArgs =
+  | [mode: 'floor', floor: Floor | undefined]
+  | [mode: 'locator', locator: Locator]
+  | [mode: 'locators', locators: Locator[]]
+  | [mode: 'image', picture: Picture]
+  | [mode: 'images', pictures: Picture[]]
+  | [mode: 'dimension', dimension: Dimension]
+  | [mode: 'multiTypes' | 'none' | 'devices' | 'deploy'];
+
+export type TitlebarMode = TitlebarEditArgs[0];
+
+/** A floor edit: the floor's id and the fields that were committed. */
+export interface FloorChange {
+  id: string;
+  name?: string;
+  width?: number;
+  height?: number;
+  originX?: number;
+  originY?: number;
+  defaultLocatorHeight?: number;
+  defaultLocatorAnglesYaw?: number;
+  defaultLocatorAnglesPitch?: number;
+  defaultLocatorAnglesRoll?: number;
+}
+
+/** A locator edit; `floorId` and `index` are filled in by the handler that applies it. */
+export interface LocatorChange {
+  floorId?: string;
+  index?: number;
+  name?: string;
+  model?: string;
+  mac?: string;
+  locked?: boolean;
+  x?: number;
+  y?: number;
+  z?: number;
+  yaw?: number;
+  pitch?: number;
+  roll?: number;
+}
+
+/** A picture edit; `width` and `height` are the shown size in metres. */
+export interface PictureChange {
+  floorId?: string;
+  index?: number;
+  name?: string;
+  locked?: boolean;
+  x?: number;
+  y?: number;
+  width?: number;
+  height?: number;
+  rotation?: number;
+  scaleX?: number;
+  scaleY?: number;
+}
+
+export type OrderDirection = 'top' | 'up' | 'down' | 'bottom';
+
+/**
+ * Arguments of `TITLEBAR_EDIT_CHANGE`: the kind, then the id (several ids joined with "-") and the
+ * change.
+ */
+export type TitlebarEditChangeArgs =
+  | [kind: 'floor', change: FloorChange]
+  | [kind: 'locators', ids: string, change: LocatorChange]
+  | [kind: 'images', ids: string, change: PictureChange]
+  | [kind: 'order-images', id: string, change: { direction: OrderDirection }];
+
+/** Every event of the bus with its arguments. */
+export interface BusEvents {
+  LANG_CHANGE: [];
+  STAGE_IN: [];
+  /** Zoom factor, 1 = 100 %. */
+  STAGE_CHANGE_ZOOM: [zoom: number];
+  /** Pointer position in floor coordinates. */
+  STAGE_CHANGE_MOUSE_POSITION: [position: { x: number; y: number }];
+  CURSOR_MODE_CHANGE: [mode: CursorMode];
+  HISTORY_CHANGE: [];
+  SHORTCUT_UNDO: [];
+  SHORTCUT_REDO: [];
+  SHORTCUT_NEW: [];
+  SHORTCUT_OPEN: [];
+  SHORTCUT_SAVE: [];
+  SHORTCUT_SAVE_AS: [];
+  SHORTCUT_DELETE: [];
+  SHORTCUT_ZOOM_IN: [];
+  SHORTCUT_ZOOM_OUT: [];
+  TITLEBAR_EDIT: TitlebarEditArgs;
+  TITLEBAR_EDIT_CHANGE: TitlebarEditChangeArgs;
+  TITLEBAR_DEVICE_MANAGEMENT_REFRESH: [];
+  TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL: [];
+  TITLEBAR_REFRESH_RECENT_PROJECTS: [];
+  SIDEBAR_SELECT: [itemId: SidebarItemId];
+  SIDEBAR_MENU_FLOORS_CHANGE: [];
+  SIDEBAR_REFRESH_COUNTERS: [];
+}
+
+export type BusEventName = keyof BusEvents;
+export type BusListener<E extends BusEventName> = (...args: BusEvents[E]) => void;
+
+/** A typed publish/subscribe channel over a map of event names to argument lists. */
+export class EventBus<Events extends { [K in keyof Events]: unknown[] }> {
+  private readonly listeners: { [E in keyof Events]?: Array<(...args: Events[E]) => void> } = {};
+
+  on<E extends keyof Events>(event: E, listener: (...args: Events[E]) => void): void {
+    (this.listeners[event] ??= []).push(listener);
+  }
+
+  emit<E extends keyof Events>(event: E, ...args: Events[E]): void {
+    const list = this.listeners[event];
+    if (!list) return;
+    // A listener registered while the event is being delivered waits for the next emit.
+    for (const listener of [...list]) listener(...args);
+  }
+}
+
+/** The page's one bus. */
+export const bus = new EventBus<BusEvents>();

@@ -1,0 +1,15 @@
+// The axes buttons: go to the end of the x axis, of the y axis, or centre the origin.
+
+import { h } from '../dom';
+
+export function buildAxesButtons(): HTMLElement {
+  const axes = h(
+    'div',
+    { className: 'axes no-select' },
+    h('button', { id: 'axes-x-axis', className: 'axis x-axis' }, h('span', { className: 'axis-disc' }, 'X')),
+    h('button', { id: 'axes-y-axis', className: 'axis y-axis' }, h('span', { className: 'axis-disc' }, 'Y')),
+    h('button', { id: 'axes-origin', className: 'axes-origin' }),
+  );
+  document.body.append(axes);
+  return axes;
+}

@@ -1,0 +1,99 @@
+// Opening the page in Debian's Chromium with the fake host, and typed access to what the page
+// exposes to the tests.
+
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { inject } from 'vitest';
+import type { Harness } from './harness';
+
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
+}
+
+export interface FakeHostConfig {
+  platform?: string;
+  /** Store files by name, e.g. { 'store.json': { recentProjects: [...] } }. */
+  stores?: Record<string, Record<string, unknown>>;
+  /** Every store load fails with this error. */
+  storeError?: string;
+  dialogs?: { open?: Array<string | null>; save?: Array<string | null> };
+  maximized?: boolean;
+}
+
+export interface FakeHost {
+  calls: Array<{ name: string; args: Record<string, unknown> }>;
+  state: {
+    maximized: boolean;
+    minimized: boolean;
+    closed: boolean;
+    interceptClose: boolean;
+    dragging: number;
+    ready?: boolean;
+  };
+  emit(event: string, payload: unknown): void;
+}
+
+/** The page's window as the tests see it. */
+export type TestWindow = Window & { __vantor: Harness; __fakeHost: FakeHost };
+
+export interface OpenOptions {
+  /** "app": the shipped bundle; "harness": the same page with the test handle. */
+  bundle?: 'app' | 'harness';
+  host?: FakeHostConfig;
+  /** The language stored before the first start (nothing stored when absent). */
+  storedLanguage?: string;
+  viewport?: { width: number; height: number };
+  /** Script run before the page's own (after the fake host is in place). */
+  initScript?: string;
+}
+
+const FAKE_HOST = readFileSync(join(import.meta.dirname, 'fake-host.js'), 'utf8');
+
+export async function openPage(
+  browser: Browser,
+  options: OpenOptions = {},
+): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({ viewport: options.viewport ?? { width: 1200, height: 700 } });
+  const page = await context.newPage();
+  page.on('pageerror', (error) => {
+    throw error;
+  });
+  await page.addInitScript(
+    ({ config, language }) => {
+      (window as unknown as { __fakeHostConfig: unknown }).__fakeHostConfig = config;
+      // Only before the first start, so that a reload sees what the page stored itself.
+      if (language !== undefined && localStorage.getItem('__KwI18n__') === null) {
+        localStorage.setItem('__KwI18n__', language);
+      }
+    },
+    { config: options.host ?? {}, language: options.storedLanguage },
+  );
+  await page.addInitScript({ content: FAKE_HOST });
+  if (options.initScript) await page.addInitScript({ content: options.initScript });
+  await page.goto(`${inject('baseUrl')}/${options.bundle ?? 'harness'}/`);
+  await waitForStart(page);
+  return { context, page };
+}
+
+export async function waitForStart(page: Page): Promise<void> {
+  await page.waitForFunction(() => document.documentElement.dataset['started'] === 'true');
+}
+
+/** The box of the first element matching `selector`, in CSS pixels. */
+export async function boxOf(page: Page, selector: string): Promise<{ x: number; y: number; width: number; height: number }> {
+  const box = await page.locator(selector).first().boundingBox();
+  if (!box) throw new Error(`${selector} is not shown`);
+  return box;
+}

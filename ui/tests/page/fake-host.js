@@ -1,0 +1,123 @@
+// A fake host for page tests, injected before the page's own script. It answers the bridge's calls
+// (plug-in operations kept in memory, as configured by `window.__fakeHostConfig`), records every
+// call in `window.__fakeHost.calls`, and delivers host events through the page's entry point.
+// It lives with the tests only; the shipped bundle never contains it.
+(() => {
+  const config = window.__fakeHostConfig || {};
+  const calls = [];
+  const files = new Map(Object.entries(config.stores || {}));
+  const open = new Map();
+  const answers = {
+    open: [...((config.dialogs && config.dialogs.open) || [])],
+    save: [...((config.dialogs && config.dialogs.save) || [])],
+  };
+  const state = { maximized: !!config.maximized, minimized: false, closed: false, interceptClose: false, dragging: 0 };
+
+  const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
+
+  function loadedStore(path) {
+    const store = open.get(path);
+    if (!store) throw `store ${path} is not loaded`;
+    return store;
+  }
+
+  const plugins = {
+    os: {
+      platform: () => config.platform || 'linux',
+      type: () => (config.platform === 'macos' ? 'macos' : 'linux'),
+      arch: () => 'x86_64',
+      family: () => 'unix',
+      locale: () => 'en-US',
+      version: () => '1.0',
+      exe_extension: () => '',
+    },
+    store: {
+      load: ({ path, defaults }) => {
+        if (config.storeError) throw config.storeError;
+        const data = Object.assign({}, clone(defaults) || {}, clone(files.get(path)) || {});
+        open.set(path, { data });
+        return null;
+      },
+      get: ({ path, key }) => {
+        const { data } = loadedStore(path);
+        return Object.hasOwn(data, key) ? { value: clone(data[key]), exists: true } : { value: null, exists: false };
+      },
+      set: ({ path, key, value }) => {
+        loadedStore(path).data[key] = clone(value);
+        return null;
+      },
+      has: ({ path, key }) => Object.hasOwn(loadedStore(path).data, key),
+      delete: ({ path, key }) => {
+        const { data } = loadedStore(path);
+        const had = Object.hasOwn(data, key);
+        delete data[key];
+        return had;
+      },
+      save: ({ path }) => {
+        files.set(path, clone(loadedStore(path).data));
+        return null;
+      },
+      keys: ({ path }) => Object.keys(loadedStore(path).data),
+      length: ({ path }) => Object.keys(loadedStore(path).data).length,
+    },
+    window: {
+      close: () => ((state.closed = true), null),
+      minimize: () => ((state.minimized = true), null),
+      maximize: () => ((state.maximized = true), null),
+      unmaximize: () => ((state.maximized = false), null),
+      toggle_maximize: () => ((state.maximized = !state.maximized), null),
+      is_maximized: () => state.maximized,
+      start_dragging: () => ((state.dragging += 1), null),
+      intercept_close: ({ enabled }) => ((state.interceptClose = enabled), null),
+    },
+    dialog: {
+      open: () => (answers.open.length ? answers.open.shift() : null),
+      save: () => (answers.save.length ? answers.save.shift() : null),
+      message: () => null,
+      ask: () => true,
+      confirm: () => true,
+    },
+  };
+
+  function invoke(name, args) {
+    calls.push({ name, args });
+    const match = /^plugin:([^|]+)\|(.+)$/.exec(name);
+    const operation = match && plugins[match[1]] && plugins[match[1]][match[2]];
+    if (!operation) throw `unknown command ${name}`;
+    return operation(args);
+  }
+
+  window.webkit = {
+    messageHandlers: {
+      vantor: {
+        postMessage(message) {
+          if (message.kind === 'ready') {
+            state.ready = true;
+            return Promise.resolve(null);
+          }
+          return new Promise((resolve, reject) => {
+            // Answer on a later turn, as the real host does.
+            setTimeout(() => {
+              try {
+                const answer = invoke(message.name, JSON.parse(message.args));
+                resolve(JSON.stringify(answer === undefined ? null : answer));
+              } catch (e) {
+                reject(new Error(typeof e === 'string' ? e : String(e && e.message)));
+              }
+            }, 0);
+          });
+        },
+      },
+    },
+  };
+
+  window.__fakeHost = {
+    calls,
+    state,
+    files,
+    /** Delivers one host event to the page. */
+    emit(event, payload) {
+      window.__vantorHost.deliver([[event, payload]]);
+    },
+  };
+})();

@@ -1,0 +1,32 @@
+import { describe, expect, it } from 'vitest';
+import { EventBus } from '../../src/shell/event-bus';
+
+type Events = { PING: [n: number, s: string]; PONG: [] };
+
+describe('EventBus', () => {
+  it('calls every listener of the name synchronously, in registration order, with the arguments', () => {
+    const bus = new EventBus<Events>();
+    const seen: string[] = [];
+    bus.on('PING', (n, s) => seen.push(`a${n}${s}`));
+    bus.on('PONG', () => seen.push('pong'));
+    bus.on('PING', (n, s) => seen.push(`b${n}${s}`));
+    bus.emit('PING', 1, 'x');
+    seen.push('after');
+    expect(seen).toEqual(['a1x', 'b1x', 'after']);
+  });
+
+  it('lets a listener emit, and delivers a listener added during an emit from the next emit on', () => {
+    const bus = new EventBus<Events>();
+    const seen: string[] = [];
+    bus.on('PING', () => {
+      seen.push('ping');
+      bus.on('PING', () => seen.push('late'));
+      bus.emit('PONG');
+    });
+    bus.on('PONG', () => seen.push('pong'));
+    bus.emit('PING', 0, '');
+    expect(seen).toEqual(['ping', 'pong']);
+    bus.emit('PING', 0, '');
+    expect(seen.slice(2)).toEqual(['ping', 'pong', 'late']);
+  });
+});

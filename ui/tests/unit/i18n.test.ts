@@ -1,0 +1,94 @@
+import { describe, expect, it } from 'vitest';
+import { DICTIONARY, joinTables, LANGUAGE_TABLES, lookUp } from '../../src/i18n/dictionary';
+import { LANGUAGES, languageOrFirst } from '../../src/i18n/languages';
+import { enUS } from '../../src/i18n/messages/en-US';
+
+describe('languages', () => {
+  it('offers the ten languages in menu order with their own names', () => {
+    expect(LANGUAGES.map((l) => [l.key, l.name])).toEqual([
+      ['zh-CN', '简体中文'],
+      ['zh-TW', '繁体中文'],
+      ['en-US', 'English'],
+      ['es-ES', 'Español'],
+      ['fr-FR', 'Français'],
+      ['de-DE', 'Deutsch'],
+      ['it-IT', 'Italiano'],
+      ['ru-RU', 'Русский'],
+      ['ja-JP', '日本語'],
+      ['ko-KR', '한국어'],
+    ]);
+  });
+
+  it('draws every flag as a self-contained SVG without scripts or outside references', () => {
+    for (const { flag } of LANGUAGES) {
+      expect(flag).toMatch(/^<svg [^>]*viewBox="0 0 24 24"[^>]*>.*<\/svg>$/);
+      expect(flag).not.toMatch(/script|href|url\(|on\w+=/i);
+    }
+    expect(LANGUAGES[1]!.flag).toBe(LANGUAGES[0]!.flag);
+  });
+
+  it('answers the first language for a key that is not offered', () => {
+    expect(languageOrFirst('ko-KR')?.name).toBe('한국어');
+    expect(languageOrFirst('xx-XX')?.key).toBe('zh-CN');
+  });
+});
+
+describe('dictionary', () => {
+  const keys = Object.keys(enUS);
+
+  it('holds the 121 keys of the seven tables, in joining order', () => {
+    expect(keys).toHaveLength(121);
+    expect(Object.keys(DICTIONARY)).toEqual(keys);
+    expect(keys.slice(0, 6)).toEqual(['OK', 'Cancel', 'Discard', 'Save', 'Not set', 'Untitled Picture']);
+    expect(keys.at(-1)).toBe('3D Mode');
+  });
+
+  it('gives every key a non-empty text in every language, except the restart notice in Japanese and Korean', () => {
+    const missing: string[] = [];
+    for (const { key: language } of LANGUAGES) {
+      for (const key of keys) {
+        if (!DICTIONARY[key]?.[language]) missing.push(`${language} ${key}`);
+      }
+    }
+    expect(missing).toEqual(['ja-JP Configured and restarting', 'ko-KR Configured and restarting']);
+  });
+
+  it('writes the English texts as given', () => {
+    expect(
+      ['titlebar-open-project', 'PREV', 'Subnet', 'Sending command', 'Check Success', '3D Position Config'].map(
+        (key) => lookUp(DICTIONARY, 'en-US', key),
+      ),
+    ).toEqual(['Open...', 'Prev', 'Subnet Mask', 'Sending command…', 'Success', '3D Position']);
+  });
+
+  it('keeps markup characters out of every text', () => {
+    for (const table of Object.values(LANGUAGE_TABLES)) {
+      for (const text of Object.values(table)) expect(text).not.toMatch(/[<>&]/);
+    }
+  });
+});
+
+describe('lookUp', () => {
+  const dictionary = joinTables({
+    'en-US': { Save: 'Save', Empty: '' },
+    'de-DE': { Save: 'Speichern' },
+  });
+
+  it.each([
+    ['the text in the language', 'de-DE', 'Save', 'Speichern'],
+    ['the key without an entry', 'de-DE', 'Failed to open project', 'Failed to open project'],
+    ['the key for an empty text', 'en-US', 'Empty', 'Empty'],
+    ['the key for a language without a text', 'ja-JP', 'Save', 'Save'],
+    ['the key for a language that is not offered', 'xx-XX', 'Save', 'Save'],
+    ['the key for a language named like an object member', 'constructor', 'Save', 'Save'],
+    ['the key for a key named like an object member', 'en-US', '__proto__', '__proto__'],
+  ])('answers %s', (_, language, key, text) => {
+    expect(lookUp(dictionary, language, key)).toBe(text);
+  });
+
+  it('shows "Configured and restarting" as the key in Japanese and Korean only', () => {
+    expect(lookUp(DICTIONARY, 'ja-JP', 'Configured and restarting')).toBe('Configured and restarting');
+    expect(lookUp(DICTIONARY, 'ko-KR', 'Configured and restarting')).toBe('Configured and restarting');
+    expect(lookUp(DICTIONARY, 'de-DE', 'Configured and restarting')).toBeTruthy();
+  });
+});
