@@ -24,7 +24,6 @@ namespace {
 constexpr const char* scheme_name = "app";
 constexpr const char* origin_prefix = "app://localhost/";
 constexpr std::string_view bulk_prefix = "/__bulk/";
-constexpr std::size_t bulk_read_chunk = 1 << 20;
 
 // The policy the page document is served with: scripts and styles only from the application's
 // own origin, no inline script or eval; the deployment page may reach an engine over HTTP(S).
@@ -175,16 +174,12 @@ struct Shell::Native final : ShellServices {
                     asset_path == "index.html");
     }
 
-    // A command whose request or answer may be large: the body is read without blocking the UI
-    // thread, parsed and run on a worker, and the answer streamed back as the response.
-    struct BulkCall {
-        Native* self;
-        GObjectPtr<WebKitURISchemeRequest> request;
-        GObjectPtr<GInputStream> body;
-        std::string name;
-        std::string data;
-    };
-
+    // A command whose request or answer may be large. The request body is one line of JSON,
+    // {"args": the other arguments, "bulkKey": name}, then the raw UTF-8 bytes of the largest string
+    // argument; a string answer goes back as raw bytes too. The body is read, the arguments put
+    // together, the command run and its answer serialised on a worker: the UI thread only hands
+    // the request over and finishes the response, and no whole document is ever parsed or
+    // escaped as JSON.
     void serve_bulk(WebKitURISchemeRequest* request, std::string encoded_name) {
         const char* method = webkit_uri_scheme_request_get_http_method(request);
         if (!method || std::string_view(method) != "POST") {
@@ -192,70 +187,56 @@ struct Shell::Native final : ShellServices {
             return;
         }
         GCharPtr name(g_uri_unescape_string(encoded_name.c_str(), nullptr));
-        auto call = std::make_unique<BulkCall>();
-        call->self = this;
-        call->request = ref_object(request);
-        call->name = name ? name.get() : "";
-        call->body.reset(webkit_uri_scheme_request_get_http_body(request)); // transfer full
-        if (!call->body) {
-            run_bulk(std::move(call));
-            return;
-        }
-        read_bulk_chunk(std::move(call));
-    }
-
-    static void read_bulk_chunk(std::unique_ptr<BulkCall> call) {
-        GInputStream* body = call->body.get();
-        g_input_stream_read_bytes_async(
-            body, bulk_read_chunk, G_PRIORITY_DEFAULT, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<BulkCall> call(static_cast<BulkCall*>(data));
-                GError* raw_error = nullptr;
-                GBytesPtr chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &raw_error));
-                GErrorPtr error(raw_error);
-                if (error || !chunk) {
-                    finish_with(call->request.get(), 400, "could not read the request body", "text/plain");
-                    return;
-                }
-                gsize size = 0;
-                auto bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
-                if (size == 0) {
-                    call->self->run_bulk(std::move(call));
-                    return;
-                }
-                call->data.append(bytes, size);
-                read_bulk_chunk(std::move(call));
-            },
-            call.release());
-    }
-
-    void run_bulk(std::unique_ptr<BulkCall> call) {
-        auto request = std::shared_ptr<WebKitURISchemeRequest>(call->request.release(), GObjectUnref{});
-        auto work = [this, request, name = std::move(call->name), data = std::move(call->data)]() mutable {
-            auto args = nlohmann::json::parse(data, nullptr, false);
-            std::string().swap(data);
-            if (args.is_discarded() || !args.is_object()) args = nlohmann::json::object();
-            Responder respond = [request](Result<nlohmann::json> answer) {
-                bool ok = answer.ok();
-                std::string text = ok ? answer.value().dump(-1, ' ', false,
-                                                            nlohmann::json::error_handler_t::replace)
-                                      : answer.error();
-                post_to_ui([request, ok, text = std::move(text)]() mutable {
-                    finish_with(request.get(), ok ? 200 : 422, std::move(text),
-                                ok ? "application/json" : "text/plain; charset=utf-8");
-                });
-            };
-            if (name.rfind("plugin:", 0) == 0 || !commands) {
-                respond(Error{"command " + name + " not found"});
-                return;
-            }
-            if (!commands(name, std::move(args), respond))
-                respond(Error{"command " + name + " not found"});
+        auto held = std::shared_ptr<WebKitURISchemeRequest>(ref_object(request).release(), GObjectUnref{});
+        auto body = std::shared_ptr<GInputStream>(webkit_uri_scheme_request_get_http_body(request),
+                                                  GObjectUnref{}); // transfer full
+        auto work = [this, held, body, name = std::string(name ? name.get() : "")]() mutable {
+            run_bulk(held, read_all(body.get()), std::move(name));
         };
         if (background)
             background(std::move(work));
         else
             work();
+    }
+
+    static std::string read_all(GInputStream* stream) {
+        std::string data;
+        if (!stream) return data;
+        constexpr gsize chunk = 4 << 20;
+        for (;;) {
+            std::size_t used = data.size();
+            data.resize(used + chunk);
+            gsize got = 0;
+            if (!g_input_stream_read_all(stream, data.data() + used, chunk, &got, nullptr, nullptr)) got = 0;
+            data.resize(used + got);
+            if (got < chunk) return data;
+        }
+    }
+
+    void run_bulk(std::shared_ptr<WebKitURISchemeRequest> request, std::string body, std::string name) {
+        auto newline = body.find('\n');
+        auto head = nlohmann::json::parse(body.substr(0, newline), nullptr, false);
+        nlohmann::json args = nlohmann::json::object();
+        if (head.is_object() && head.contains("args") && head["args"].is_object()) args = std::move(head["args"]);
+        if (newline != std::string::npos && head.is_object() && head.contains("bulkKey") &&
+            head["bulkKey"].is_string()) {
+            body.erase(0, newline + 1);
+            args[head["bulkKey"].get<std::string>()] = std::move(body);
+        }
+        Responder respond = [request](Result<nlohmann::json> answer) {
+            bool ok = answer.ok();
+            bool text = ok && answer.value().is_string();
+            std::string payload = !ok   ? answer.error()
+                                  : text ? std::move(answer.value().get_ref<std::string&>())
+                                         : answer.value().dump(-1, ' ', false,
+                                                               nlohmann::json::error_handler_t::replace);
+            post_to_ui([request, ok, text, payload = std::move(payload)]() mutable {
+                finish_with(request.get(), ok ? 200 : 422, std::move(payload),
+                            text || !ok ? "text/plain; charset=utf-8" : "application/json");
+            });
+        };
+        if (name.rfind("plugin:", 0) == 0 || !commands || !commands(name, std::move(args), respond))
+            respond(Error{"command " + name + " not found"});
     }
 
     // ---- events to the page -------------------------------------------------------------

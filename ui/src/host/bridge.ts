@@ -40,15 +40,32 @@ function errorText(e: unknown): string {
   return String(e);
 }
 
+// The largest string argument travels as raw bytes after one line of JSON with the others, and a
+// string answer comes back as plain text: neither side parses or escapes a whole project document
+// as JSON.
 async function invokeBulk<T>(name: string, args: object): Promise<T> {
+  const rest: Record<string, unknown> = { ...args };
+  let bulkKey: string | null = null;
+  for (const [key, value] of Object.entries(rest)) {
+    if (typeof value !== 'string') continue;
+    if (bulkKey === null || value.length > (rest[bulkKey] as string).length) bulkKey = key;
+  }
+  let body = JSON.stringify({ args: rest });
+  if (bulkKey !== null) {
+    const bulk = rest[bulkKey] as string;
+    delete rest[bulkKey];
+    // A string body, not a Blob: the web view cannot hand a Blob body to the host.
+    body = JSON.stringify({ args: rest, bulkKey }) + '\n' + bulk;
+  }
   const response = await fetch(BULK_ENDPOINT + encodeURIComponent(name), {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(args),
+    headers: { 'Content-Type': 'application/octet-stream' },
+    body,
   });
   const text = await response.text();
   if (!response.ok) throw text;
-  return JSON.parse(text) as T;
+  const isJson = (response.headers.get('Content-Type') ?? '').startsWith('application/json');
+  return (isJson ? JSON.parse(text) : text) as T;
 }
 
 /** Calls a host command or plug-in operation; rejects with the host's error string. */
