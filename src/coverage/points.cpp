@@ -20,24 +20,26 @@ bool finite(float v) { return std::isfinite(v); }
 
 // Where the line from the locator through the tilted circle point `q` meets the floor plane.
 //
-// The straight projection divides by v.z: it has no value when v.z is 0 (a horizontal ray, or a
+// The straight projection, q + v·(−q.z / v.z), has no value when v.z is 0 (a horizontal ray, or a
 // locator standing on the floor so that every circle point is the locator itself), and when the
-// ray runs away from the floor (v.z of the same sign as the height) it lands behind the locator.
-// JSON carries no infinity or NaN, and a point behind the locator bounds nothing, so:
-//   - a point already on the floor (q.z = 0) is its own projection;
-//   - a ray that does not meet the floor ahead of the locator, or whose crossing overflows single
-//     precision, gives the floor point straight below q, in the ray's own direction from the
-//     locator's foot;
-//   - inputs so large that even that overflows give the locator's foot (x, y, 0), and 0 for any
-//     of its own coordinates that is not finite.
+// ray runs away from the floor it lands behind the locator. JSON carries no infinity or NaN, and
+// a point behind the locator bounds nothing, so:
+//   - a ray that meets the floor ahead of the locator gives that crossing (a point already on the
+//     floor is its own crossing);
+//   - any other ray, or a crossing beyond single precision, gives the floor point straight below
+//     q, which lies on the ray's own side of the locator's foot; a locator on the floor thus
+//     answers its foot point;
+//   - inputs so large that even q overflows give the locator's foot (x, y, 0), with 0 for any of
+//     its coordinates that is not finite itself.
 Point3d project_to_floor(const Point3d& locator, const Point3d& q) {
-    if (q.z == 0) return {q.x, q.y, 0};
     const Vec3 v = q - locator;
-    const float f = -q.z / v.z;
-    const Point3d crossing{q.x + v.x * f, q.y + v.y * f, 0};
-    // The crossing lies ahead of the locator when the height and v.z have opposite signs.
+    // The crossing lies ahead of the locator when its height and v.z have opposite signs.
     const bool ahead = (locator.z > 0 && v.z < 0) || (locator.z < 0 && v.z > 0);
-    if (ahead && finite(crossing.x) && finite(crossing.y)) return crossing;
+    if (ahead) {
+        const float f = -q.z / v.z;
+        const Point3d crossing{q.x + v.x * f, q.y + v.y * f, 0};
+        if (finite(crossing.x) && finite(crossing.y)) return crossing;
+    }
     if (finite(q.x) && finite(q.y)) return {q.x, q.y, 0};
     return {finite(locator.x) ? locator.x : 0, finite(locator.y) ? locator.y : 0, 0};
 }

@@ -19,8 +19,8 @@ Result<Key> usable_key() {
 
 } // namespace
 
-// GCC 12 mishandles temporaries with destructors inside co_await expressions (they can be
-// destroyed twice), so every blocking step is a named function object moved into the call.
+// Compression and decompression run on the command's own task; reading, writing and the cipher
+// run on the blocking pool.
 
 asio::awaitable<Result<Unit>> save_vt(asio::thread_pool& blocking, std::string path,
                                       std::string data) {

@@ -71,7 +71,8 @@ Result<std::string> decompress_document(std::span<const std::uint8_t> frame) {
     if (!dctx) return Error{"zstd decompression context could not be created"};
 
     std::string text;
-    text.resize(std::max(frame.size() * 4, ZSTD_DStreamOutSize()));
+    constexpr std::size_t min_output = 4096;
+    text.resize(std::max(frame.size() * 4, min_output));
     ZSTD_inBuffer input{frame.data(), frame.size(), 0};
     ZSTD_outBuffer output{text.data(), text.size(), 0};
     for (;;) {

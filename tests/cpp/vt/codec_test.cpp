@@ -36,7 +36,7 @@ TEST(DocumentCodec, AcceptsAFrameWithContentSizeAndChecksum) {
 }
 
 TEST(DocumentCodec, GrowsTheOutputForHighlyCompressibleText) {
-    std::string text(50'000'000, 'x');
+    std::string text(20'000'000, 'x');
     EXPECT_EQ(decompress_document(frame_of(text)).value(), text);
 }
 

@@ -282,11 +282,12 @@ TEST_F(FailedSave, ReadOnlyDirectoryFallsBackToWritingTheFileInPlace) {
     hand_file_to_nobody();
     struct stat before {};
     ::stat(file.c_str(), &before);
-    EXPECT_EQ(save_in_child("{\"version\":\"new\"}", RLIM_INFINITY, true), "saved");
+    EXPECT_EQ(save_in_child("{}", RLIM_INFINITY, true), "saved");
     struct stat after {};
     ::stat(file.c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(reopen(), "{\"version\":\"new\"}");
+    EXPECT_EQ(reopen(), "{}");
+    EXPECT_EQ(fs::file_size(file), compress_document("{}").value().size() + 28); // cut to size
     EXPECT_THAT(names(), ElementsAre("plan.vt"));
 }
 

@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace vantor::vt {
@@ -135,33 +138,67 @@ INSTANTIATE_TEST_SUITE_P(
                     InteropText{"TwoMegabytes", test::noisy_text(2'000'000, 11)}),
     [](const auto& info) { return info.param.name; });
 
-// Kills saving processes at moments spread over a whole save: the file must always open to the
-// previous or the new text, and whatever a killed save leaves behind is recognisably named.
+// Kills saving processes at moments spread over a whole save, and at moments just after the
+// save has begun to touch the disk: the file must always open to the previous or the new text,
+// and whatever a killed save leaves behind is recognisably named.
 TEST_F(ProjectFileProcess, KilledSaveNeverDamagesThePreviousFile) {
     const std::string texts[2] = {test::noisy_text(8'000'000, 21), test::noisy_text(8'000'000, 22)};
     write_text(dir / "text0", texts[0]);
     write_text(dir / "text1", texts[1]);
     const std::string target = dir / "plan.vt";
     const std::string env = "XDG_CONFIG_HOME=" + config.path().string();
+    const std::set<std::string> own_files{"plan.vt", "text0", "text1"};
 
     auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(run_tool({"save", target, dir / "text0"}, env).code, 0);
     const auto full_save = std::chrono::steady_clock::now() - started;
 
+    // True once the save has created a file beside the target or changed the target itself.
+    auto disk_touched = [&](const struct stat& before) {
+        struct stat now {};
+        if (::stat(target.c_str(), &now) != 0 || now.st_ino != before.st_ino ||
+            now.st_size != before.st_size || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+            now.st_mtim.tv_sec != before.st_mtim.tv_sec)
+            return true;
+        for (const auto& name : test::list_names(dir.path()))
+            if (!own_files.contains(name) && !name.ends_with(".old")) return true;
+        return false;
+    };
+
     std::string expected = texts[0];
-    int killed = 0;
-    constexpr int rounds = 12;
+    int killed = 0, killed_while_writing = 0;
+    constexpr int rounds = 16;
     for (int round = 0; round < rounds; ++round) {
         const std::string& next = texts[(round + 1) % 2];
         const std::string next_file = dir / ("text" + std::to_string((round + 1) % 2));
+        // Temporary files of earlier killed saves stay; set them apart from this round's.
+        for (const auto& name : test::list_names(dir.path()))
+            if (!own_files.contains(name) && !name.ends_with(".old"))
+                fs::rename(dir / name, dir / (name + ".old"));
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
         pid_t child = test::start_program({tool, "save", target, next_file}, {env});
-        std::this_thread::sleep_for(full_save * round / (rounds - 2));
-        ::kill(child, SIGKILL);
-        int code = test::wait_child(child);
+        int code = 0;
+        bool exited = false;
+        if (round % 2 == 0) {
+            std::this_thread::sleep_for(full_save * round / (rounds - 2));
+        } else {
+            while (!(exited = ::waitpid(child, &code, WNOHANG) == child) && !disk_touched(before))
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            if (!exited) ++killed_while_writing;
+            std::this_thread::sleep_for(std::chrono::microseconds(300) * (round / 2));
+        }
+        if (!exited) {
+            ::kill(child, SIGKILL);
+            code = test::wait_child(child);
+        } else {
+            code = WIFEXITED(code) ? WEXITSTATUS(code) : -WTERMSIG(code);
+        }
         if (code == -SIGKILL) {
             ++killed;
         } else {
-            ASSERT_EQ(code, 0);
+            ASSERT_EQ(code, 0) << "round " << round;
         }
 
         auto opened = open(target);
@@ -170,10 +207,11 @@ TEST_F(ProjectFileProcess, KilledSaveNeverDamagesThePreviousFile) {
         expected = opened.value();
     }
     EXPECT_GT(killed, 0);
+    EXPECT_GT(killed_while_writing, 0);
 
-    const std::regex leftover(R"(\.plan\.vt\.vantor-save-[A-Za-z0-9]{6})");
+    const std::regex leftover(R"(\.plan\.vt\.vantor-save-[A-Za-z0-9]{6}(\.old)?)");
     for (const auto& name : test::list_names(dir.path())) {
-        if (name != "plan.vt" && name != "text0" && name != "text1") {
+        if (!own_files.contains(name)) {
             EXPECT_TRUE(std::regex_match(name, leftover)) << name;
         }
     }
