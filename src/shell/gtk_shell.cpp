@@ -224,15 +224,21 @@ struct Shell::Native final : ShellServices {
             args[head["bulkKey"].get<std::string>()] = std::move(body);
         }
         Responder respond = [request](Result<nlohmann::json> answer) {
+            // A successful answer starts with one character saying how the rest reads: "T" raw
+            // text, "J" JSON. An error is its plain text.
             bool ok = answer.ok();
-            bool text = ok && answer.value().is_string();
-            std::string payload = !ok   ? answer.error()
-                                  : text ? std::move(answer.value().get_ref<std::string&>())
-                                         : answer.value().dump(-1, ' ', false,
-                                                               nlohmann::json::error_handler_t::replace);
-            post_to_ui([request, ok, text, payload = std::move(payload)]() mutable {
-                finish_with(request.get(), ok ? 200 : 422, std::move(payload),
-                            text || !ok ? "text/plain; charset=utf-8" : "application/json");
+            std::string payload;
+            if (!ok) {
+                payload = answer.error();
+            } else if (answer.value().is_string()) {
+                auto& text = answer.value().get_ref<std::string&>();
+                text.insert(text.begin(), 'T');
+                payload = std::move(text);
+            } else {
+                payload = "J" + answer.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            }
+            post_to_ui([request, ok, payload = std::move(payload)]() mutable {
+                finish_with(request.get(), ok ? 200 : 422, std::move(payload), "text/plain; charset=utf-8");
             });
         };
         if (name.rfind("plugin:", 0) == 0 || !commands || !commands(name, std::move(args), respond))

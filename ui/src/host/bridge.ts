@@ -64,8 +64,8 @@ async function invokeBulk<T>(name: string, args: object): Promise<T> {
   });
   const text = await response.text();
   if (!response.ok) throw text;
-  const isJson = (response.headers.get('Content-Type') ?? '').startsWith('application/json');
-  return (isJson ? JSON.parse(text) : text) as T;
+  // The first character says how the answer reads: "T" text as is, "J" JSON.
+  return (text.startsWith('T') ? text.slice(1) : JSON.parse(text.slice(1))) as T;
 }
 
 /** Calls a host command or plug-in operation; rejects with the host's error string. */
