@@ -1,0 +1,71 @@
+#include "http/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+
+namespace vantor::http {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::optional<Bytes> read_whole_file(const std::string& path) {
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return std::nullopt;
+    struct stat info {};
+    Bytes bytes;
+    if (::fstat(file.fd, &info) == 0 && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    // Read to the end rather than trust the size: files of /proc report 0, and a file may grow.
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+        if (n == 0) return bytes;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt; // a directory fails here
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+} // namespace
+
+void FileTable::put(std::string name, SharedBytes bytes) {
+    std::unique_lock lock(lock_);
+    files_.insert_or_assign(std::move(name), std::move(bytes));
+}
+
+SharedBytes FileTable::find(const std::string& name) const {
+    std::shared_lock lock(lock_);
+    auto it = files_.find(name);
+    return it == files_.end() ? nullptr : it->second;
+}
+
+FileTable& process_files() {
+    static FileTable files;
+    return files;
+}
+
+asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& table,
+                                       std::string filename, std::string path) {
+    auto bytes = co_await on_blocking_pool(blocking, [path = std::move(path)] {
+        return read_whole_file(path);
+    });
+    if (!bytes) co_return Error{"Error reading file"};
+    table.put(std::move(filename), std::make_shared<const Bytes>(std::move(*bytes)));
+    co_return nullptr;
+}
+
+} // namespace vantor::http
