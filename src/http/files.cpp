@@ -40,6 +40,11 @@ std::optional<Bytes> read_whole_file(const std::string& path) {
     }
 }
 
+// co_spawn needs a default-constructible value, hence the outer optional.
+asio::awaitable<std::optional<std::optional<Bytes>>> read_task(std::string path) {
+    co_return read_whole_file(path);
+}
+
 } // namespace
 
 void FileTable::put(std::string name, SharedBytes bytes) {
@@ -60,11 +65,12 @@ FileTable& process_files() {
 
 asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& table,
                                        std::string filename, std::string path) {
-    auto bytes = co_await on_blocking_pool(blocking, [path = std::move(path)] {
-        return read_whole_file(path);
-    });
-    if (!bytes) co_return Error{"Error reading file"};
-    table.put(std::move(filename), std::make_shared<const Bytes>(std::move(*bytes)));
+    // GCC 12 destroys a lambda's captures twice when the lambda is a temporary inside a
+    // co_await expression (as in on_blocking_pool), so the task is a named coroutine.
+    auto task = read_task(std::move(path));
+    auto bytes = co_await asio::co_spawn(blocking, std::move(task), asio::use_awaitable);
+    if (!bytes || !*bytes) co_return Error{"Error reading file"};
+    table.put(std::move(filename), std::make_shared<const Bytes>(std::move(**bytes)));
     co_return nullptr;
 }
 

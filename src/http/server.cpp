@@ -37,7 +37,8 @@ void print_line(std::FILE* stream, std::string line) {
 
 // Sends the head and the body together: the kernel takes as much per write as the socket
 // allows, and a client that stops reading for `idle_timeout` is dropped.
-asio::awaitable<bool> send_reply(beast::tcp_stream& stream, const Reply& reply, bool keep_alive) {
+asio::awaitable<bool> send_reply(beast::tcp_stream& stream, const Reply& reply, bool keep_alive,
+                                  std::chrono::milliseconds idle_timeout) {
     std::string head = reply_head(reply, keep_alive);
     std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::const_buffer()};
     if (reply.send_body && reply.count > 0)
@@ -60,7 +61,8 @@ asio::awaitable<bool> send_reply(beast::tcp_stream& stream, const Reply& reply, 
     co_return true;
 }
 
-asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files) {
+asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files,
+                              std::chrono::milliseconds idle_timeout) {
     beast::flat_buffer buffer;
     for (;;) {
         beast::http::request_parser<beast::http::string_body> parser;
@@ -77,7 +79,7 @@ asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files) {
         if (ec) {
             // A malformed or oversized request: say so, then hang up.
             unsigned status = ec == beast::http::error::body_limit ? 413 : 400;
-            co_await send_reply(stream, status_reply(status), false);
+            co_await send_reply(stream, status_reply(status), false, idle_timeout);
             break;
         }
         const auto& request = parser.get();
@@ -89,13 +91,14 @@ asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files) {
             print_line(stderr, std::string("Error serving file: ") + e.what());
             reply = status_reply(500);
         }
-        if (!co_await send_reply(stream, reply, keep_alive) || !keep_alive) break;
+        if (!co_await send_reply(stream, reply, keep_alive, idle_timeout) || !keep_alive) break;
     }
     error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files) {
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files,
+                                  ServerOptions options) {
     auto io = acceptor.get_executor();
     asio::steady_timer pause(io);
     for (;;) {
@@ -110,7 +113,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files) {
             continue;
         }
         auto strand = socket.get_executor();
-        asio::co_spawn(strand, session(beast::tcp_stream(std::move(socket)), files),
+        asio::co_spawn(strand, session(beast::tcp_stream(std::move(socket)), files, options.idle_timeout),
                        [](std::exception_ptr) {}); // nothing a client does ends the server
     }
 }
@@ -118,7 +121,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files) {
 } // namespace
 
 Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
-                                   const tcp::endpoint& where) {
+                                   const tcp::endpoint& where, ServerOptions options) {
     tcp::acceptor acceptor(io);
     error_code ec;
     acceptor.open(where.protocol(), ec);
@@ -128,7 +131,7 @@ Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
     if (ec) return Error{ec.message()};
     auto local = acceptor.local_endpoint(ec);
     if (ec) return Error{ec.message()};
-    asio::co_spawn(io, accept_loop(std::move(acceptor), files), [](std::exception_ptr) {});
+    asio::co_spawn(io, accept_loop(std::move(acceptor), files, options), [](std::exception_ptr) {});
     return local.port();
 }
 

@@ -15,12 +15,16 @@
 
 namespace vantor::http {
 
-// How long a connection may wait for a request, or for the client to take more of a response.
-inline constexpr std::chrono::seconds idle_timeout{30};
+struct ServerOptions {
+    // How long a connection may wait for a request, or for the client to take more of a
+    // response, before it is closed.
+    std::chrono::milliseconds idle_timeout = std::chrono::seconds(30);
+};
 
 // Binds `where` and serves `files` on `io` until `io` stops; answers the bound port.
 Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
-                                   const asio::ip::tcp::endpoint& where);
+                                   const asio::ip::tcp::endpoint& where,
+                                   ServerOptions options = {});
 
 // Starts the process's server on "0.0.0.0:0" as a task on `io` and returns at once. It prints
 // "HTTP Server listening on {}" or "Error binding to port: {}" and fills `HTTP_PORT`.
