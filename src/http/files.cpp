@@ -47,22 +47,6 @@ asio::awaitable<std::optional<std::optional<Bytes>>> read_task(std::string path)
 
 } // namespace
 
-void FileTable::put(std::string name, SharedBytes bytes) {
-    std::unique_lock lock(lock_);
-    files_.insert_or_assign(std::move(name), std::move(bytes));
-}
-
-SharedBytes FileTable::find(const std::string& name) const {
-    std::shared_lock lock(lock_);
-    auto it = files_.find(name);
-    return it == files_.end() ? nullptr : it->second;
-}
-
-FileTable& process_files() {
-    static FileTable files;
-    return files;
-}
-
 asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& table,
                                        std::string filename, std::string path) {
     // GCC 12 destroys a lambda's captures twice when the lambda is a temporary inside a

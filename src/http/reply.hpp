@@ -2,7 +2,7 @@
 // the byte-range rules and the permissive cross-origin policy.
 #pragma once
 
-#include "http/files.hpp"
+#include "http/file_table.hpp"
 
 #include <boost/beast/http/message.hpp>
 
