@@ -300,7 +300,7 @@ asio::awaitable<void> Simulator::update(Node& node, udp::endpoint sender, std::s
         co_return;
     }
     node.device.finish_update();
-    progress("Upgrade successful, restarting");
+    progress("Upgrade successful (" + std::to_string(download.image->size()) + " bytes), restarting");
     go_silent(node, Clock::duration::zero());
 }
 

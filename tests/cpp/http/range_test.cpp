@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace vantor::http {
 namespace {
 
@@ -31,7 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"18446744073709551615-", {18446744073709551615u, none}},
                       ParseCase{"18446744073709551616-1", {none, 1}},
                       ParseCase{"5-10\x7f", {}}, ParseCase{"5-\xc3\xa9", {}},
-                      ParseCase{"5-10\t", {5, none}}));
+                      ParseCase{"5-10\t", {5, none}}),
+    [](const auto& info) {
+        std::string name = "case" + std::to_string(info.index) + "_";
+        for (char c : std::string(info.param.value))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
 
 TEST(PlanRange, ClampsAndRefusesOnlyWhatCannotBeServed) {
     struct Case {

@@ -30,6 +30,13 @@ class RecordingSink : public EventSink {
         return changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
     }
 
+    // True once `ready` holds for the events received so far, within `timeout`.
+    template <class Predicate>
+    bool wait_until(Predicate ready, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return ready(events_); });
+    }
+
     std::vector<RecordedEvent> events() const {
         std::lock_guard lock(mutex_);
         return events_;
