@@ -29,6 +29,7 @@ if [ -z "${VANTOR_BENCH_IN_NETNS:-}" ]; then
 fi
 
 work=$(mktemp -d)
+chmod 755 "$work" # nginx's workers read the file as an unprivileged user
 cleanup() {
   [ -n "${server:-}" ] && kill "$server" 2>/dev/null || true
   [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
@@ -48,7 +49,7 @@ ours=$("$build/bench/fileserver/bench_fetch_load" 127.0.0.1 "$port" /image.bin $
 kill "$server"; wait "$server" 2>/dev/null || true; server=""
 
 # nginx with the same file, as many workers as cores.
-mkdir -p "$work/html" && cp "$work/image.bin" "$work/html/"
+mkdir -p "$work/html" && cp "$work/image.bin" "$work/html/" && chmod -R a+rX "$work/html"
 cat >"$work/nginx.conf" <<CONF
 worker_processes auto;
 pid $work/nginx.pid;

@@ -25,7 +25,7 @@ sent=$(awk -v r="$rate" -v s="$seconds" 'BEGIN { printf "%d", r * s }')
 
 if [ -z "${VANTOR_BENCH_IN_NETNS:-}" ]; then
   if [ ! -x "$build/bench/udp-flood/bench_udp_link_flood" ] || [ ! -x "$build/tools/devsim/devsim" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTOR_TESTS=OFF >/dev/null
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTOR_GUI=OFF -DVANTOR_TESTS=OFF >/dev/null
     cmake --build "$build" -j"$(nproc)" --target bench_udp_link_flood devsim >/dev/null
   fi
   export VANTOR_BENCH_IN_NETNS=1

@@ -90,8 +90,10 @@ std::string Locator::info_reply() const {
             }
     }
     std::string list;
-    for (std::size_t i = 0; i < c.channel_list.size(); ++i)
-        list += (i ? ":" : "") + hex2(c.channel_list[i]);
+    for (std::size_t i = 0; i < c.channel_list.size(); ++i) {
+        if (i) list += ':';
+        list += hex2(c.channel_list[i]);
+    }
     std::uint32_t ip = c.dhcp ? address_ : c.ip;
     std::vector<std::string> fields{model_,
                                     dotted(ip),
@@ -109,7 +111,10 @@ std::string Locator::info_reply() const {
                                     std::to_string(c.channel_mask),
                                     "0"};
     std::string text = "+OKBLEDEVICE_INFO=";
-    for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) text += ',';
+        text += fields[i];
+    }
     return text;
 }
 
