@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    vantor::http::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vantor::http::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     vantor::http::FileTable files;
     files.put(argv[2], std::make_shared<const vantor::http::Bytes>(std::move(bytes)));
 

@@ -55,7 +55,8 @@ asio::awaitable<Answer> run_broadcast_udp(Runtime&, const json& args) {
 asio::awaitable<Answer> run_add_file(Runtime& rt, const json& args) {
     VANTOR_ARG(filename, std::string, "add_file", "filename");
     VANTOR_ARG(path, std::string, "add_file", "path");
-    co_return to_answer(co_await http::add_file(rt.blocking(), std::move(filename), std::move(path)));
+    co_return to_answer(
+        co_await http::add_file(rt.blocking(), std::move(filename), std::move(path)));
 }
 
 // Takes no arguments: whatever the page sends is ignored.

@@ -16,13 +16,15 @@ namespace {
 struct Descriptor {
     int fd;
     ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
 std::optional<Bytes> read_whole_file(const std::string& path) {
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return std::nullopt;
+    if (file.fd < 0)
+        return std::nullopt;
     struct stat info {};
     Bytes bytes;
     if (::fstat(file.fd, &info) == 0 && info.st_size > 0)
@@ -31,9 +33,11 @@ std::optional<Bytes> read_whole_file(const std::string& path) {
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-        if (n == 0) return bytes;
+        if (n == 0)
+            return bytes;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return std::nullopt; // a directory fails here
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
@@ -53,7 +57,8 @@ asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& t
     // co_await expression (as in on_blocking_pool), so the task is a named coroutine.
     auto task = read_task(std::move(path));
     auto bytes = co_await asio::co_spawn(blocking, std::move(task), asio::use_awaitable);
-    if (!bytes || !*bytes) co_return Error{"Error reading file"};
+    if (!bytes || !*bytes)
+        co_return Error{"Error reading file"};
     table.put(std::move(filename), std::make_shared<const Bytes>(std::move(**bytes)));
     co_return nullptr;
 }

@@ -38,7 +38,7 @@ void print_line(std::FILE* stream, std::string line) {
 // Sends the head and the body together: the kernel takes as much per write as the socket
 // allows, and a client that stops reading for `idle_timeout` is dropped.
 asio::awaitable<bool> send_reply(beast::tcp_stream& stream, const Reply& reply, bool keep_alive,
-                                  std::chrono::milliseconds idle_timeout) {
+                                 std::chrono::milliseconds idle_timeout) {
     std::string head = reply_head(reply, keep_alive);
     std::array<asio::const_buffer, 2> buffers{asio::buffer(head), asio::const_buffer()};
     if (reply.send_body && reply.count > 0)
@@ -55,8 +55,10 @@ asio::awaitable<bool> send_reply(beast::tcp_stream& stream, const Reply& reply, 
             b += cut;
             skip -= cut;
         }
-        sent += co_await stream.async_write_some(rest, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return false;
+        sent +=
+            co_await stream.async_write_some(rest, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec)
+            co_return false;
     }
     co_return true;
 }
@@ -91,21 +93,22 @@ asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files,
             print_line(stderr, std::string("Error serving file: ") + e.what());
             reply = status_reply(500);
         }
-        if (!co_await send_reply(stream, reply, keep_alive, idle_timeout) || !keep_alive) break;
+        if (!co_await send_reply(stream, reply, keep_alive, idle_timeout) || !keep_alive)
+            break;
     }
     error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files,
-                                  ServerOptions options) {
+asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files, ServerOptions options) {
     auto io = acceptor.get_executor();
     asio::steady_timer pause(io);
     for (;;) {
         error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(
             asio::make_strand(io), asio::redirect_error(asio::use_awaitable, ec));
-        if (!acceptor.is_open()) co_return;
+        if (!acceptor.is_open())
+            co_return;
         if (ec) {
             // Out of descriptors and the like: the server must outlive it. Let a moment pass.
             pause.expires_after(std::chrono::milliseconds(100));
@@ -113,7 +116,8 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files,
             continue;
         }
         auto strand = socket.get_executor();
-        asio::co_spawn(strand, session(beast::tcp_stream(std::move(socket)), files, options.idle_timeout),
+        asio::co_spawn(strand,
+                       session(beast::tcp_stream(std::move(socket)), files, options.idle_timeout),
                        [](std::exception_ptr) {}); // nothing a client does ends the server
     }
 }
@@ -125,12 +129,17 @@ Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
     tcp::acceptor acceptor(io);
     error_code ec;
     acceptor.open(where.protocol(), ec);
-    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor.bind(where, ec);
-    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return Error{ec.message()};
+    if (!ec)
+        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec)
+        acceptor.bind(where, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        return Error{ec.message()};
     auto local = acceptor.local_endpoint(ec);
-    if (ec) return Error{ec.message()};
+    if (ec)
+        return Error{ec.message()};
     asio::co_spawn(io, accept_loop(std::move(acceptor), files, options), [](std::exception_ptr) {});
     return local.port();
 }
@@ -151,14 +160,16 @@ void init(asio::io_context& io) {
 
 std::optional<std::uint16_t> http_port() {
     auto port = port_cell.load();
-    if (port == 0) return std::nullopt;
+    if (port == 0)
+        return std::nullopt;
     return port;
 }
 
 Result<nlohmann::ordered_json> get_http_info() {
     auto port = http_port();
     // Without a port a locator could not be told where to fetch from.
-    if (!port) return Error{"HTTP server not listening"};
+    if (!port)
+        return Error{"HTTP server not listening"};
     nlohmann::ordered_json addrs = nlohmann::ordered_json::array();
     if (auto interfaces = net::ipv4_interfaces()) {
         for (const auto& interface : interfaces.value()) {

@@ -19,7 +19,8 @@ struct IfaddrsDeleter {
 
 // Leading one bits of a netmask; a mask with holes counts only its leading run.
 unsigned prefix_of(const sockaddr* netmask) {
-    if (netmask == nullptr || netmask->sa_family != AF_INET) return 0;
+    if (netmask == nullptr || netmask->sa_family != AF_INET)
+        return 0;
     std::uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(netmask)->sin_addr.s_addr);
     return static_cast<unsigned>(std::countl_one(mask));
 }
@@ -34,7 +35,8 @@ Result<std::vector<Ipv4Interface>> ipv4_interfaces() {
 
     std::vector<Ipv4Interface> out;
     for (const ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
         const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
         out.push_back({ntohl(in->sin_addr.s_addr), prefix_of(entry->ifa_netmask)});
     }
@@ -42,12 +44,14 @@ Result<std::vector<Ipv4Interface>> ipv4_interfaces() {
 }
 
 std::uint32_t directed_broadcast(const Ipv4Interface& interface) {
-    if (interface.prefix >= 32) return interface.address;
+    if (interface.prefix >= 32)
+        return interface.address;
     return interface.address | ~subnet_mask(interface.prefix);
 }
 
 std::uint32_t subnet_mask(unsigned prefix) {
-    if (prefix == 0 || prefix > 32) return 0;
+    if (prefix == 0 || prefix > 32)
+        return 0;
     return ~std::uint32_t{0} << (32 - prefix);
 }
 

@@ -16,7 +16,8 @@ json make_payload(const udp::endpoint& sender, std::span<const std::uint8_t> byt
     json data(json::value_t::array);
     auto& values = data.get_ref<json::array_t&>();
     values.reserve(bytes.size());
-    for (std::uint8_t b : bytes) values.emplace_back(static_cast<std::uint64_t>(b));
+    for (std::uint8_t b : bytes)
+        values.emplace_back(static_cast<std::uint64_t>(b));
 
     json payload(json::value_t::object);
     auto& members = payload.get_ref<json::object_t&>();
@@ -34,11 +35,12 @@ std::vector<udp::endpoint> broadcast_targets(const std::vector<net::Ipv4Interfac
 }
 
 std::string broadcast_line(const udp::endpoint& target, std::span<const std::uint8_t> bytes) {
-    std::string line = "sending " + std::to_string(bytes.size()) + " bytes to " +
-                       endpoint_text(target) + " - [";
+    std::string line =
+        "sending " + std::to_string(bytes.size()) + " bytes to " + endpoint_text(target) + " - [";
     line.reserve(line.size() + bytes.size() * 5 + 1);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i) line += ", ";
+        if (i)
+            line += ", ";
         line += std::to_string(bytes[i]);
     }
     line += ']';

@@ -65,23 +65,27 @@ std::vector<std::string> split(const std::string& text, char separator) {
     for (;;) {
         auto at = text.find(separator, start);
         out.push_back(text.substr(start, at - start));
-        if (at == std::string::npos) return out;
+        if (at == std::string::npos)
+            return out;
         start = at + 1;
     }
 }
 
 } // namespace
 
-std::variant<Options, HelpRequested, std::string> parse_options(const std::vector<std::string>& args) {
+std::variant<Options, HelpRequested, std::string>
+parse_options(const std::vector<std::string>& args) {
     Options o;
     using Setter = std::function<bool(const std::string&)>;
     auto count = [](int& field) {
-        return Setter([&field](const std::string& v) { return parse_number(v, field) && field >= 0; });
+        return Setter(
+            [&field](const std::string& v) { return parse_number(v, field) && field >= 0; });
     };
     auto millis = [](std::chrono::milliseconds& field) {
         return Setter([&field](const std::string& v) {
             long value = 0;
-            if (!parse_number(v, value) || value < 0) return false;
+            if (!parse_number(v, value) || value < 0)
+                return false;
             field = std::chrono::milliseconds(value);
             return true;
         });
@@ -89,19 +93,39 @@ std::variant<Options, HelpRequested, std::string> parse_options(const std::vecto
     const std::map<std::string, Setter> with_value{
         {"--locators", count(o.locators)},
         {"--beacons", count(o.beacons)},
-        {"--address", [&](const std::string& v) { o.address = v; o.consecutive = false; return true; }},
-        {"--address-range", [&](const std::string& v) { o.address = v; o.consecutive = true; return true; }},
+        {"--address",
+         [&](const std::string& v) {
+             o.address = v;
+             o.consecutive = false;
+             return true;
+         }},
+        {"--address-range",
+         [&](const std::string& v) {
+             o.address = v;
+             o.consecutive = true;
+             return true;
+         }},
         {"--port", [&](const std::string& v) { return parse_number(v, o.port); }},
-        {"--listen", [&](const std::string& v) { o.listen = v; return !v.empty(); }},
-        {"--models", [&](const std::string& v) { o.models = split(v, ','); return !v.empty(); }},
-        {"--hearers", [&](const std::string& v) { return parse_number(v, o.hearers) && o.hearers >= 1; }},
+        {"--listen",
+         [&](const std::string& v) {
+             o.listen = v;
+             return !v.empty();
+         }},
+        {"--models",
+         [&](const std::string& v) {
+             o.models = split(v, ',');
+             return !v.empty();
+         }},
+        {"--hearers",
+         [&](const std::string& v) { return parse_number(v, o.hearers) && o.hearers >= 1; }},
         {"--silent", count(o.silent)},
         {"--slow", count(o.slow)},
         {"--lossy", count(o.lossy)},
         {"--erring", count(o.erring)},
         {"--erring-beacons", count(o.erring_beacons)},
         {"--delay", millis(o.delay)},
-        {"--loss", [&](const std::string& v) {
+        {"--loss",
+         [&](const std::string& v) {
              try {
                  o.loss = std::stod(v);
              } catch (...) {
@@ -112,11 +136,19 @@ std::variant<Options, HelpRequested, std::string> parse_options(const std::vecto
         {"--reset-ms", millis(o.reset_time)},
         {"--report-ms", millis(o.report_interval)},
         {"--scan-ms", millis(o.scan_time)},
-        {"--chunk", [&](const std::string& v) { return parse_number(v, o.update_chunk) && o.update_chunk > 0; }},
+        {"--chunk",
+         [&](const std::string& v) {
+             return parse_number(v, o.update_chunk) && o.update_chunk > 0;
+         }},
         {"--seed", [&](const std::string& v) { return parse_number(v, o.seed); }},
-        {"--flood", [&](const std::string& v) { o.flood = v; return !v.empty(); }},
+        {"--flood",
+         [&](const std::string& v) {
+             o.flood = v;
+             return !v.empty();
+         }},
         {"--rate", [&](const std::string& v) { return parse_number(v, o.rate) && o.rate > 0; }},
-        {"--seconds", [&](const std::string& v) {
+        {"--seconds",
+         [&](const std::string& v) {
              try {
                  o.seconds = std::stod(v);
              } catch (...) {
@@ -124,11 +156,15 @@ std::variant<Options, HelpRequested, std::string> parse_options(const std::vecto
              }
              return o.seconds > 0;
          }},
-        {"--size", [&](const std::string& v) { return parse_number(v, o.size) && o.size >= 12 && o.size <= 65507; }},
+        {"--size",
+         [&](const std::string& v) {
+             return parse_number(v, o.size) && o.size >= 12 && o.size <= 65507;
+         }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") return HelpRequested{};
+        if (arg == "--help" || arg == "-h")
+            return HelpRequested{};
         if (arg == "--no-listen") {
             o.listen.clear();
             continue;
@@ -138,13 +174,17 @@ std::variant<Options, HelpRequested, std::string> parse_options(const std::vecto
             continue;
         }
         auto setter = with_value.find(arg);
-        if (setter == with_value.end()) return "unknown option " + arg;
-        if (i + 1 >= args.size()) return arg + " needs a value";
-        if (!setter->second(args[++i])) return "invalid value for " + arg + ": " + args[i];
+        if (setter == with_value.end())
+            return "unknown option " + arg;
+        if (i + 1 >= args.size())
+            return arg + " needs a value";
+        if (!setter->second(args[++i]))
+            return "invalid value for " + arg + ": " + args[i];
     }
     if (o.silent + o.slow + o.lossy + o.erring > o.locators)
         return "more misbehaving locators than locators";
-    if (o.erring_beacons > o.beacons) return "more erring beacons than beacons";
+    if (o.erring_beacons > o.beacons)
+        return "more erring beacons than beacons";
     return o;
 }
 

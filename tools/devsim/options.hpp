@@ -50,6 +50,7 @@ std::string usage();
 
 // The options, or the reason the command line is wrong. "--help" gives the text of usage().
 struct HelpRequested {};
-std::variant<Options, HelpRequested, std::string> parse_options(const std::vector<std::string>& args);
+std::variant<Options, HelpRequested, std::string>
+parse_options(const std::vector<std::string>& args);
 
 } // namespace devsim

@@ -13,7 +13,8 @@ std::vector<std::string> fields_of(const std::string& info) {
     for (;;) {
         auto comma = rest.find(',', start);
         out.push_back(rest.substr(start, comma - start));
-        if (comma == std::string::npos) return out;
+        if (comma == std::string::npos)
+            return out;
         start = comma + 1;
     }
 }
@@ -71,7 +72,8 @@ TEST(Locator, ScanChannelsAreReflectedInLaterInformation) {
     kr120.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,5,14", false);
     EXPECT_EQ(fields_of(kr120.info_reply())[13], "5");
     EXPECT_EQ(*kr120.handle_text("AT+SET_BLECHANNEL=01:02,5,14", false).reply, "+ERROR");
-    EXPECT_EQ(*kr120.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,5,14", true).reply, "+ERROR");
+    EXPECT_EQ(*kr120.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,5,14", true).reply,
+              "+ERROR");
 }
 
 TEST(Locator, AnswersEachTextCommand) {
@@ -125,8 +127,9 @@ TEST(Locator, FramesChangeMacNetworkAndHeartbeat) {
     EXPECT_EQ(fields_of(locator.info_reply())[2], "11:22:33:44:55:66");
     // Frames for another MAC are not answered; erring devices answer failure.
     EXPECT_FALSE(locator.handle_frame(Frame{5, locator_mac, cmd_heartbeat, Bytes(8)}, false).reply);
-    EXPECT_EQ(locator.handle_frame(Frame{5, locator.mac(), cmd_heartbeat, Bytes(8)}, true).reply->data,
-              Bytes{0});
+    EXPECT_EQ(
+        locator.handle_frame(Frame{5, locator.mac(), cmd_heartbeat, Bytes(8)}, true).reply->data,
+        Bytes{0});
 }
 
 // The step payload exactly as the page builds it.
@@ -143,7 +146,8 @@ Bytes step_payload(std::uint8_t type, std::uint8_t id, std::uint8_t index, std::
     p[24] = flag;
     p.insert(p.end(), chunk.begin(), chunk.end());
     p.push_back(static_cast<std::uint8_t>(targets.size()));
-    for (const auto& mac : targets) p.insert(p.end(), mac.begin(), mac.end());
+    for (const auto& mac : targets)
+        p.insert(p.end(), mac.begin(), mac.end());
     return p;
 }
 
@@ -168,9 +172,11 @@ TEST(Beacon, TakesChunkedCustomDataAndAppliesItAfterTheLastChunk) {
     Mac mac{0xd4, 0, 0x10, 0, 0, 1};
     Beacon beacon(3, mac, 2402);
     Bytes data(450);
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = std::uint8_t(i);
     for (std::uint8_t k = 0; k < 3; ++k) {
-        Bytes chunk(data.begin() + k * 200, data.begin() + std::min<std::size_t>(450, k * 200 + 200));
+        Bytes chunk(data.begin() + k * 200,
+                    data.begin() + std::min<std::size_t>(450, k * 200 + 200));
         auto payload = step_payload(10, 9, k, 3, 3, chunk, {{1, 2, 3, 4, 5, 6}, mac});
         if (k == 0) {
             EXPECT_EQ(payload.size(), 238u);
@@ -208,9 +214,11 @@ TEST(Options, ParsesTheCommandLine) {
     EXPECT_TRUE(o.listen.empty());
     EXPECT_EQ(o.models, std::vector<std::string>{"KR120-S"});
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse_options({"--help"})));
-    for (auto bad : std::vector<std::vector<std::string>>{
-             {"--locators"}, {"--locators", "x"}, {"--what"}, {"--locators", "1", "--silent", "2"},
-             {"--size", "4"}})
+    for (auto bad : std::vector<std::vector<std::string>>{{"--locators"},
+                                                          {"--locators", "x"},
+                                                          {"--what"},
+                                                          {"--locators", "1", "--silent", "2"},
+                                                          {"--size", "4"}})
         EXPECT_TRUE(std::holds_alternative<std::string>(parse_options(bad)));
 }
 

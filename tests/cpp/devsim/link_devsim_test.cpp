@@ -31,7 +31,8 @@ std::vector<std::string> info_fields(const std::string& text) {
     for (;;) {
         auto comma = rest.find(',', start);
         out.push_back(rest.substr(start, comma - start));
-        if (comma == std::string::npos) return out;
+        if (comma == std::string::npos)
+            return out;
         start = comma + 1;
     }
 }
@@ -46,9 +47,11 @@ std::optional<devsim::Bytes> frame_reply(Host& host, const std::string& addr, st
     std::optional<devsim::Bytes> found;
     host.sink->wait_until([&](const std::vector<RecordedEvent>& events) {
         for (auto& e : events) {
-            if (e.payload["addr"] != addr) continue;
+            if (e.payload["addr"] != addr)
+                continue;
             auto frame = devsim::decode(e.payload["data"].get<devsim::Bytes>());
-            if (frame && frame->cmd == cmd) found = frame->data;
+            if (frame && frame->cmd == cmd)
+                found = frame->data;
         }
         return found.has_value();
     });
@@ -70,7 +73,8 @@ TEST(Discovery, EveryLocatorAnswersTheBroadcastFromItsOwnAddress) {
         ASSERT_EQ(info_fields(text_of(e)).size(), 15u) << text_of(e);
     }
     std::set<std::string> expected;
-    for (std::size_t i = 0; i < 5; ++i) expected.insert(devices.addr(i));
+    for (std::size_t i = 0; i < 5; ++i)
+        expected.insert(devices.addr(i));
     EXPECT_EQ(addrs, expected);
 }
 
@@ -86,7 +90,8 @@ TEST(Configuration, ChangesAreConfirmedAndReflectedInLaterInformation) {
     ASSERT_TRUE(host.send(addr, bytes_of("AT+BLESAVE_CFG")));
     ASSERT_TRUE(host.wait_from(addr, "+OKBLESAVE_CFG"));
 
-    ASSERT_TRUE(host.send(addr, frame_bytes(mac, 5, 133, {10, 1, 2, 3, 255, 255, 255, 0, 10, 1, 2, 1, 1})));
+    ASSERT_TRUE(
+        host.send(addr, frame_bytes(mac, 5, 133, {10, 1, 2, 3, 255, 255, 255, 0, 10, 1, 2, 1, 1})));
     EXPECT_EQ(frame_reply(host, addr, 133), devsim::Bytes{1});
     ASSERT_TRUE(host.send(addr, frame_bytes(mac, 5, 137, {10, 0, 0, 9, 0x30, 0x39, 0, 30})));
     EXPECT_EQ(frame_reply(host, addr, 137), devsim::Bytes{1});
@@ -107,11 +112,13 @@ TEST(Configuration, ChangesAreConfirmedAndReflectedInLaterInformation) {
     EXPECT_EQ(frame_reply(host, addr, 131), devsim::Bytes{1});
     host.sink->clear();
     ASSERT_TRUE(host.send(addr, bytes_of("AT+BLEDEVICE_INFO=?")));
-    EXPECT_FALSE(host.wait_from(addr, "+OKBLEDEVICE_INFO=", 1, 150ms)) << "answered while restarting";
+    EXPECT_FALSE(host.wait_from(addr, "+OKBLEDEVICE_INFO=", 1, 150ms))
+        << "answered while restarting";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(host.send(addr, bytes_of("AT+BLEDEVICE_INFO=?")));
     ASSERT_TRUE(host.wait_from(addr, "+OKBLEDEVICE_INFO="));
-    EXPECT_EQ(info_fields(text_of(host.from(addr, "+OKBLEDEVICE_INFO=").back()))[2], "11:22:33:44:55:66");
+    EXPECT_EQ(info_fields(text_of(host.from(addr, "+OKBLEDEVICE_INFO=").back()))[2],
+              "11:22:33:44:55:66");
 }
 
 TEST(Restart, GoesSilentForAWhileThenAnswersAgain) {
@@ -150,7 +157,8 @@ TEST(Misbehaviour, SilentSlowLossyAndErringLocators) {
     EXPECT_TRUE(host.from(devices.addr(2)).empty());
     EXPECT_TRUE(host.from(devices.addr(4)).empty());
 
-    ASSERT_TRUE(host.send(devices.addr(1), frame_bytes("c8:47:80:00:00:02", 4, 137, devsim::Bytes(8))));
+    ASSERT_TRUE(
+        host.send(devices.addr(1), frame_bytes("c8:47:80:00:00:02", 4, 137, devsim::Bytes(8))));
     EXPECT_EQ(frame_reply(host, devices.addr(1), 137), devsim::Bytes{0});
     ASSERT_TRUE(host.send(devices.addr(1), bytes_of("AT+BLESAVE_CFG")));
     EXPECT_TRUE(host.wait_from(devices.addr(1), "+ERROR"));
@@ -162,7 +170,8 @@ TEST(FirmwareUpgrade, DownloadsTheImageFromTheSenderAndReportsProgress) {
     ASSERT_FALSE(devices.start());
     Host host;
     http::Bytes image(100'000);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 31);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = std::uint8_t(i * 31);
     files.put("0123456789abcdef01234567.bin", std::make_shared<const http::Bytes>(image));
     auto port = http::start_server(host.runtime.services(), files,
                                    asio::ip::tcp::endpoint(asio::ip::address_v4::any(), 0));
@@ -173,7 +182,8 @@ TEST(FirmwareUpgrade, DownloadsTheImageFromTheSenderAndReportsProgress) {
     ASSERT_TRUE(host.send(addr, bytes_of("AT+BLE_UPDATE=" + location)));
     ASSERT_TRUE(host.wait_from(addr, "+OKBLE_UPDATE=Upgrade successful"));
     std::vector<std::string> texts;
-    for (auto& e : host.from(addr, "+OKBLE_UPDATE=")) texts.push_back(text_of(e).substr(14));
+    for (auto& e : host.from(addr, "+OKBLE_UPDATE="))
+        texts.push_back(text_of(e).substr(14));
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.front(), "Downloading 0%");
     EXPECT_EQ(texts[texts.size() - 2], "Downloading 100%");
@@ -184,14 +194,15 @@ TEST(FirmwareUpgrade, DownloadsTheImageFromTheSenderAndReportsProgress) {
     ASSERT_TRUE(host.wait_from(addr, "+OKBLEDEVICE_INFO="));
     EXPECT_EQ(info_fields(text_of(host.from(addr, "+OKBLEDEVICE_INFO=").back()))[4], "1.3.1");
 
-    ASSERT_TRUE(host.send(addr, bytes_of("AT+BLE_UPDATE=:" + std::to_string(port.value()) + "/missing.bin")));
+    ASSERT_TRUE(host.send(
+        addr, bytes_of("AT+BLE_UPDATE=:" + std::to_string(port.value()) + "/missing.bin")));
     EXPECT_TRUE(host.wait_from(addr, "+OKBLE_UPDATE=Download failed: HTTP 404"));
 }
 
 // The beacon step frame as the page builds it.
 std::vector<std::uint8_t> step_frame(std::uint8_t type, std::uint8_t id, std::uint8_t index,
-                                     std::uint8_t count, std::uint8_t flag, const devsim::Bytes& chunk,
-                                     const devsim::Mac& target) {
+                                     std::uint8_t count, std::uint8_t flag,
+                                     const devsim::Bytes& chunk, const devsim::Mac& target) {
     devsim::Bytes p(25, 0);
     p[0] = 2, p[1] = type, p[16] = std::uint8_t(chunk.size() + 8), p[17] = id, p[18] = index;
     p[19] = count, p[21] = 100, p[22] = 3000 >> 8, p[23] = 3000 & 0xFF, p[24] = flag;
@@ -206,7 +217,8 @@ std::vector<devsim::Bytes> reports(const std::vector<RecordedEvent>& events) {
     std::vector<devsim::Bytes> out;
     for (auto& e : events) {
         auto frame = devsim::decode(e.payload["data"].get<devsim::Bytes>());
-        if (frame && frame->cmd == 130) out.push_back(frame->data);
+        if (frame && frame->cmd == 130)
+            out.push_back(frame->data);
     }
     return out;
 }
@@ -220,7 +232,8 @@ TEST(Beacons, ReportWhileScanningAndAnswerOperationStepsChunkByChunk) {
     ASSERT_TRUE(host.broadcast(bytes_of("AT+BLESCAN_START=31,14")));
     ASSERT_TRUE(host.sink->wait_until([&](const auto& events) {
         std::set<int> types;
-        for (auto& r : reports(events)) types.insert(r[16]);
+        for (auto& r : reports(events))
+            types.insert(r[16]);
         return types == std::set<int>{0, 1, 2, 3};
     })) << "reports of the four types";
 
@@ -236,7 +249,8 @@ TEST(Beacons, ReportWhileScanningAndAnswerOperationStepsChunkByChunk) {
                 if (r[16] == 0 && (r[6] & 15) == 0 && (r[7] & 1) && r[10] == 7 && r[11] == k)
                     return r[12] == 0;
             return false;
-        })) << "answer to chunk " << int(k);
+        })) << "answer to chunk "
+            << int(k);
     }
 
     // A configuration moves it to 2480; its later status reports say so.

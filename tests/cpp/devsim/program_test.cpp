@@ -32,8 +32,8 @@ TEST(DevsimProgram, FiftyLocatorsAnswerOneBroadcastEachFromItsOwnAddress) {
 TEST(DevsimProgram, FloodsNumberedDatagramsThatArriveInOrder) {
     Host host;
     auto port = host.link.local_endpoint()->port();
-    ChildProcess devsim({DEVSIM_PATH, "--flood", "127.0.0.1:" + std::to_string(port), "--rate", "5000",
-                         "--seconds", "1", "--size", "100"});
+    ChildProcess devsim({DEVSIM_PATH, "--flood", "127.0.0.1:" + std::to_string(port), "--rate",
+                         "5000", "--seconds", "1", "--size", "100"});
     EXPECT_EQ(devsim.wait(), 0);
     ASSERT_TRUE(host.sink->wait_for(5000, 10s)) << host.sink->events().size();
     auto events = host.sink->events();
@@ -42,7 +42,8 @@ TEST(DevsimProgram, FloodsNumberedDatagramsThatArriveInOrder) {
         ASSERT_EQ(data.size(), 100u);
         ASSERT_EQ(std::string(data.begin(), data.begin() + 4), "FLOD");
         std::uint64_t sequence = 0;
-        for (int b = 4; b < 12; ++b) sequence = sequence << 8 | data[std::size_t(b)];
+        for (int b = 4; b < 12; ++b)
+            sequence = sequence << 8 | data[std::size_t(b)];
         ASSERT_EQ(sequence, i);
     }
 }

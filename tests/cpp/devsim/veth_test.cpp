@@ -21,13 +21,16 @@ using namespace std::chrono_literals;
 // started meanwhile stay in it, and so do sockets opened meanwhile.
 class InNamespace {
   public:
-    explicit InNamespace(const std::string& path) : home_(::open("/proc/thread-self/ns/net", O_RDONLY)) {
+    explicit InNamespace(const std::string& path)
+        : home_(::open("/proc/thread-self/ns/net", O_RDONLY)) {
         int target = ::open(path.c_str(), O_RDONLY);
         entered_ = target >= 0 && ::setns(target, CLONE_NEWNET) == 0;
-        if (target >= 0) ::close(target);
+        if (target >= 0)
+            ::close(target);
     }
     ~InNamespace() {
-        if (entered_) ::setns(home_, CLONE_NEWNET);
+        if (entered_)
+            ::setns(home_, CLONE_NEWNET);
         ::close(home_);
     }
     bool entered() const { return entered_; }
@@ -45,16 +48,19 @@ class VethPair : public ::testing::Test {
         devices_ns = "vantor-dev-" + id;
         std::string a = "vh" + id, b = "vd" + id;
         std::string script = "set -e; ip netns add " + host_ns + "; ip netns add " + devices_ns +
-                             "; ip link add " + a + " type veth peer name " + b + "; ip link set " + a +
-                             " netns " + host_ns + "; ip link set " + b + " netns " + devices_ns +
-                             "; ip -n " + host_ns + " addr add 198.51.100.1/24 dev " + a + "; ip -n " +
-                             devices_ns + " addr add 198.51.100.2/24 dev " + b + "; ip -n " + host_ns +
-                             " link set " + a + " up; ip -n " + devices_ns + " link set " + b + " up";
+                             "; ip link add " + a + " type veth peer name " + b + "; ip link set " +
+                             a + " netns " + host_ns + "; ip link set " + b + " netns " +
+                             devices_ns + "; ip -n " + host_ns + " addr add 198.51.100.1/24 dev " +
+                             a + "; ip -n " + devices_ns + " addr add 198.51.100.2/24 dev " + b +
+                             "; ip -n " + host_ns + " link set " + a + " up; ip -n " + devices_ns +
+                             " link set " + b + " up";
         created = std::system(("bash -c '" + script + "'").c_str()) == 0;
         ASSERT_TRUE(created) << "cannot create the namespaces (needs root and iproute2)";
     }
     void TearDown() override {
-        std::system(("ip netns del " + host_ns + " 2>/dev/null; ip netns del " + devices_ns + " 2>/dev/null").c_str());
+        std::system(("ip netns del " + host_ns + " 2>/dev/null; ip netns del " + devices_ns +
+                     " 2>/dev/null")
+                        .c_str());
     }
 
     std::string host_ns, devices_ns;
@@ -85,8 +91,9 @@ TEST_F(VethPair, BroadcastReachesDevicesInTheOtherNamespaceAndTheyAnswer) {
     std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(sent) << sent.error();
     // The host namespace has one interface with an address: one target.
-    EXPECT_EQ(printed, "sending 19 bytes to 198.51.100.255:8880 - [65, 84, 43, 66, 76, 69, 68, 69, 86, 73, "
-                       "67, 69, 95, 73, 78, 70, 79, 61, 63]\n");
+    EXPECT_EQ(printed,
+              "sending 19 bytes to 198.51.100.255:8880 - [65, 84, 43, 66, 76, 69, 68, 69, 86, 73, "
+              "67, 69, 95, 73, 78, 70, 79, 61, 63]\n");
 
     ASSERT_TRUE(host->sink->wait_for(3));
     std::set<std::string> addrs;
@@ -95,7 +102,8 @@ TEST_F(VethPair, BroadcastReachesDevicesInTheOtherNamespaceAndTheyAnswer) {
         addrs.insert(e.payload["addr"].get<std::string>());
     }
     EXPECT_EQ(addrs, (std::set<std::string>{devices->addr(0), devices->addr(1), devices->addr(2)}));
-    for (const auto& addr : addrs) EXPECT_EQ(addr.rfind("198.51.100.2:", 0), 0u);
+    for (const auto& addr : addrs)
+        EXPECT_EQ(addr.rfind("198.51.100.2:", 0), 0u);
 
     // And a unicast answer across the pair.
     host->sink->clear();

@@ -31,9 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"5-10-20", {5, 10}}, ParseCase{" 5-10", {none, 10}},
                       ParseCase{"5--10", {5, none}}, ParseCase{"0x10-20", {none, 20}},
                       ParseCase{"18446744073709551615-", {18446744073709551615u, none}},
-                      ParseCase{"18446744073709551616-1", {none, 1}},
-                      ParseCase{"5-10\x7f", {}}, ParseCase{"5-\xc3\xa9", {}},
-                      ParseCase{"5-10\t", {5, none}}),
+                      ParseCase{"18446744073709551616-1", {none, 1}}, ParseCase{"5-10\x7f", {}},
+                      ParseCase{"5-\xc3\xa9", {}}, ParseCase{"5-10\t", {5, none}}),
     [](const auto& info) {
         std::string name = "case" + std::to_string(info.index) + "_";
         for (char c : std::string(info.param.value))

@@ -31,7 +31,8 @@ using Response = bh::response<bh::vector_body<std::uint8_t>>;
 Bytes pattern(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
     return bytes;
 }
 
@@ -49,11 +50,13 @@ struct Client {
                  bh::verb method = bh::verb::get) {
         bh::request<bh::empty_body> request(method, target, 11);
         request.set(bh::field::host, "127.0.0.1");
-        if (range) request.set(bh::field::range, *range);
+        if (range)
+            request.set(bh::field::range, *range);
         bh::write(socket, request);
         bh::response_parser<bh::vector_body<std::uint8_t>> parser;
         parser.body_limit(64 * 1024 * 1024);
-        if (method == bh::verb::head) parser.skip(true);
+        if (method == bh::verb::head)
+            parser.skip(true);
         bh::read(socket, buffer, parser);
         return parser.release();
     }
@@ -196,10 +199,13 @@ TEST_F(FileServer, HundredParallelDownloadsOfRandomRangesMatchByteForByte) {
                     std::size_t from = random() % (length + 1);
                     std::size_t to = from + random() % (length - from + 4096 + 1);
                     bool open_end = random() % 4 == 0;
-                    std::string range = std::to_string(from) + "-" + (open_end ? "" : std::to_string(to));
-                    if (open_end || to > length) to = length;
+                    std::string range =
+                        std::to_string(from) + "-" + (open_end ? "" : std::to_string(to));
+                    if (open_end || to > length)
+                        to = length;
                     auto response = client.get("/big.bin", range);
-                    if (response.result_int() != 206 || response.body() != slice("big.bin", from, to))
+                    if (response.result_int() != 206 ||
+                        response.body() != slice("big.bin", from, to))
                         ++mismatches;
                 }
             } catch (const std::exception&) {
@@ -207,7 +213,8 @@ TEST_F(FileServer, HundredParallelDownloadsOfRandomRangesMatchByteForByte) {
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(mismatches.load(), 0);
 }
@@ -227,7 +234,8 @@ TEST_F(FileServer, SurvivesWhatClientsSend) {
     {
         // Hanging up in the middle of a large body.
         Client client(port);
-        asio::write(client.socket, asio::buffer(std::string("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n")));
+        asio::write(client.socket,
+                    asio::buffer(std::string("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n")));
         char some[1000];
         asio::read(client.socket, asio::buffer(some));
     }
@@ -247,7 +255,8 @@ TEST_F(FileServer, ClosesAClientThatStopsReading) {
     Client client(impatient_port, 4096);
     std::string requests;
     constexpr int count = 40; // far more than the socket buffers on both sides hold
-    for (int i = 0; i < count; ++i) requests += "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int i = 0; i < count; ++i)
+        requests += "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n";
     asio::write(client.socket, asio::buffer(requests));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     auto started = std::chrono::steady_clock::now();
@@ -268,9 +277,11 @@ TEST(AddFile, RegistersTheFileAndReplacesAnEarlierOne) {
     std::ofstream(first, std::ios::binary) << "first";
     std::ofstream(second, std::ios::binary) << "second!";
 
-    ASSERT_TRUE(testing::await(runtime.commands(), add_file(runtime.blocking(), table, "a.bin", first)));
+    ASSERT_TRUE(
+        testing::await(runtime.commands(), add_file(runtime.blocking(), table, "a.bin", first)));
     EXPECT_EQ(*table.find("a.bin"), (Bytes{'f', 'i', 'r', 's', 't'}));
-    ASSERT_TRUE(testing::await(runtime.commands(), add_file(runtime.blocking(), table, "a.bin", second)));
+    ASSERT_TRUE(
+        testing::await(runtime.commands(), add_file(runtime.blocking(), table, "a.bin", second)));
     EXPECT_EQ(table.find("a.bin")->size(), 7u);
 
     for (std::string unreadable : {std::string("/no/such/file"), dir.string()}) {
@@ -299,8 +310,9 @@ TEST(ProcessServer, ReportsItsPortAndTheLoopbackAddress) {
 
     auto info = get_http_info();
     ASSERT_TRUE(info) << info.error();
-    EXPECT_EQ(info.value().dump(), R"({"port":)" + std::to_string(*http_port()) +
-                                       R"(,"local_addrs":[{"ip":2130706433,"subnet_mask":4278190080}]})");
+    EXPECT_EQ(info.value().dump(),
+              R"({"port":)" + std::to_string(*http_port()) +
+                  R"(,"local_addrs":[{"ip":2130706433,"subnet_mask":4278190080}]})");
 
     process_files().put("p.bin", std::make_shared<const Bytes>(Bytes{1, 2, 3}));
     Client client(*http_port());

@@ -23,8 +23,8 @@ TEST_P(DirectedBroadcast, SetsTheHostBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DirectedBroadcast,
-    ::testing::Values(BroadcastCase{"lan24", 0xC0A80117, 24, 0xC0A801FF},  // 192.168.1.23/24
-                      BroadcastCase{"net16", 0x0A000507, 16, 0x0A00FFFF},  // 10.0.5.7/16
+    ::testing::Values(BroadcastCase{"lan24", 0xC0A80117, 24, 0xC0A801FF}, // 192.168.1.23/24
+                      BroadcastCase{"net16", 0x0A000507, 16, 0x0A00FFFF}, // 10.0.5.7/16
                       BroadcastCase{"loopback", 0x7F000001, 8, 0x7FFFFFFF},
                       BroadcastCase{"host32", 0xC0A80117, 32, 0xC0A80117}, // unchanged
                       BroadcastCase{"above32", 0xC0A80117, 40, 0xC0A80117},
@@ -50,8 +50,7 @@ TEST(Ipv4Interfaces, ListsAddressesWithPrefixesInSystemOrder) {
               0);
     auto list = ipv4_interfaces();
     ASSERT_TRUE(list) << list.error();
-    std::vector<Ipv4Interface> expected{
-        {0x7F000001, 8}, {0xC6336407, 24}, {0xC6336482, 25}};
+    std::vector<Ipv4Interface> expected{{0x7F000001, 8}, {0xC6336407, 24}, {0xC6336482, 25}};
     EXPECT_EQ(list.value(), expected);
 }
 
