@@ -2,6 +2,9 @@
 
 #include "app/args.hpp"
 #include "coverage/points.hpp"
+#include "http/files.hpp"
+#include "http/server.hpp"
+#include "udp/link.hpp"
 #include "vt/container.hpp"
 
 #include <array>
@@ -38,6 +41,33 @@ asio::awaitable<Answer> run_save_vt(Runtime& rt, const json& args) {
     co_return to_answer(co_await vt::save_vt(rt.blocking(), std::move(path), std::move(data)));
 }
 
+asio::awaitable<Answer> run_send_udp(Runtime&, const json& args) {
+    VANTOR_ARG(addr, std::string, "send_udp", "addr");
+    VANTOR_ARG(data, Bytes, "send_udp", "data");
+    co_return to_answer(co_await udp::send_udp(std::move(addr), std::move(data)));
+}
+
+asio::awaitable<Answer> run_broadcast_udp(Runtime&, const json& args) {
+    VANTOR_ARG(data, Bytes, "broadcast_udp", "data");
+    co_return to_answer(co_await udp::broadcast_udp(std::move(data)));
+}
+
+asio::awaitable<Answer> run_add_file(Runtime& rt, const json& args) {
+    VANTOR_ARG(filename, std::string, "add_file", "filename");
+    VANTOR_ARG(path, std::string, "add_file", "path");
+    co_return to_answer(
+        co_await http::add_file(rt.blocking(), std::move(filename), std::move(path)));
+}
+
+// Takes no arguments: whatever the page sends is ignored.
+asio::awaitable<Answer> run_get_http_info(Runtime&, const json&) {
+    auto info = http::get_http_info();
+    if (!info) co_return Error{info.error()};
+    // The answer's JSON type keeps members sorted by name, so "local_addrs" precedes "port"
+    // once converted; the page reads the members by name.
+    co_return json(info.value());
+}
+
 struct TaskCommand {
     std::string_view name;
     TaskBody body;
@@ -46,6 +76,10 @@ struct TaskCommand {
 constexpr std::array task_commands{
     TaskCommand{"open_vt", run_open_vt},
     TaskCommand{"save_vt", run_save_vt},
+    TaskCommand{"send_udp", run_send_udp},
+    TaskCommand{"broadcast_udp", run_broadcast_udp},
+    TaskCommand{"add_file", run_add_file},
+    TaskCommand{"get_http_info", run_get_http_info},
 };
 
 json point_json(const coverage::Point3d& p) {
