@@ -2,6 +2,7 @@
 // boxes. Every dialog is modal to the window and answers asynchronously: the UI thread never
 // waits in a nested loop.
 #include "shell/gobject_ptr.hpp"
+#include "shell/main_thread.hpp"
 #include "shell/native_plugins.hpp"
 #include "shell/shell.hpp"
 
@@ -133,13 +134,16 @@ class NativeDialogPresenter : public DialogPresenter {
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     }
 
-    void show(const MessageBoxRequest& request, BoxDone done) override { open_message_box(request, std::move(done)); }
+    void show(const MessageBoxRequest& request, BoxDone done) override {
+        gtk_widget_show(build_message_box(request, std::move(done)));
+    }
 
   protected:
     GtkWindow* parent() const { return services_ ? services_->window() : nullptr; }
 
-    // Shows the box and answers `done` once a button is pressed (closing it counts as Cancel).
-    GtkWidget* open_message_box(const MessageBoxRequest& request, BoxDone done) {
+    // A box, not yet shown, that answers `done` once a button is pressed (closing it counts as
+    // Cancel) and then goes away.
+    GtkWidget* build_message_box(const MessageBoxRequest& request, BoxDone done) {
         Buttons buttons = buttons_for(request);
         GtkWidget* box = gtk_message_dialog_new(parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                                 message_type(request), GTK_BUTTONS_NONE, "%s", request.message.c_str());
@@ -152,7 +156,6 @@ class NativeDialogPresenter : public DialogPresenter {
                               new BoxCall{std::move(done), buttons.ok_response},
                               [](gpointer data, GClosure*) { delete static_cast<BoxCall*>(data); },
                               GConnectFlags(0));
-        gtk_widget_show(box);
         return box;
     }
 
@@ -250,11 +253,14 @@ Result<std::vector<std::string>> paths_from(const json& answer) {
 }
 
 // A queued answer for a message box: true or false, or the text of a button.
+// A button's text without its mnemonic marks ("_OK" → "OK").
+std::string plain_label(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
+    return text;
+}
+
 int response_from(const json& answer, const Buttons& buttons) {
-    auto plain = [](std::string text) {
-        text.erase(std::remove(text.begin(), text.end(), '_'), text.end());
-        return g_ascii_strdown(text.c_str(), -1);
-    };
+    auto plain = [](const std::string& text) { return g_ascii_strdown(plain_label(text).c_str(), -1); };
     if (answer.is_boolean()) return answer.get<bool>() ? buttons.ok_response : buttons.cancel_response;
     if (answer.is_string()) {
         GCharPtr wanted(plain(answer.get<std::string>()));
@@ -286,8 +292,8 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
     void show(const MessageBoxRequest& request, BoxDone done) override {
         Buttons buttons = buttons_for(request);
         json labels = json::array();
-        if (buttons.cancel) labels.push_back(*buttons.cancel);
-        labels.push_back(buttons.ok);
+        if (buttons.cancel) labels.push_back(plain_label(*buttons.cancel));
+        labels.push_back(plain_label(buttons.ok));
         auto id = seam_->record_dialog({{"kind", kind_name(request.kind)},
                                         {"title", request.title.value_or(services_->identity().product_name)},
                                         {"message", request.message},
@@ -295,7 +301,7 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
                                         {"buttons", labels},
                                         {"shown", false}});
         auto finished = std::make_shared<bool>(false);
-        GtkWidget* box = open_message_box(request, [seam = seam_, id, finished, done](Result<bool> ok) {
+        GtkWidget* box = build_message_box(request, [seam = seam_, id, finished, done](Result<bool> ok) {
             *finished = true;
             seam->note(id, "answer", ok ? json(ok.value()) : json(nullptr));
             answer(done, std::move(ok));
@@ -304,6 +310,7 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
         g_signal_connect_data(box, "map", G_CALLBACK(on_mapped), on_map,
                               [](gpointer data, GClosure*) { delete static_cast<MapCall*>(data); },
                               GConnectFlags(0));
+        gtk_widget_show(box);
     }
 
   private:
@@ -323,8 +330,10 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
         GObjectPtr<GtkWidget> held = ref_object(box);
         call->seam->next_answer([held = std::shared_ptr<GtkWidget>(held.release(), GObjectUnref{}),
                                  finished = call->finished, buttons = call->buttons](json queued) {
-            if (*finished) return;
-            gtk_dialog_response(GTK_DIALOG(held.get()), response_from(queued, buttons));
+            // Pressed from the main loop, never from inside the map signal itself.
+            post_to_ui([held, finished, response = response_from(queued, buttons)] {
+                if (!*finished) gtk_dialog_response(GTK_DIALOG(held.get()), response);
+            });
         });
     }
 

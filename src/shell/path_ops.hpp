@@ -1,5 +1,5 @@
-// Path text operations for the page, with the meaning POSIX paths have in Node's `path.posix`:
-// purely lexical, touching no file.
+// Path text operations for the page, as Node's `path.posix` defines them (repeated slashes are
+// always folded, though): purely lexical, touching no file.
 #pragma once
 
 #include <optional>
