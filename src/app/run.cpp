@@ -3,7 +3,15 @@
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
 #include "shell/assets.hpp"
+#include "shell/dialog_plugin.hpp"
+#include "shell/fs_plugin.hpp"
+#include "shell/fs_scope.hpp"
+#include "shell/info_plugins.hpp"
+#include "shell/native_plugins.hpp"
+#include "shell/opener_plugin.hpp"
+#include "shell/persisted_scope.hpp"
 #include "shell/shell.hpp"
+#include "shell/store_plugin.hpp"
 #include "vt/container.hpp"
 
 #include <boost/asio/post.hpp>
@@ -79,15 +87,39 @@ int run(Runtime& runtime, const RunOptions& options) {
         std::fprintf(stderr, "%s\n", problem->c_str());
 
     shell::Shell shell(shell::ShellOptions{options.automation});
+    shell::BackgroundExecutor background = [&runtime](std::function<void()> work) {
+        asio::post(runtime.blocking(), std::move(work));
+    };
+    shell.set_background_executor(background);
+
+    // What the user picks in a dialog becomes readable, in this run and the next ones.
+    auto scope = std::make_shared<shell::FsScope>();
+#ifdef VANTOR_TEST_HOOKS
+    // Tests answer the dialogs and see what would have been opened outside.
+    auto seam = std::make_shared<shell::TestSeam>();
+    auto dialogs = shell::make_scripted_dialog_presenter(seam);
+    std::shared_ptr<shell::Launcher> launcher = std::make_shared<shell::RecordingLauncher>(seam);
+#else
+    auto dialogs = shell::make_native_dialog_presenter();
+    auto launcher = shell::make_desktop_launcher();
+#endif
+
+    shell.add_plugin(shell::make_clipboard_plugin());
+    shell.add_plugin(std::make_unique<shell::StorePlugin>());
     shell.set_setup_hook([&runtime](std::shared_ptr<EventSink> events) {
         start_services(runtime, std::move(events));
     });
+    shell.add_plugin(std::make_unique<shell::DialogPlugin>(dialogs, scope));
+    shell.add_plugin(std::make_unique<shell::FsPlugin>(scope, background));
+    shell.add_plugin(std::make_unique<shell::PersistedScopePlugin>(scope));
+    shell.add_plugin(std::make_unique<shell::OsPlugin>());
+    shell.add_plugin(std::make_unique<shell::OpenerPlugin>(launcher));
+#ifdef VANTOR_TEST_HOOKS
+    shell.add_plugin(shell::make_test_plugin(seam));
+#endif
     auto dispatcher = std::make_shared<Dispatcher>(runtime);
     shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
         return dispatcher->dispatch(name, std::move(args), std::move(respond));
-    });
-    shell.set_background_executor([&runtime](std::function<void()> work) {
-        asio::post(runtime.blocking(), std::move(work));
     });
 
     shell::Context context = build_context();

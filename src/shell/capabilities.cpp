@@ -43,7 +43,12 @@ const std::initializer_list<Area> grants = {
       "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "close",
       "minimize", "maximize", "unmaximize", "toggle_maximize", "start_dragging",
       "intercept_close"}},
+#ifdef VANTOR_TEST_HOOKS
+    // Testing builds only: the dialog answer queue and the records of what was shown or opened.
+    {"test", true, {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset"}},
+#endif
     // Granted by default but used by nothing in this application.
+    {"app", false, {"register_listener", "remove_listener"}},
     {"image", false, {"new", "from_bytes", "from_path", "rgba", "size"}},
     {"menu",
      false,
@@ -66,8 +71,7 @@ Grant check_grant(std::string_view plugin, std::string_view operation) {
         if (area.plugin != plugin) continue;
         bool listed = std::find(area.operations.begin(), area.operations.end(), operation) !=
                       area.operations.end();
-        if (!listed) return Grant::refused;
-        return area.provided ? Grant::allowed : Grant::unsupported;
+        if (listed) return area.provided ? Grant::allowed : Grant::unsupported;
     }
     return Grant::refused;
 }

@@ -4,9 +4,13 @@
 
 #include "shell/assets.hpp"
 #include "shell/bridge_events.hpp"
+#include "shell/event_plugin.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/info_plugins.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/native_plugins.hpp"
 #include "shell/navigation.hpp"
+#include "shell/path_plugin.hpp"
 #include "shell/plugin.hpp"
 #include "shell/plugin_registry.hpp"
 
@@ -64,6 +68,7 @@ struct Shell::Native final : ShellServices {
     WebKitWebView* view = nullptr;
     WebKitWebContext* web_context = nullptr;
     bool intercept_close = false;
+    std::function<void(const std::string&)> link_opener;
 
     // ---- services for plug-ins ------------------------------------------------------------
 
@@ -72,6 +77,9 @@ struct Shell::Native final : ShellServices {
     WebKitWebView* web_view() const override { return view; }
     EventSink& events() override { return *event_path; }
     void set_intercept_close(bool on) override { intercept_close = on; }
+    void set_link_opener(std::function<void(const std::string&)> opener) override {
+        link_opener = std::move(opener);
+    }
     std::string config_dir() const override { return user_dir(g_get_user_config_dir()); }
     std::string data_dir() const override { return user_dir(g_get_user_data_dir()); }
     std::string local_data_dir() const override { return user_dir(g_get_user_data_dir()); }
@@ -289,7 +297,7 @@ struct Shell::Native final : ShellServices {
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer) {
+                                     WebKitPolicyDecisionType type, gpointer data) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             return FALSE;
@@ -308,7 +316,7 @@ struct Shell::Native final : ShellServices {
         case NavigationVerdict::follow:
             return FALSE;
         case NavigationVerdict::open_outside:
-            open_outside(nav.uri);
+            if (auto& opener = static_cast<Native*>(data)->link_opener) opener(nav.uri);
             webkit_policy_decision_ignore(decision);
             return TRUE;
         case NavigationVerdict::refuse:
@@ -316,14 +324,6 @@ struct Shell::Native final : ShellServices {
             return TRUE;
         }
         return FALSE;
-    }
-
-    static void open_outside(const std::string& uri) {
-        GError* raw = nullptr;
-        if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) {
-            GErrorPtr error(raw);
-            std::fprintf(stderr, "could not open %s: %s\n", uri.c_str(), error ? error->message : "");
-        }
     }
 
 #ifdef VANTOR_TEST_HOOKS
@@ -439,6 +439,12 @@ struct Shell::Native final : ShellServices {
 
 Shell::Shell(ShellOptions options) : native_(std::make_unique<Native>()) {
     native_->options = options;
+    // The shell's own plug-ins; the application adds the others.
+    native_->plugins.add(std::make_unique<AppPlugin>());
+    native_->plugins.add(std::make_unique<PathPlugin>(desktop_user_dirs()));
+    native_->plugins.add(std::make_unique<EventPlugin>());
+    native_->plugins.add(make_window_plugin());
+    native_->plugins.add(make_webview_plugin());
 }
 
 Shell::~Shell() {

@@ -4,6 +4,7 @@
 #include "common/event_sink.hpp"
 #include "common/responder.hpp"
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class ShellServices {
     // While on, a close requested by the window manager becomes the page event
     // "window-close-requested" instead of closing the window.
     virtual void set_intercept_close(bool on) = 0;
+    // Where page links meant for outside the web view go (the opener plug-in sets it). Without
+    // one, such links are not followed at all.
+    virtual void set_link_opener(std::function<void(const std::string& uri)> opener) = 0;
     // Per-user directories named by the application's identifier.
     virtual std::string config_dir() const = 0;
     virtual std::string data_dir() const = 0;

@@ -24,10 +24,15 @@ void PluginRegistry::call(std::string_view name, const nlohmann::json& args, Res
     case Grant::allowed:
         break;
     }
+    // A plug-in's own errors name the operation they come from.
+    Responder answer = [label, respond](Result<nlohmann::json> result) {
+        if (!result) return respond(Error{label + ": " + result.error()});
+        respond(std::move(result));
+    };
     for (auto& p : plugins_) {
         if (p->name() != plugin) continue;
         try {
-            p->call(operation, args, respond);
+            p->call(operation, args, answer);
         } catch (const std::exception& e) {
             respond(Error{label + " failed: " + e.what()});
         }

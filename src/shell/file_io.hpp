@@ -1,0 +1,28 @@
+// Small file helpers for the shell's own files (the key-value stores, the persisted scope):
+// whole-file reads, crash-safe replacement and setting a damaged file aside.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantor::shell {
+
+// The whole file, or nothing when it does not exist.
+Result<std::optional<std::string>> read_if_exists(const std::string& path);
+
+// Replaces `path` with `bytes` so that a crash leaves either the old or the new content: a
+// temporary file in the same directory, flushed, then renamed over it. Creates the directory
+// (and its parents) when missing.
+Result<Unit> write_atomically(const std::string& path, std::string_view bytes);
+
+// Creates `dir` and any missing parents (mode 0700 for the ones it makes).
+Result<Unit> make_directories(const std::string& dir);
+
+// Renames `path` to a new, unused name beside it ("<path>.corrupt-<date>-<time>[-n]") and returns
+// that name. Never replaces an earlier backup.
+Result<std::string> set_aside(const std::string& path);
+
+} // namespace vantor::shell

@@ -1,0 +1,268 @@
+#include "shell/fs_plugin.hpp"
+
+#include "shell/base64.hpp"
+#include "shell/fs_path.hpp"
+#include "shell/plugin_args.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits.h>
+#include <utility>
+
+namespace vantor::shell {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t max_open_line_readers = 64;
+
+std::string os_error(std::string_view what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+};
+
+// Opens the already resolved and checked `resolved` and makes sure the descriptor really is that
+// file: a component replaced by a link after the check would lead elsewhere.
+Result<Fd> open_checked(const std::string& resolved, const std::string& shown, bool directory) {
+    int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (directory ? O_DIRECTORY : 0);
+    Fd fd(::open(resolved.c_str(), flags));
+    if (fd.get() < 0) return Error{os_error("cannot open", shown)};
+    char actual[PATH_MAX];
+    std::string link = "/proc/self/fd/" + std::to_string(fd.get());
+    ssize_t n = ::readlink(link.c_str(), actual, sizeof actual - 1);
+    if (n >= 0 && std::string_view(actual, static_cast<std::size_t>(n)) != resolved)
+        return Error{"cannot open " + shown + ": it changed while being opened"};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Error{os_error("cannot open", shown)};
+    if (!directory && !S_ISREG(info.st_mode)) return Error{"cannot read " + shown + ": not a regular file"};
+    // Regular files never block; the flag only kept a FIFO from hanging the open.
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+Result<std::string> read_all(int fd, const std::string& shown) {
+    std::string content;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[256 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error{os_error("cannot read", shown)};
+        }
+        if (n == 0) return content;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+struct FsAccess::LineReader {
+    explicit LineReader(FILE* f) : file(f) {}
+    ~LineReader() {
+        std::free(line);
+        std::fclose(file);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    FILE* file;
+    char* line = nullptr;
+    std::size_t capacity = 0;
+};
+
+FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, BackgroundExecutor background)
+    : scope_(scope), access_(std::make_shared<FsAccess>(std::move(scope))), background_(std::move(background)) {}
+
+FsAccess::FsAccess(std::shared_ptr<FsScope> scope) : scope_(std::move(scope)) {}
+
+FsAccess::~FsAccess() = default;
+
+void FsPlugin::attach(ShellServices& services) {
+    scope_->set_app_dirs({services.config_dir(), services.data_dir(), services.local_data_dir(),
+                          services.cache_dir(), services.log_dir()});
+}
+
+void FsPlugin::call(std::string_view operation, const json& args, Responder respond) {
+    auto work = [access = access_, operation = std::string(operation), args, respond]() {
+        try {
+            respond(access->run(operation, args));
+        } catch (const std::exception& e) {
+            respond(Error{e.what()});
+        }
+    };
+    if (background_)
+        background_(std::move(work));
+    else
+        work();
+}
+
+Result<json> FsAccess::run(const std::string& operation, const json& args) {
+    if (operation == "read_text_file_lines_next") {
+        const json& id = member(args, "id");
+        if (!id.is_number_unsigned()) return Error{"`id` must be the number that read_text_file_lines answered"};
+        return next_line(id.get<std::uint64_t>());
+    }
+    auto path = string_arg(args, "path");
+    if (!path) return Error{path.error()};
+    if (operation == "exists") return exists(path.value());
+    if (operation == "mkdir") {
+        auto recursive = bool_arg(args, "recursive", false);
+        if (!recursive) return Error{recursive.error()};
+        return mkdir(path.value(), recursive.value());
+    }
+    if (operation == "read_dir") return read_dir(path.value());
+    if (operation == "read_file") return read_file(path.value(), false);
+    if (operation == "read_text_file") return read_file(path.value(), true);
+    if (operation == "read_text_file_lines") return open_lines(path.value());
+    return Error{"not an operation of the file system"};
+}
+
+Result<std::string> FsAccess::readable(const std::string& path) const {
+    auto resolved = resolve_physical(path);
+    if (!resolved) return resolved;
+    if (!scope_->may_read(resolved.value()))
+        return Error{"access to " + path +
+                     " is not allowed: it is outside the application's directories and the files picked in dialogs"};
+    return resolved;
+}
+
+Result<json> FsAccess::exists(const std::string& path) const {
+    auto resolved = readable(path);
+    if (!resolved) return Error{resolved.error()};
+    struct stat info {};
+    if (::stat(resolved.value().c_str(), &info) == 0) return json(true);
+    if (errno == ENOENT || errno == ENOTDIR) return json(false);
+    return Error{os_error("cannot look at", path)};
+}
+
+Result<json> FsAccess::mkdir(const std::string& path, bool recursive) const {
+    auto resolved = resolve_physical(path);
+    if (!resolved) return Error{resolved.error()};
+    const std::string& target = resolved.value();
+    if (!scope_->may_create_dir(target))
+        return Error{"creating " + path +
+                     " is not allowed: directories may only be made at the top of the application's own directories"};
+    std::vector<std::string> chain{target};
+    if (recursive) {
+        // The application's directory itself may be missing, and the folders above it.
+        for (std::string dir = target; dir.size() > 1;) {
+            dir = dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
+            chain.push_back(dir);
+        }
+        std::reverse(chain.begin(), chain.end());
+    }
+    for (const auto& dir : chain) {
+        if (::mkdir(dir.c_str(), 0755) == 0) continue;
+        if (errno == EEXIST && (recursive || dir != target)) {
+            struct stat info {};
+            if (::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+        }
+        return Error{os_error("cannot create directory", dir == target ? path : dir)};
+    }
+    return json(nullptr);
+}
+
+Result<json> FsAccess::read_dir(const std::string& path) const {
+    auto resolved = readable(path);
+    if (!resolved) return Error{resolved.error()};
+    auto fd = open_checked(resolved.value(), path, true);
+    if (!fd) return Error{fd.error()};
+    int dir_fd = fd.value().get();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dir_fd), ::closedir);
+    if (!dir) return Error{os_error("cannot read directory", path)};
+    fd.value().release(); // the DIR owns it now
+    std::vector<json> entries;
+    while (dirent* entry = ::readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        bool known = ::fstatat(::dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+        entries.push_back(json{{"name", name},
+                               {"isFile", known && S_ISREG(info.st_mode)},
+                               {"isDirectory", known && S_ISDIR(info.st_mode)},
+                               {"isSymlink", known && S_ISLNK(info.st_mode)}});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const json& a, const json& b) { return a["name"].get_ref<const std::string&>() <
+                                                        b["name"].get_ref<const std::string&>(); });
+    return json(std::move(entries));
+}
+
+Result<json> FsAccess::read_file(const std::string& path, bool as_text) const {
+    auto resolved = readable(path);
+    if (!resolved) return Error{resolved.error()};
+    auto fd = open_checked(resolved.value(), path, false);
+    if (!fd) return Error{fd.error()};
+    auto content = read_all(fd.value().get(), path);
+    if (!content) return Error{content.error()};
+    if (as_text) return json(std::move(content.value()));
+    return json(base64_encode(content.value()));
+}
+
+Result<json> FsAccess::open_lines(const std::string& path) {
+    auto resolved = readable(path);
+    if (!resolved) return Error{resolved.error()};
+    auto fd = open_checked(resolved.value(), path, false);
+    if (!fd) return Error{fd.error()};
+    std::lock_guard lock(readers_mutex_);
+    if (readers_.size() >= max_open_line_readers)
+        return Error{"too many files are being read line by line; read them to the end first"};
+    FILE* file = ::fdopen(fd.value().get(), "r");
+    if (!file) return Error{os_error("cannot read", path)};
+    fd.value().release();
+    std::uint64_t id = next_reader_id_++;
+    readers_.emplace(id, std::make_unique<LineReader>(file));
+    return json{{"id", id}};
+}
+
+Result<json> FsAccess::next_line(std::uint64_t id) {
+    std::unique_ptr<LineReader> reader;
+    {
+        std::lock_guard lock(readers_mutex_);
+        auto it = readers_.find(id);
+        if (it == readers_.end()) return Error{"no file is being read line by line under id " + std::to_string(id)};
+        reader = std::move(it->second);
+        readers_.erase(it);
+    }
+    errno = 0;
+    ssize_t n = ::getline(&reader->line, &reader->capacity, reader->file);
+    if (n < 0) {
+        if (errno != 0 && !std::feof(reader->file)) return Error{std::string("cannot read on: ") + std::strerror(errno)};
+        return json{{"line", nullptr}, {"done", true}}; // finished: the reader closes here
+    }
+    std::string_view line(reader->line, static_cast<std::size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    json answer{{"line", line}, {"done", false}};
+    std::lock_guard lock(readers_mutex_);
+    readers_.emplace(id, std::move(reader));
+    return answer;
+}
+
+} // namespace vantor::shell

@@ -1,0 +1,57 @@
+// The file-system plug-in: read-only access for the page, limited to the scope (the
+// application's own directories and what the user picked in dialogs). Every path is resolved
+// before it is checked, and the file opened is the one that was checked. File work runs off the
+// UI thread.
+#pragma once
+
+#include "shell/fs_scope.hpp"
+#include "shell/plugin.hpp"
+#include "shell/shell.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vantor::shell {
+
+// The plug-in's operations themselves; safe from any thread.
+class FsAccess {
+  public:
+    explicit FsAccess(std::shared_ptr<FsScope> scope);
+    ~FsAccess();
+
+    Result<nlohmann::json> run(const std::string& operation, const nlohmann::json& args);
+
+  private:
+    struct LineReader;
+
+    Result<std::string> readable(const std::string& path) const;
+    Result<nlohmann::json> exists(const std::string& path) const;
+    Result<nlohmann::json> mkdir(const std::string& path, bool recursive) const;
+    Result<nlohmann::json> read_dir(const std::string& path) const;
+    Result<nlohmann::json> read_file(const std::string& path, bool as_text) const;
+    Result<nlohmann::json> open_lines(const std::string& path);
+    Result<nlohmann::json> next_line(std::uint64_t id);
+
+    std::shared_ptr<FsScope> scope_;
+    std::mutex readers_mutex_;
+    std::map<std::uint64_t, std::unique_ptr<LineReader>> readers_;
+    std::uint64_t next_reader_id_ = 1;
+};
+
+class FsPlugin final : public Plugin {
+  public:
+    FsPlugin(std::shared_ptr<FsScope> scope, BackgroundExecutor background);
+
+    std::string_view name() const override { return "fs"; }
+    void attach(ShellServices& services) override;
+    void call(std::string_view operation, const nlohmann::json& args, Responder respond) override;
+
+  private:
+    std::shared_ptr<FsScope> scope_;
+    std::shared_ptr<FsAccess> access_; // shared with work still running in the background
+    BackgroundExecutor background_;
+};
+
+} // namespace vantor::shell

@@ -1,0 +1,54 @@
+// What the file-system plug-in may touch: the application's own directories, and every file or
+// folder the user picked in a dialog. Safe to use from any thread.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantor::shell {
+
+struct ScopeEntry {
+    enum class Kind { file, directory };
+    std::string path; // resolved
+    Kind kind = Kind::file;
+    bool recursive = false; // directories: everything below, not only the direct children
+
+    bool operator==(const ScopeEntry&) const = default;
+};
+
+class FsScope {
+  public:
+    // The application's configuration, data, cache and log directories: readable throughout,
+    // and directories may be created in them at the top level.
+    void set_app_dirs(std::vector<std::string> dirs);
+
+    // Grants what the user picked (a save dialog's answer need not exist yet). The path is
+    // resolved first, so the grant covers the file the dialog meant even if a link in its path
+    // changes later.
+    Result<ScopeEntry> allow_picked(std::string_view path, ScopeEntry::Kind kind, bool recursive);
+    // Puts back grants kept from an earlier run, without telling the grant listener.
+    void restore(const std::vector<ScopeEntry>& entries);
+    std::vector<ScopeEntry> picked() const;
+
+    // Called after every new grant (on the thread that granted).
+    void on_grant(std::function<void()> listener);
+
+    // Both take resolved paths.
+    bool may_read(std::string_view path) const;
+    bool may_create_dir(std::string_view path) const;
+
+  private:
+    std::vector<std::string> resolved_app_dirs() const;
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> app_dirs_;
+    std::vector<ScopeEntry> picked_;
+    std::function<void()> listener_;
+};
+
+} // namespace vantor::shell

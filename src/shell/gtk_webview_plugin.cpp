@@ -1,0 +1,79 @@
+// The webview plug-in: the one web view's place and size in its window, and (in testing builds
+// only) the developer tools.
+#include "shell/native_plugins.hpp"
+#include "shell/plugin_args.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace vantor::shell {
+
+namespace {
+
+using nlohmann::json;
+
+class WebviewPlugin final : public Plugin {
+  public:
+    std::string_view name() const override { return "webview"; }
+    void attach(ShellServices& services) override { services_ = &services; }
+
+    void call(std::string_view operation, const json& args, Responder respond) override {
+        auto label = optional_string_arg(args, "label");
+        if (!label) return respond(Error{label.error()});
+        if (label.value() && *label.value() != "main")
+            return respond(Error{"there is no web view named " + *label.value()});
+        WebKitWebView* view = services_ ? services_->web_view() : nullptr;
+        if (!view) return respond(Error{"the web view is closed"});
+        respond(run(view, operation));
+    }
+
+  private:
+    Result<json> run(WebKitWebView* view, std::string_view op) {
+        GtkWidget* widget = GTK_WIDGET(view);
+        int scale = gtk_widget_get_scale_factor(widget);
+        if (op == "get_all_webviews") return json::array({json{{"label", "main"}, {"windowLabel", "main"}}});
+        if (op == "webview_position") {
+            int x = 0, y = 0;
+            gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
+            return json{{"x", x * scale}, {"y", y * scale}};
+        }
+        if (op == "webview_size") {
+            GtkAllocation area{};
+            gtk_widget_get_allocation(widget, &area);
+            return json{{"width", area.width * scale}, {"height", area.height * scale}};
+        }
+        if (op == "internal_toggle_devtools") return toggle_devtools(view);
+        return Error{"not an operation of the webview plug-in"};
+    }
+
+#ifdef VANTOR_TEST_HOOKS
+    Result<json> toggle_devtools(WebKitWebView* view) {
+        WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+        if (!closed_handler_) {
+            closed_handler_ = g_signal_connect(inspector, "closed",
+                                               G_CALLBACK(+[](WebKitWebInspector*, gpointer self) {
+                                                   static_cast<WebviewPlugin*>(self)->devtools_open_ = false;
+                                               }),
+                                               this);
+        }
+        if (devtools_open_)
+            webkit_web_inspector_close(inspector);
+        else
+            webkit_web_inspector_show(inspector);
+        devtools_open_ = !devtools_open_;
+        return json(nullptr);
+    }
+    bool devtools_open_ = false;
+    gulong closed_handler_ = 0;
+#else
+    Result<json> toggle_devtools(WebKitWebView*) { return Error{"the developer tools are not part of this build"}; }
+#endif
+
+    ShellServices* services_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Plugin> make_webview_plugin() { return std::make_unique<WebviewPlugin>(); }
+
+} // namespace vantor::shell

@@ -1,0 +1,35 @@
+// The page's use of the host's event path: events emitted here travel through the host and come
+// back to every listener of the page, in order, like the host's own events ("udp").
+import { invoke, listen as listenLocally, type HostEvent } from './bridge';
+
+export type UnlistenFn = () => void;
+
+/** Target of `emitTo`: the one window and web view are both labelled "main". */
+export type EventTarget = string | { kind?: string; label: string };
+
+/** Listens to `event` (the host checks the name); the returned function stops listening. */
+export async function listen<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
+  const id = await invoke<number>('plugin:event|listen', { event });
+  const stop = listenLocally<T>(event, handler);
+  return () => {
+    stop();
+    void invoke('plugin:event|unlisten', { event, id }).catch((e: unknown) => console.error(e));
+  };
+}
+
+/** Like `listen`, for the next event only. */
+export async function once<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
+  const unlisten = await listen<T>(event, (e) => {
+    unlisten();
+    handler(e);
+  });
+  return unlisten;
+}
+
+export async function emit(event: string, payload?: unknown): Promise<void> {
+  await invoke('plugin:event|emit', { event, payload: payload ?? null });
+}
+
+export async function emitTo(target: EventTarget, event: string, payload?: unknown): Promise<void> {
+  await invoke('plugin:event|emit_to', { target, event, payload: payload ?? null });
+}
