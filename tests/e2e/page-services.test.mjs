@@ -122,7 +122,12 @@ describe('opener and page links', () => {
         const a = document.createElement('a');
         a.id = id; a.href = href; a.textContent = id;
         if (target) a.target = target;
-        a.style.display = 'block';
+        // Above the application's frame, so that clicks reach the links.
+        a.style.position = 'fixed';
+        a.style.zIndex = '2147483647';
+        a.style.left = '400px';
+        a.style.top = 200 + 40 * document.querySelectorAll('a[id$="-link"]').length + 'px';
+        a.style.background = 'white';
         document.body.append(a);
       }`);
   });

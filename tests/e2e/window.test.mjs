@@ -116,9 +116,15 @@ describe('window operations from the page', () => {
 
   test('a close asked by the window manager goes to the page while intercepted', async () => {
     const { id } = appWindow();
+    // Count the requests where the host hands events to the page, and keep them from the frame,
+    // which would otherwise answer by closing the window (nothing is unsaved).
     await app.session.execute(`
       window.__closeRequests = 0;
-      window.__vantorTest.listen('window-close-requested', () => { window.__closeRequests += 1; });`);
+      const deliver = window.__vantorHost.deliver;
+      window.__vantorHost.deliver = (batch) => {
+        window.__closeRequests += batch.filter(([e]) => e === 'window-close-requested').length;
+        deliver(batch.filter(([e]) => e !== 'window-close-requested'));
+      };`);
     await ok('plugin:window|intercept_close', { enabled: true });
     x('windowactivate', '--sync', id);
     x('key', 'alt+F4');
