@@ -28,6 +28,7 @@ async function buildPages(root: string): Promise<void> {
     format: 'iife',
     target: ['es2022'],
     outdir: join(root, 'harness'),
+    define: { __VANTOR_TEST_HOOKS__: 'false' },
     logLevel: 'warning',
   });
 }
