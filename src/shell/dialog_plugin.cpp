@@ -34,7 +34,8 @@ Result<std::vector<FileFilter>> parse_filters(const json& value) {
 template <class T> Error first_error(const Result<T>& r) { return Error{r.error()}; }
 
 // What the user picked is theirs to read from now on.
-void grant(FsScope& scope, const FileDialogRequest& request, const std::vector<std::string>& paths) {
+void grant(FsScope& scope, const FileDialogRequest& request,
+           const std::vector<std::string>& paths) {
     auto kind = request.directory ? ScopeEntry::Kind::directory : ScopeEntry::Kind::file;
     for (const auto& path : paths) {
         auto granted = scope.allow_picked(path, kind, request.recursive);
@@ -85,7 +86,8 @@ Result<MessageBoxRequest> parse_message_box(MessageBoxRequest::Kind kind, const 
     if (!level) return first_error(level);
     if (level.value()) {
         const std::string& l = *level.value();
-        if (l != "info" && l != "warning" && l != "error") return Error{"`kind` must be \"info\", \"warning\" or \"error\""};
+        if (l != "info" && l != "warning" && l != "error")
+            return Error{"`kind` must be \"info\", \"warning\" or \"error\""};
         request.level = l;
     }
     auto ok_label = optional_string_arg(args, "okLabel");
@@ -101,18 +103,23 @@ Result<MessageBoxRequest> parse_message_box(MessageBoxRequest::Kind kind, const 
 
 void DialogPlugin::call(std::string_view operation, const json& args, Responder respond) {
     if (operation == "open" || operation == "save") {
-        auto kind = operation == "open" ? FileDialogRequest::Kind::open : FileDialogRequest::Kind::save;
+        auto kind =
+            operation == "open" ? FileDialogRequest::Kind::open : FileDialogRequest::Kind::save;
         auto request = parse_file_dialog(kind, args);
         if (!request) return respond(Error{request.error()});
         auto shared = std::make_shared<FileDialogRequest>(std::move(request.value()));
-        presenter_->pick(*shared, [scope = scope_, shared, respond](Result<std::vector<std::string>> picked) {
-            if (!picked) return respond(Error{picked.error()});
-            const auto& paths = picked.value();
-            grant(*scope, *shared, paths);
-            if (paths.empty()) return respond(json(nullptr));
-            if (shared->multiple) return respond(json(paths));
-            respond(json(paths.front()));
-        });
+        presenter_->pick(
+            *shared, [scope = scope_, shared, respond](Result<std::vector<std::string>> picked) {
+                if (!picked)
+                    return respond(Error{picked.error()});
+                const auto& paths = picked.value();
+                grant(*scope, *shared, paths);
+                if (paths.empty())
+                    return respond(json(nullptr));
+                if (shared->multiple)
+                    return respond(json(paths));
+                respond(json(paths.front()));
+            });
         return;
     }
     MessageBoxRequest::Kind kind;

@@ -67,7 +67,9 @@ class DialogPlugin final : public Plugin {
     std::shared_ptr<FsScope> scope_;
 };
 
-Result<FileDialogRequest> parse_file_dialog(FileDialogRequest::Kind kind, const nlohmann::json& args);
-Result<MessageBoxRequest> parse_message_box(MessageBoxRequest::Kind kind, const nlohmann::json& args);
+Result<FileDialogRequest> parse_file_dialog(FileDialogRequest::Kind kind,
+                                            const nlohmann::json& args);
+Result<MessageBoxRequest> parse_message_box(MessageBoxRequest::Kind kind,
+                                            const nlohmann::json& args);
 
 } // namespace vantor::shell

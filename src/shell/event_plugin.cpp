@@ -37,7 +37,8 @@ Result<json> EventPlugin::run(std::string_view operation, const json& args) {
     auto event = string_arg(args, "event");
     if (!event) return Error{event.error()};
     if (!valid_event_name(event.value()))
-        return Error{"event names may only hold letters, digits, \"-\", \"/\", \":\" and \"_\": " + event.value()};
+        return Error{"event names may only hold letters, digits, \"-\", \"/\", \":\" and \"_\": " +
+                     event.value()};
 
     if (operation == "listen") {
         std::uint64_t id = next_id_++;
@@ -53,7 +54,8 @@ Result<json> EventPlugin::run(std::string_view operation, const json& args) {
     if (operation == "emit_to") {
         auto label = target_label(member(args, "target"));
         if (!label) return Error{label.error()};
-        if (label.value() != own_label) return Error{"there is no window or web view named " + label.value()};
+        if (label.value() != own_label)
+            return Error{"there is no window or web view named " + label.value()};
     } else if (operation != "emit") {
         return Error{"not an operation of the event plug-in"};
     }

@@ -84,7 +84,8 @@ Result<Unit> make_directories(const std::string& dir) {
         auto made = make_directories(parent);
         if (!made) return made;
     }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Error{os_error("cannot create directory", dir)};
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return Error{os_error("cannot create directory", dir)};
     return Unit{};
 }
 

@@ -39,7 +39,8 @@ std::string child_of(const std::string& dir, const std::string& name) {
 
 Result<std::string> resolve_physical(std::string_view path) {
     if (path.find('\0') != std::string_view::npos) return Error{"the path contains a NUL byte"};
-    if (path.empty() || path.front() != '/') return Error{"the path must be absolute: " + std::string(path)};
+    if (path.empty() || path.front() != '/')
+        return Error{"the path must be absolute: " + std::string(path)};
 
     std::deque<std::string> pending = split(path);
     std::string resolved = "/";
@@ -72,10 +73,12 @@ Result<std::string> resolve_physical(std::string_view path) {
             resolved = std::move(candidate);
             continue;
         }
-        if (++links > max_links) return Error{"too many levels of symbolic links in " + std::string(path)};
+        if (++links > max_links)
+            return Error{"too many levels of symbolic links in " + std::string(path)};
         char target[PATH_MAX];
         ssize_t n = ::readlink(candidate.c_str(), target, sizeof target - 1);
-        if (n < 0) return Error{"cannot resolve " + std::string(path) + ": " + std::strerror(errno)};
+        if (n < 0)
+            return Error{"cannot resolve " + std::string(path) + ": " + std::strerror(errno)};
         std::string_view link(target, static_cast<std::size_t>(n));
         auto link_parts = split(link);
         pending.insert(pending.begin(), link_parts.begin(), link_parts.end());

@@ -59,7 +59,8 @@ Result<Fd> open_checked(const std::string& resolved, const std::string& shown, b
         return Error{"cannot open " + shown + ": it changed while being opened"};
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return Error{os_error("cannot open", shown)};
-    if (!directory && !S_ISREG(info.st_mode)) return Error{"cannot read " + shown + ": not a regular file"};
+    if (!directory && !S_ISREG(info.st_mode))
+        return Error{"cannot read " + shown + ": not a regular file"};
     // Regular files never block; the flag only kept a FIFO from hanging the open.
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -68,7 +69,8 @@ Result<Fd> open_checked(const std::string& resolved, const std::string& shown, b
 Result<std::string> read_all(int fd, const std::string& shown) {
     std::string content;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) content.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[256 * 1024];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -97,7 +99,8 @@ struct FsAccess::LineReader {
 };
 
 FsPlugin::FsPlugin(std::shared_ptr<FsScope> scope, BackgroundExecutor background)
-    : scope_(scope), access_(std::make_shared<FsAccess>(std::move(scope))), background_(std::move(background)) {}
+    : scope_(scope), access_(std::make_shared<FsAccess>(std::move(scope))),
+      background_(std::move(background)) {}
 
 FsAccess::FsAccess(std::shared_ptr<FsScope> scope) : scope_(std::move(scope)) {}
 
@@ -125,7 +128,8 @@ void FsPlugin::call(std::string_view operation, const json& args, Responder resp
 Result<json> FsAccess::run(const std::string& operation, const json& args) {
     if (operation == "read_text_file_lines_next") {
         const json& id = member(args, "id");
-        if (!id.is_number_unsigned()) return Error{"`id` must be the number that read_text_file_lines answered"};
+        if (!id.is_number_unsigned())
+            return Error{"`id` must be the number that read_text_file_lines answered"};
         return next_line(id.get<std::uint64_t>());
     }
     auto path = string_arg(args, "path");
@@ -148,7 +152,8 @@ Result<std::string> FsAccess::readable(const std::string& path) const {
     if (!resolved) return resolved;
     if (!scope_->may_read(resolved.value()))
         return Error{"access to " + path +
-                     " is not allowed: it is outside the application's directories and the files picked in dialogs"};
+                     " is not allowed: it is outside the application's directories and the files "
+                     "picked in dialogs"};
     return resolved;
 }
 
@@ -167,7 +172,8 @@ Result<json> FsAccess::mkdir(const std::string& path, bool recursive) const {
     const std::string& target = resolved.value();
     if (!scope_->may_create_dir(target))
         return Error{"creating " + path +
-                     " is not allowed: directories may only be made at the top of the application's own directories"};
+                     " is not allowed: directories may only be made at the top of the "
+                     "application's own directories"};
     std::vector<std::string> chain{target};
     if (recursive) {
         // The application's directory itself may be missing, and the folders above it.
@@ -246,14 +252,16 @@ Result<json> FsAccess::next_line(std::uint64_t id) {
     {
         std::lock_guard lock(readers_mutex_);
         auto it = readers_.find(id);
-        if (it == readers_.end()) return Error{"no file is being read line by line under id " + std::to_string(id)};
+        if (it == readers_.end())
+            return Error{"no file is being read line by line under id " + std::to_string(id)};
         reader = std::move(it->second);
         readers_.erase(it);
     }
     errno = 0;
     ssize_t n = ::getline(&reader->line, &reader->capacity, reader->file);
     if (n < 0) {
-        if (errno != 0 && !std::feof(reader->file)) return Error{std::string("cannot read on: ") + std::strerror(errno)};
+        if (errno != 0 && !std::feof(reader->file))
+            return Error{std::string("cannot read on: ") + std::strerror(errno)};
         return json{{"line", nullptr}, {"done", true}}; // finished: the reader closes here
     }
     std::string_view line(reader->line, static_cast<std::size_t>(n));

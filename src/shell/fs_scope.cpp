@@ -21,10 +21,12 @@ void FsScope::set_app_dirs(std::vector<std::string> dirs) {
     app_dirs_ = std::move(dirs);
 }
 
-Result<ScopeEntry> FsScope::allow_picked(std::string_view path, ScopeEntry::Kind kind, bool recursive) {
+Result<ScopeEntry> FsScope::allow_picked(std::string_view path, ScopeEntry::Kind kind,
+                                         bool recursive) {
     auto resolved = resolve_physical(path);
     if (!resolved) return Error{resolved.error()};
-    ScopeEntry entry{std::move(resolved.value()), kind, kind == ScopeEntry::Kind::directory && recursive};
+    ScopeEntry entry{std::move(resolved.value()), kind,
+                     kind == ScopeEntry::Kind::directory && recursive};
     std::function<void()> listener;
     {
         std::lock_guard lock(mutex_);
@@ -47,7 +49,8 @@ Result<ScopeEntry> FsScope::allow_picked(std::string_view path, ScopeEntry::Kind
 void FsScope::restore(const std::vector<ScopeEntry>& entries) {
     std::lock_guard lock(mutex_);
     for (const auto& entry : entries)
-        if (std::find(picked_.begin(), picked_.end(), entry) == picked_.end()) picked_.push_back(entry);
+        if (std::find(picked_.begin(), picked_.end(), entry) == picked_.end())
+            picked_.push_back(entry);
 }
 
 std::vector<ScopeEntry> FsScope::picked() const {
@@ -77,7 +80,8 @@ bool FsScope::may_read(std::string_view path) const {
     for (const auto& dir : resolved_app_dirs())
         if (is_within(path, dir)) return true;
     std::lock_guard lock(mutex_);
-    return std::any_of(picked_.begin(), picked_.end(), [&](const ScopeEntry& e) { return covers(e, path); });
+    return std::any_of(picked_.begin(), picked_.end(),
+                       [&](const ScopeEntry& e) { return covers(e, path); });
 }
 
 bool FsScope::may_create_dir(std::string_view path) const {

@@ -17,7 +17,8 @@ class ClipboardPlugin final : public Plugin {
         auto text = string_arg(args, "text");
         if (!text) return respond(Error{text.error()});
         GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        gtk_clipboard_set_text(clipboard, text.value().data(), static_cast<gint>(text.value().size()));
+        gtk_clipboard_set_text(clipboard, text.value().data(),
+                               static_cast<gint>(text.value().size()));
         // Lets a clipboard manager keep the text after the application ends.
         gtk_clipboard_set_can_store(clipboard, nullptr, 0);
         respond(nlohmann::json(nullptr));

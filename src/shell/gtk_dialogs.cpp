@@ -73,7 +73,8 @@ Buttons buttons_for(const MessageBoxRequest& request) {
 GtkMessageType message_type(const MessageBoxRequest& request) {
     if (request.level == "error") return GTK_MESSAGE_ERROR;
     if (request.level == "warning") return GTK_MESSAGE_WARNING;
-    if (request.kind == MessageBoxRequest::Kind::ask || request.kind == MessageBoxRequest::Kind::confirm ||
+    if (request.kind == MessageBoxRequest::Kind::ask ||
+        request.kind == MessageBoxRequest::Kind::confirm ||
         request.kind == MessageBoxRequest::Kind::page_confirm)
         return GTK_MESSAGE_QUESTION;
     return GTK_MESSAGE_INFO;
@@ -85,6 +86,11 @@ template <class Done, class Value> void answer(Done& done, Value value) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dialog answer failed: %s\n", e.what());
     }
+}
+
+// Frees the data of a signal handler when the handler goes.
+template <class T> void drop(gpointer data, GClosure*) {
+    std::unique_ptr<T>(static_cast<T*>(data));
 }
 
 struct PickCall {
@@ -109,8 +115,8 @@ class NativeDialogPresenter : public DialogPresenter {
     void pick(const FileDialogRequest& request, PickDone done) override {
         using Kind = FileDialogRequest::Kind;
         GtkFileChooserAction action = request.kind == Kind::save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                      : request.directory        ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
+                                      : request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
         const char* fallback_title = request.kind == Kind::save ? "Save File"
                                      : request.directory        ? "Open Folder"
                                                                 : "Open File";
@@ -120,17 +126,21 @@ class NativeDialogPresenter : public DialogPresenter {
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
         gtk_file_chooser_set_local_only(chooser, TRUE);
-        gtk_file_chooser_set_select_multiple(chooser, request.kind == Kind::open && request.multiple);
-        if (request.kind == Kind::save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_select_multiple(chooser,
+                                             request.kind == Kind::open && request.multiple);
+        if (request.kind == Kind::save)
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         for (const auto& filter : request.filters) {
             GtkFileFilter* f = gtk_file_filter_new();
             gtk_file_filter_set_name(f, filter.name.c_str());
-            for (const auto& ext : filter.extensions) gtk_file_filter_add_pattern(f, extension_pattern(ext).c_str());
+            for (const auto& ext : filter.extensions)
+                gtk_file_filter_add_pattern(f, extension_pattern(ext).c_str());
             gtk_file_chooser_add_filter(chooser, f); // takes the floating reference
         }
         if (request.default_path) start_at(chooser, request.kind, *request.default_path);
 
-        g_signal_connect(native, "response", G_CALLBACK(on_pick_response), new PickCall{std::move(done)});
+        g_signal_connect(native, "response", G_CALLBACK(on_pick_response),
+                         std::make_unique<PickCall>(PickCall{std::move(done)}).release());
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     }
 
@@ -145,24 +155,29 @@ class NativeDialogPresenter : public DialogPresenter {
     // Cancel) and then goes away.
     GtkWidget* build_message_box(const MessageBoxRequest& request, BoxDone done) {
         Buttons buttons = buttons_for(request);
-        GtkWidget* box = gtk_message_dialog_new(parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                                message_type(request), GTK_BUTTONS_NONE, "%s", request.message.c_str());
-        std::string title = request.title.value_or(services_ ? services_->identity().product_name : "");
+        GtkWidget* box = gtk_message_dialog_new(
+            parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+            message_type(request), GTK_BUTTONS_NONE, "%s", request.message.c_str());
+        std::string title =
+            request.title.value_or(services_ ? services_->identity().product_name : "");
         gtk_window_set_title(GTK_WINDOW(box), title.c_str());
-        if (buttons.cancel) gtk_dialog_add_button(GTK_DIALOG(box), buttons.cancel->c_str(), buttons.cancel_response);
+        if (buttons.cancel)
+            gtk_dialog_add_button(GTK_DIALOG(box), buttons.cancel->c_str(),
+                                  buttons.cancel_response);
         gtk_dialog_add_button(GTK_DIALOG(box), buttons.ok.c_str(), buttons.ok_response);
         gtk_dialog_set_default_response(GTK_DIALOG(box), buttons.ok_response);
-        g_signal_connect_data(box, "response", G_CALLBACK(on_box_response),
-                              new BoxCall{std::move(done), buttons.ok_response},
-                              [](gpointer data, GClosure*) { delete static_cast<BoxCall*>(data); },
-                              GConnectFlags(0));
+        g_signal_connect_data(
+            box, "response", G_CALLBACK(on_box_response),
+            std::make_unique<BoxCall>(BoxCall{std::move(done), buttons.ok_response}).release(),
+            &drop<BoxCall>, GConnectFlags(0));
         return box;
     }
 
     ShellServices* services_ = nullptr;
 
   private:
-    static void start_at(GtkFileChooser* chooser, FileDialogRequest::Kind kind, const std::string& path) {
+    static void start_at(GtkFileChooser* chooser, FileDialogRequest::Kind kind,
+                         const std::string& path) {
         if (is_directory(path)) {
             gtk_file_chooser_set_current_folder(chooser, path.c_str());
             return;
@@ -182,7 +197,8 @@ class NativeDialogPresenter : public DialogPresenter {
         std::vector<std::string> paths;
         if (response == GTK_RESPONSE_ACCEPT) {
             GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
-            for (GSList* it = files; it; it = it->next) paths.emplace_back(static_cast<char*>(it->data));
+            for (GSList* it = files; it; it = it->next)
+                paths.emplace_back(static_cast<char*>(it->data));
             g_slist_free_full(files, g_free);
         }
         g_object_unref(native);
@@ -199,7 +215,8 @@ class NativeDialogPresenter : public DialogPresenter {
 
     static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
         auto type = webkit_script_dialog_get_dialog_type(dialog);
-        if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+        if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)
+            return FALSE;
         MessageBoxRequest request;
         request.kind = type == WEBKIT_SCRIPT_DIALOG_ALERT ? MessageBoxRequest::Kind::page_alert
                                                           : MessageBoxRequest::Kind::page_confirm;
@@ -207,7 +224,8 @@ class NativeDialogPresenter : public DialogPresenter {
         request.message = message ? message : "";
         webkit_script_dialog_ref(dialog);
         static_cast<NativeDialogPresenter*>(data)->show(request, [dialog, type](Result<bool> ok) {
-            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, ok && ok.value());
+            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                webkit_script_dialog_confirm_set_confirmed(dialog, ok && ok.value());
             webkit_script_dialog_close(dialog);
             webkit_script_dialog_unref(dialog);
         });
@@ -215,7 +233,9 @@ class NativeDialogPresenter : public DialogPresenter {
     }
 };
 
-std::shared_ptr<DialogPresenter> make_native_dialog_presenter() { return std::make_shared<NativeDialogPresenter>(); }
+std::shared_ptr<DialogPresenter> make_native_dialog_presenter() {
+    return std::make_shared<NativeDialogPresenter>();
+}
 
 #ifdef VANTOR_TEST_HOOKS
 
@@ -234,7 +254,8 @@ const char* kind_name(MessageBoxRequest::Kind kind) {
 
 json describe(const FileDialogRequest& request) {
     json filters = json::array();
-    for (const auto& f : request.filters) filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
+    for (const auto& f : request.filters)
+        filters.push_back({{"name", f.name}, {"extensions", f.extensions}});
     return {{"kind", request.kind == FileDialogRequest::Kind::save ? "save" : "open"},
             {"title", request.title ? json(*request.title) : json(nullptr)},
             {"defaultPath", request.default_path ? json(*request.default_path) : json(nullptr)},
@@ -247,7 +268,8 @@ json describe(const FileDialogRequest& request) {
 Result<std::vector<std::string>> paths_from(const json& answer) {
     if (answer.is_null()) return std::vector<std::string>{};
     if (answer.is_string()) return std::vector<std::string>{answer.get<std::string>()};
-    if (answer.is_array() && std::all_of(answer.begin(), answer.end(), [](const json& p) { return p.is_string(); }))
+    if (answer.is_array() &&
+        std::all_of(answer.begin(), answer.end(), [](const json& p) { return p.is_string(); }))
         return answer.get<std::vector<std::string>>();
     return Error{"the test's answer for a file dialog must be a path, a list of paths or null"};
 }
@@ -260,8 +282,11 @@ std::string plain_label(std::string text) {
 }
 
 int response_from(const json& answer, const Buttons& buttons) {
-    auto plain = [](const std::string& text) { return g_ascii_strdown(plain_label(text).c_str(), -1); };
-    if (answer.is_boolean()) return answer.get<bool>() ? buttons.ok_response : buttons.cancel_response;
+    auto plain = [](const std::string& text) {
+        return g_ascii_strdown(plain_label(text).c_str(), -1);
+    };
+    if (answer.is_boolean())
+        return answer.get<bool>() ? buttons.ok_response : buttons.cancel_response;
     if (answer.is_string()) {
         GCharPtr wanted(plain(answer.get<std::string>()));
         GCharPtr ok(plain(buttons.ok));
@@ -294,21 +319,24 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
         json labels = json::array();
         if (buttons.cancel) labels.push_back(plain_label(*buttons.cancel));
         labels.push_back(plain_label(buttons.ok));
-        auto id = seam_->record_dialog({{"kind", kind_name(request.kind)},
-                                        {"title", request.title.value_or(services_->identity().product_name)},
-                                        {"message", request.message},
-                                        {"level", request.level},
-                                        {"buttons", labels},
-                                        {"shown", false}});
+        auto id = seam_->record_dialog(
+            {{"kind", kind_name(request.kind)},
+             {"title", request.title.value_or(services_->identity().product_name)},
+             {"message", request.message},
+             {"level", request.level},
+             {"buttons", labels},
+             {"shown", false}});
         auto finished = std::make_shared<bool>(false);
-        GtkWidget* box = build_message_box(request, [seam = seam_, id, finished, done](Result<bool> ok) {
-            *finished = true;
-            seam->note(id, "answer", ok ? json(ok.value()) : json(nullptr));
-            answer(done, std::move(ok));
-        });
-        auto on_map = new MapCall{seam_, id, finished, buttons, false};
+        GtkWidget* box =
+            build_message_box(request, [seam = seam_, id, finished, done](Result<bool> ok) {
+                *finished = true;
+                seam->note(id, "answer", ok ? json(ok.value()) : json(nullptr));
+                answer(done, std::move(ok));
+            });
+        auto on_map =
+            std::make_unique<MapCall>(MapCall{seam_, id, finished, buttons, false}).release();
         g_signal_connect_data(box, "map", G_CALLBACK(on_mapped), on_map,
-                              [](gpointer data, GClosure*) { delete static_cast<MapCall*>(data); },
+                              &drop<MapCall>,
                               GConnectFlags(0));
         gtk_widget_show(box);
     }

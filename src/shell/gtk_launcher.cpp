@@ -33,7 +33,8 @@ void launch_uri(const std::string& uri, std::unique_ptr<Pending> pending) {
             GError* raw = nullptr;
             if (!g_app_info_launch_default_for_uri_finish(result, &raw)) {
                 GErrorPtr error(raw);
-                return finish(std::move(pending), Error{error ? error->message : "no application opens it"});
+                return finish(std::move(pending),
+                              Error{error ? error->message : "no application opens it"});
             }
             finish(std::move(pending), Unit{});
         },
@@ -44,7 +45,8 @@ void launch_uri(const std::string& uri, std::unique_ptr<Pending> pending) {
 void open_folder_of(std::unique_ptr<Pending> pending) {
     GCharPtr dir(g_path_get_dirname(pending->path.c_str()));
     GCharPtr uri(g_filename_to_uri(dir.get(), nullptr, nullptr));
-    if (!uri) return finish(std::move(pending), Error{"cannot name the folder of " + pending->path});
+    if (!uri)
+        return finish(std::move(pending), Error{"cannot name the folder of " + pending->path});
     launch_uri(uri.get(), std::move(pending));
 }
 
@@ -66,9 +68,10 @@ class DesktopLauncher final : public Launcher {
         GCharPtr uri(g_filename_to_uri(pending->path.c_str(), nullptr, nullptr));
         if (!bus || !uri) return open_folder_of(std::move(pending));
         const gchar* uris[] = {uri.get(), nullptr};
-        g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                               "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""),
-                               nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &on_shown, pending.release());
+        g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1",
+                               "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+                               "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &on_shown, pending.release());
     }
 
     static void on_shown(GObject* source, GAsyncResult* result, gpointer data) {

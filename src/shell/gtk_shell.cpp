@@ -291,6 +291,13 @@ struct Shell::Native final : ShellServices {
         gtk_main_quit();
     }
 
+    // The web view asks to close (a WebDriver session ending, or the page's window.close()):
+    // the window goes with it, and so the application.
+    static void on_view_close(WebKitWebView*, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        if (self->window_widget) gtk_widget_destroy(self->window_widget);
+    }
+
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         // A new document has no listeners yet: hold events until it says it is ready.
         if (event == WEBKIT_LOAD_STARTED) static_cast<Native*>(data)->event_path->set_ready(false);
@@ -410,6 +417,7 @@ struct Shell::Native final : ShellServices {
 #endif
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+        g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
 
         window_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window_widget), context.window.title.c_str());

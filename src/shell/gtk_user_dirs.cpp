@@ -32,7 +32,8 @@ std::optional<std::string> lookup(std::string_view name) {
         {"template", {G_USER_DIRECTORY_TEMPLATES, "Templates"}},
         {"video", {G_USER_DIRECTORY_VIDEOS, "Videos"}},
     };
-    if (auto it = folders.find(name); it != folders.end()) return user_folder(it->second.first, it->second.second);
+    if (auto it = folders.find(name); it != folders.end())
+        return user_folder(it->second.first, it->second.second);
     if (name == "home") return std::string(g_get_home_dir());
     if (name == "config") return std::string(g_get_user_config_dir());
     if (name == "data" || name == "localData") return std::string(g_get_user_data_dir());

@@ -31,7 +31,8 @@ class WebviewPlugin final : public Plugin {
     Result<json> run(WebKitWebView* view, std::string_view op) {
         GtkWidget* widget = GTK_WIDGET(view);
         int scale = gtk_widget_get_scale_factor(widget);
-        if (op == "get_all_webviews") return json::array({json{{"label", "main"}, {"windowLabel", "main"}}});
+        if (op == "get_all_webviews")
+            return json::array({json{{"label", "main"}, {"windowLabel", "main"}}});
         if (op == "webview_position") {
             int x = 0, y = 0;
             gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
@@ -50,11 +51,11 @@ class WebviewPlugin final : public Plugin {
     Result<json> toggle_devtools(WebKitWebView* view) {
         WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
         if (!closed_handler_) {
-            closed_handler_ = g_signal_connect(inspector, "closed",
-                                               G_CALLBACK(+[](WebKitWebInspector*, gpointer self) {
-                                                   static_cast<WebviewPlugin*>(self)->devtools_open_ = false;
-                                               }),
-                                               this);
+            closed_handler_ = g_signal_connect(
+                inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer self) {
+                    static_cast<WebviewPlugin*>(self)->devtools_open_ = false;
+                }),
+                this);
         }
         if (devtools_open_)
             webkit_web_inspector_close(inspector);
@@ -66,7 +67,9 @@ class WebviewPlugin final : public Plugin {
     bool devtools_open_ = false;
     gulong closed_handler_ = 0;
 #else
-    Result<json> toggle_devtools(WebKitWebView*) { return Error{"the developer tools are not part of this build"}; }
+    Result<json> toggle_devtools(WebKitWebView*) {
+        return Error{"the developer tools are not part of this build"};
+    }
 #endif
 
     ShellServices* services_ = nullptr;

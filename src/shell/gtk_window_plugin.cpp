@@ -38,8 +38,8 @@ bool dark_theme() {
     if (!settings) return false;
     gboolean prefer_dark = FALSE;
     gchar* theme_name = nullptr;
-    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme_name,
-                 nullptr);
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                 &theme_name, nullptr);
     bool dark = prefer_dark || (theme_name && (g_str_has_suffix(theme_name, "-dark") ||
                                                g_str_has_suffix(theme_name, ":dark")));
     g_free(theme_name);
@@ -99,7 +99,8 @@ class WindowPlugin final : public Plugin {
         }
 
         if (op == "get_all_windows") return json::array({"main"});
-        if (op == "title") return json(gtk_window_get_title(window) ? gtk_window_get_title(window) : "");
+        if (op == "title")
+            return json(gtk_window_get_title(window) ? gtk_window_get_title(window) : "");
         if (op == "scale_factor") return json(scale);
         if (op == "theme") return json(dark_theme() ? "dark" : "light");
         if (op == "is_maximized") return json(gtk_window_is_maximized(window) != 0);
@@ -108,7 +109,8 @@ class WindowPlugin final : public Plugin {
         if (op == "is_always_on_top") return json((state & GDK_WINDOW_STATE_ABOVE) != 0);
         if (op == "is_focused") return json(gtk_window_is_active(window) != 0);
         if (op == "is_decorated") return json(gtk_window_get_decorated(window) != 0);
-        if (op == "is_resizable" || op == "is_maximizable") return json(gtk_window_get_resizable(window) != 0);
+        if (op == "is_resizable" || op == "is_maximizable")
+            return json(gtk_window_get_resizable(window) != 0);
         if (op == "is_minimizable") return json(true);
         if (op == "is_closable") return json(gtk_window_get_deletable(window) != 0);
         if (op == "is_enabled") return json(gtk_widget_get_sensitive(widget) != 0);
@@ -144,8 +146,11 @@ class WindowPlugin final : public Plugin {
             return list;
         }
         if (op == "current_monitor")
-            return gdk_window ? describe_monitor(gdk_display_get_monitor_at_window(display, gdk_window)) : json(nullptr);
-        if (op == "primary_monitor") return describe_monitor(gdk_display_get_primary_monitor(display));
+            return gdk_window
+                       ? describe_monitor(gdk_display_get_monitor_at_window(display, gdk_window))
+                       : json(nullptr);
+        if (op == "primary_monitor")
+            return describe_monitor(gdk_display_get_primary_monitor(display));
         if (op == "monitor_from_point") {
             auto x = number_arg(args, "x");
             if (!x) return Error{x.error()};
@@ -157,7 +162,8 @@ class WindowPlugin final : public Plugin {
                 GdkRectangle area{};
                 gdk_monitor_get_geometry(monitor, &area);
                 double px = x.value() / s, py = y.value() / s;
-                if (px >= area.x && px < area.x + area.width && py >= area.y && py < area.y + area.height)
+                if (px >= area.x && px < area.x + area.width && py >= area.y &&
+                    py < area.y + area.height)
                     return describe_monitor(monitor);
             }
             return json(nullptr);
@@ -171,7 +177,8 @@ class WindowPlugin final : public Plugin {
     static Result<json> start_dragging(GtkWindow* window, GdkDisplay* display) {
         GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
         GdkModifierType buttons{};
-        gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr, &buttons);
+        gdk_window_get_device_position(gdk_get_default_root_window(), pointer, nullptr, nullptr,
+                                       &buttons);
         if (!(buttons & GDK_BUTTON1_MASK)) return Error{"no mouse button is held down"};
         int x = 0, y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);

@@ -77,7 +77,8 @@ std::optional<std::string> os_release_version(std::string_view text) {
         start = end + 1;
         if (line.substr(0, key.size()) != key) continue;
         std::string_view value = line.substr(key.size());
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         if (value.empty()) return std::nullopt;
         return std::string(value);
@@ -97,7 +98,8 @@ void OsPlugin::call(std::string_view operation, const json&, Responder respond) 
 
 void AppPlugin::call(std::string_view operation, const json&, Responder respond) {
     if (operation == "name") return respond(json(identity_.product_name));
-    if (operation == "version" || operation == "shell_version") return respond(json(identity_.version));
+    if (operation == "version" || operation == "shell_version")
+        return respond(json(identity_.version));
     if (operation == "identifier") return respond(json(identity_.identifier));
     // Not installed from a package format this application knows of.
     if (operation == "bundle_type") return respond(json(nullptr));

@@ -7,9 +7,11 @@
 namespace vantor::shell {
 
 KeyValueStore::KeyValueStore(std::string file, nlohmann::json defaults, bool auto_save)
-    : file_(std::move(file)), defaults_(std::move(defaults)), values_(defaults_), auto_save_(auto_save) {}
+    : file_(std::move(file)), defaults_(std::move(defaults)), values_(defaults_),
+      auto_save_(auto_save) {}
 
-Result<KeyValueStore> KeyValueStore::open(std::string file, nlohmann::json defaults, bool auto_save) {
+Result<KeyValueStore> KeyValueStore::open(std::string file, nlohmann::json defaults,
+                                          bool auto_save) {
     if (defaults.is_null()) defaults = nlohmann::json::object();
     KeyValueStore store(std::move(file), std::move(defaults), auto_save);
     auto loaded = store.reload();
@@ -30,8 +32,8 @@ Result<Unit> KeyValueStore::reload() {
         // Keep the damaged file for the user and go on with an empty store.
         auto backup = set_aside(file_);
         if (!backup) {
-            std::fprintf(stderr, "store %s is damaged and could not be set aside: %s\n", file_.c_str(),
-                         backup.error().c_str());
+            std::fprintf(stderr, "store %s is damaged and could not be set aside: %s\n",
+                         file_.c_str(), backup.error().c_str());
             return Error{file_ + " is damaged and could not be set aside: " + backup.error()};
         }
         std::fprintf(stderr, "store %s is damaged (%s); kept it as %s and started an empty store\n",
@@ -75,7 +77,8 @@ Result<Unit> KeyValueStore::reset() {
 }
 
 Result<Unit> KeyValueStore::save() const {
-    return write_atomically(file_, values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    return write_atomically(
+        file_, values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 Result<Unit> KeyValueStore::changed() const {

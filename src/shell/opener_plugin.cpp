@@ -18,7 +18,8 @@ using nlohmann::json;
 
 std::string lower(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -27,14 +28,16 @@ std::string lower(std::string_view text) {
 std::optional<std::string> refuse_url(std::string_view url) {
     constexpr const char* allowed = "only http, https, mailto and tel addresses may be opened";
     auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return std::string("not an address: ") + allowed;
+    if (colon == std::string_view::npos || colon == 0)
+        return std::string("not an address: ") + allowed;
     std::string scheme = lower(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 1);
     if (scheme != "http" && scheme != "https" && scheme != "mailto" && scheme != "tel")
         return "the " + scheme + ": scheme is refused: " + allowed;
     // Nothing a launcher could read as a second argument or a line break.
     for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return std::string("the address holds spaces or control characters");
+        if (c <= 0x20 || c == 0x7f)
+            return std::string("the address holds spaces or control characters");
     if ((scheme == "http" || scheme == "https") && (rest.size() < 3 || rest.substr(0, 2) != "//"))
         return "the address has no host";
     if (rest.empty()) return std::string("the address is empty");
@@ -48,7 +51,8 @@ void OpenerPlugin::attach(ShellServices& services) {
             return;
         }
         launcher->open_url(uri, [uri](Result<Unit> done) {
-            if (!done) std::fprintf(stderr, "could not open %s: %s\n", uri.c_str(), done.error().c_str());
+            if (!done)
+                std::fprintf(stderr, "could not open %s: %s\n", uri.c_str(), done.error().c_str());
         });
     });
 }
@@ -62,7 +66,8 @@ void OpenerPlugin::call(std::string_view operation, const json& args, Responder 
         auto url = string_arg(args, "url");
         if (!url) return respond(Error{url.error()});
         if (!member(args, "with").is_null())
-            return respond(Error{"opening with a chosen program is not supported; the default application is used"});
+            return respond(Error{
+                "opening with a chosen program is not supported; the default application is used"});
         if (auto refused = refuse_url(url.value())) return respond(Error{*refused});
         return launcher_->open_url(url.value(), answer);
     }
@@ -72,7 +77,8 @@ void OpenerPlugin::call(std::string_view operation, const json& args, Responder 
         auto resolved = resolve_physical(path.value());
         if (!resolved) return respond(Error{resolved.error()});
         struct stat info {};
-        if (::stat(resolved.value().c_str(), &info) != 0) return respond(Error{"there is no " + path.value()});
+        if (::stat(resolved.value().c_str(), &info) != 0)
+            return respond(Error{"there is no " + path.value()});
         return launcher_->reveal(resolved.value(), answer);
     }
     respond(Error{"not an operation of the opener"});

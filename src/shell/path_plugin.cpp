@@ -65,7 +65,8 @@ Result<json> PathPlugin::run(std::string_view operation, const json& args) const
     if (operation == "join" || operation == "resolve") {
         auto parts = string_list_arg(args, "paths");
         if (!parts) return Error{parts.error()};
-        return json(operation == "join" ? paths::join(parts.value()) : paths::resolve(parts.value(), current_dir()));
+        return json(operation == "join" ? paths::join(parts.value())
+                                        : paths::resolve(parts.value(), current_dir()));
     }
     auto path = string_arg(args, "path");
     if (!path) return Error{path.error()};

@@ -25,11 +25,13 @@ bool from_json(const json& item, ScopeEntry& entry) {
     if (path == item.end() || !path->is_string() || path->get_ref<const std::string&>().empty() ||
         path->get_ref<const std::string&>().front() != '/')
         return false;
-    if (kind == item.end() || !kind->is_string() || (*kind != "file" && *kind != "directory")) return false;
+    if (kind == item.end() || !kind->is_string() || (*kind != "file" && *kind != "directory"))
+        return false;
     if (recursive != item.end() && !recursive->is_boolean()) return false;
     entry.path = path->get<std::string>();
     entry.kind = *kind == "directory" ? ScopeEntry::Kind::directory : ScopeEntry::Kind::file;
-    entry.recursive = entry.kind == ScopeEntry::Kind::directory && recursive != item.end() && recursive->get<bool>();
+    entry.recursive = entry.kind == ScopeEntry::Kind::directory && recursive != item.end() &&
+                      recursive->get<bool>();
     return true;
 }
 
@@ -48,7 +50,8 @@ void PersistedScopePlugin::call(std::string_view, const json&, Responder respond
 void PersistedScopePlugin::restore() {
     auto content = read_if_exists(file_);
     if (!content) {
-        std::fprintf(stderr, "earlier file access grants are not available: %s\n", content.error().c_str());
+        std::fprintf(stderr, "earlier file access grants are not available: %s\n",
+                     content.error().c_str());
         return;
     }
     if (!content.value()) return;
@@ -69,9 +72,10 @@ void PersistedScopePlugin::restore() {
     if (!sound) {
         auto backup = set_aside(file_);
         keep_ = backup.ok();
-        std::fprintf(stderr, "the file access grants in %s are damaged; %s\n", file_.c_str(),
-                     backup ? ("kept the file as " + backup.value() + " and started without them").c_str()
-                            : ("could not set it aside: " + backup.error()).c_str());
+        std::fprintf(
+            stderr, "the file access grants in %s are damaged; %s\n", file_.c_str(),
+            backup ? ("kept the file as " + backup.value() + " and started without them").c_str()
+                   : ("could not set it aside: " + backup.error()).c_str());
         return;
     }
     scope_->restore(entries);
@@ -82,7 +86,8 @@ void PersistedScopePlugin::persist() const {
     json entries = json::array();
     for (const auto& entry : scope_->picked()) entries.push_back(to_json(entry));
     auto saved = write_atomically(file_, json{{"entries", entries}}.dump(2) + "\n");
-    if (!saved) std::fprintf(stderr, "could not keep the file access grants: %s\n", saved.error().c_str());
+    if (!saved)
+        std::fprintf(stderr, "could not keep the file access grants: %s\n", saved.error().c_str());
 }
 
 } // namespace vantor::shell

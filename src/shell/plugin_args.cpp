@@ -22,7 +22,8 @@ Result<std::string> string_arg(const nlohmann::json& args, std::string_view key)
     return value.get<std::string>();
 }
 
-Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args, std::string_view key) {
+Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args,
+                                                       std::string_view key) {
     const auto& value = member(args, key);
     if (value.is_null()) return std::optional<std::string>{};
     if (!value.is_string()) return Error{quoted(key) + " must be a string"};

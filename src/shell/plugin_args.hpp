@@ -15,7 +15,8 @@ namespace vantor::shell {
 // A required string member.
 Result<std::string> string_arg(const nlohmann::json& args, std::string_view key);
 // A string member that may be absent or null.
-Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args, std::string_view key);
+Result<std::optional<std::string>> optional_string_arg(const nlohmann::json& args,
+                                                       std::string_view key);
 // A boolean member; absent or null gives `fallback`.
 Result<bool> bool_arg(const nlohmann::json& args, std::string_view key, bool fallback);
 // A required array of strings.

@@ -51,7 +51,8 @@ Result<json> StorePlugin::run(std::string_view operation, const json& args) {
     if (!store_name) return Error{store_name.error()};
     const std::string& store = store_name.value();
     if (!valid_store_name(store))
-        return Error{"`path` must be a plain file name in the application's data directory, not " + store};
+        return Error{"`path` must be a plain file name in the application's data directory, not " +
+                     store};
 
     if (operation == "load") return load(store, args);
     if (operation == "get_store") return json(stores_.count(store) > 0);

@@ -40,8 +40,9 @@ TEST_F(DialogPluginTest, WhatTheUserPicksBecomesReadable) {
     dir.write("pictures/p.png", "x");
 
     presenter->paths = {file};
-    auto opened = call_now(plugin, "open", {{"filters", {{{"name", "VT files"}, {"extensions", {".vt"}}}}},
-                                            {"defaultPath", dir.root()}});
+    auto opened = call_now(plugin, "open",
+                           {{"filters", {{{"name", "VT files"}, {"extensions", {".vt"}}}}},
+                            {"defaultPath", dir.root()}});
     EXPECT_EQ(opened.value(), file);
     EXPECT_EQ(presenter->picks.back().filters[0].extensions, std::vector<std::string>{"vt"});
     EXPECT_EQ(presenter->picks.back().default_path, dir.root());
@@ -50,7 +51,8 @@ TEST_F(DialogPluginTest, WhatTheUserPicksBecomesReadable) {
     EXPECT_EQ(call_now(plugin, "save", {{"defaultPath", "Untitled Project.vt"}}).value(), saved);
 
     presenter->paths = {dir.path("pictures")};
-    EXPECT_EQ(call_now(plugin, "open", {{"directory", true}, {"multiple", true}}).value(), json({dir.path("pictures")}));
+    EXPECT_EQ(call_now(plugin, "open", {{"directory", true}, {"multiple", true}}).value(),
+              json({dir.path("pictures")}));
 
     EXPECT_TRUE(scope->may_read(file));
     EXPECT_TRUE(scope->may_read(saved));
@@ -63,7 +65,10 @@ TEST_F(DialogPluginTest, WhatTheUserPicksBecomesReadable) {
 
 TEST_F(DialogPluginTest, MessageBoxesAnswerTheButton) {
     presenter->button = true;
-    EXPECT_EQ(call_now(plugin, "ask", {{"message", "Replace?"}, {"kind", "warning"}, {"okLabel", "Replace"}}).value(), true);
+    EXPECT_EQ(call_now(plugin, "ask",
+                       {{"message", "Replace?"}, {"kind", "warning"}, {"okLabel", "Replace"}})
+                  .value(),
+              true);
     EXPECT_EQ(presenter->boxes.back().kind, MessageBoxRequest::Kind::ask);
     EXPECT_EQ(presenter->boxes.back().level, "warning");
     EXPECT_EQ(presenter->boxes.back().ok_label, "Replace");
@@ -80,10 +85,15 @@ TEST_F(DialogPluginTest, ArgumentErrorsShowNoDialog) {
     };
     for (const auto& [operation, args, error] : std::vector<Case>{
              {"message", json::object(), "missing argument `message`"},
-             {"ask", {{"message", "m"}, {"kind", "fatal"}}, "`kind` must be \"info\", \"warning\" or \"error\""},
+             {"ask",
+              {{"message", "m"}, {"kind", "fatal"}},
+              "`kind` must be \"info\", \"warning\" or \"error\""},
              {"open", {{"multiple", "yes"}}, "`multiple` must be true or false"},
-             {"open", {{"filters", {{{"name", "x"}}}}}, "`filters` must be a list of {name, extensions}"},
-             {"save", {{"filters", {{{"name", "x"}, {"extensions", {"a/b"}}}}}},
+             {"open",
+              {{"filters", {{{"name", "x"}}}}},
+              "`filters` must be a list of {name, extensions}"},
+             {"save",
+              {{"filters", {{{"name", "x"}, {"extensions", {"a/b"}}}}}},
               "a filter extension must be a name such as \"vt\" or \"*\""},
          }) {
         auto answer = call_now(plugin, operation, args);

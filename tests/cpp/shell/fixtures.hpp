@@ -68,7 +68,9 @@ class FakeServices final : public ShellServices {
     WebKitWebView* web_view() const override { return nullptr; }
     EventSink& events() override { return sink; }
     void set_intercept_close(bool on) override { intercept_close = on; }
-    void set_link_opener(std::function<void(const std::string&)> opener) override { link_opener = std::move(opener); }
+    void set_link_opener(std::function<void(const std::string&)> opener) override {
+        link_opener = std::move(opener);
+    }
     std::string config_dir() const override { return root_ + "/config/com.vantor.app"; }
     std::string data_dir() const override { return root_ + "/data/com.vantor.app"; }
     std::string local_data_dir() const override { return data_dir(); }
@@ -85,7 +87,8 @@ class FakeServices final : public ShellServices {
 };
 
 // Calls a plug-in that answers at once and returns its answer.
-inline Result<nlohmann::json> call_now(Plugin& plugin, std::string_view operation, const nlohmann::json& args) {
+inline Result<nlohmann::json> call_now(Plugin& plugin, std::string_view operation,
+                                       const nlohmann::json& args) {
     std::optional<Result<nlohmann::json>> answer;
     plugin.call(operation, args, [&](Result<nlohmann::json> r) { answer.emplace(std::move(r)); });
     if (!answer) return Error{"no answer"};

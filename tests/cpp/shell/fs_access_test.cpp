@@ -12,12 +12,15 @@ using testing::ScratchDir;
 
 class FsAccessTest : public ::testing::Test {
   protected:
-    FsAccessTest() : services(dir.root()), scope(std::make_shared<FsScope>()), plugin(scope, nullptr), access(scope) {
+    FsAccessTest()
+        : services(dir.root()), scope(std::make_shared<FsScope>()), plugin(scope, nullptr),
+          access(scope) {
         plugin.attach(services); // the application's directories from the services
         data = services.data_dir();
     }
 
-    Result<json> run(const std::string& operation, const std::string& path, json extra = json::object()) {
+    Result<json> run(const std::string& operation, const std::string& path,
+                     json extra = json::object()) {
         extra["path"] = path;
         return access.run(operation, extra);
     }
@@ -136,7 +139,8 @@ TEST_F(FsAccessTest, CreatesDirectoriesOnlyAtTheTopOfTheApplicationsOwn) {
     EXPECT_FALSE(run("mkdir", cache + "/thumbs").ok()); // already there
     EXPECT_TRUE(run("mkdir", cache + "/thumbs", {{"recursive", true}}).ok());
 
-    for (const std::string& refused : {cache + "/thumbs/deeper", dir.path("elsewhere"), std::string("/tmp/x")}) {
+    for (const std::string& refused :
+         {cache + "/thumbs/deeper", dir.path("elsewhere"), std::string("/tmp/x")}) {
         auto answer = run("mkdir", refused, {{"recursive", true}});
         ASSERT_FALSE(answer.ok()) << refused;
         EXPECT_NE(answer.error().find("not allowed"), std::string::npos);

@@ -21,7 +21,8 @@ TEST(ResolvePhysical, FollowsLinksAndDotsAgainstTheDisk) {
     EXPECT_EQ(resolve_physical(dir.path("real/to-etc/passwd")).value(), "/etc/passwd");
     // Missing parts are folded lexically; links after them are followed once they exist again.
     EXPECT_EQ(resolve_physical(dir.path("missing/a/../b")).value(), dir.path("missing/b"));
-    EXPECT_EQ(resolve_physical(dir.path("missing/../link/file.txt")).value(), dir.path("real/inner/file.txt"));
+    EXPECT_EQ(resolve_physical(dir.path("missing/../link/file.txt")).value(),
+              dir.path("real/inner/file.txt"));
 }
 
 TEST(ResolvePhysical, RefusesWhatCannotBeResolved) {

@@ -24,11 +24,16 @@ TEST(PathOps, Normalize) {
 }
 
 TEST(PathOps, DirnameBasenameExtname) {
-    for (auto [input, expected] : std::initializer_list<Case>{
-             {"", "."}, {"/", "/"}, {"a", "."}, {"/a", "/"}, {"/a/b/", "/a"}, {"a/b", "a"}, {"/a//b", "/a"}})
+    for (auto [input, expected] : std::initializer_list<Case>{{"", "."},
+                                                              {"/", "/"},
+                                                              {"a", "."},
+                                                              {"/a", "/"},
+                                                              {"/a/b/", "/a"},
+                                                              {"a/b", "a"},
+                                                              {"/a//b", "/a"}})
         EXPECT_EQ(dirname(input), expected) << input;
-    for (auto [input, expected] :
-         std::initializer_list<Case>{{"", ""}, {"/", ""}, {"/a/b/", "b"}, {"/x/.bashrc", ".bashrc"}})
+    for (auto [input, expected] : std::initializer_list<Case>{
+             {"", ""}, {"/", ""}, {"/a/b/", "b"}, {"/x/.bashrc", ".bashrc"}})
         EXPECT_EQ(basename(input), expected) << input;
     for (auto [input, expected] : std::initializer_list<Case>{{"a.vt", ".vt"},
                                                                {"a.tar.gz", ".gz"},
@@ -47,7 +52,8 @@ TEST(PathOps, JoinAndResolve) {
     EXPECT_EQ(join({"a", "", "../b", "c/"}), "b/c/");
     EXPECT_EQ(join({}), ".");
     EXPECT_EQ(join({"/", "..", "x"}), "/x");
-    EXPECT_EQ(join({"/home/u/Documents", "Untitled Project.vt"}), "/home/u/Documents/Untitled Project.vt");
+    EXPECT_EQ(join({"/home/u/Documents", "Untitled Project.vt"}),
+              "/home/u/Documents/Untitled Project.vt");
     EXPECT_EQ(resolve({"a", "/b", "c/..", "d/"}, "/cwd"), "/b/d");
     EXPECT_EQ(resolve({"x/../y"}, "/cwd"), "/cwd/y");
     EXPECT_EQ(resolve({}, "/cwd"), "/cwd");

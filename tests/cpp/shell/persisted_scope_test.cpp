@@ -17,21 +17,25 @@ TEST(PersistedScope, GrantsOutliveTheRun) {
         auto scope = std::make_shared<FsScope>();
         PersistedScopePlugin plugin(scope);
         plugin.attach(services);
-        ASSERT_TRUE(scope->allow_picked(dir.path("home-link/plan.vt"), ScopeEntry::Kind::file, false));
-        ASSERT_TRUE(scope->allow_picked(dir.path("home/pictures"), ScopeEntry::Kind::directory, true));
+        ASSERT_TRUE(
+            scope->allow_picked(dir.path("home-link/plan.vt"), ScopeEntry::Kind::file, false));
+        ASSERT_TRUE(
+            scope->allow_picked(dir.path("home/pictures"), ScopeEntry::Kind::directory, true));
     }
     auto scope = std::make_shared<FsScope>();
     PersistedScopePlugin plugin(scope);
     plugin.attach(services);
     EXPECT_EQ(scope->picked(), (std::vector<ScopeEntry>{{file, ScopeEntry::Kind::file, false},
-                                                        {dir.path("home/pictures"), ScopeEntry::Kind::directory, true}}));
+                                                        {dir.path("home/pictures"),
+                                                         ScopeEntry::Kind::directory, true}}));
     EXPECT_TRUE(scope->may_read(dir.path("home/pictures/p.png")));
     EXPECT_FALSE(scope->may_read(dir.path("home/other.vt")));
 }
 
 TEST(PersistedScope, ADamagedFileIsSetAsideAndGrantsNothing) {
     for (const std::string& damaged :
-         {std::string("not json"), std::string(R"({"entries": [{"path": "relative", "kind": "file"}]})"),
+         {std::string("not json"),
+          std::string(R"({"entries": [{"path": "relative", "kind": "file"}]})"),
           std::string(R"({"entries": [{"path": "/etc", "kind": "everything"}]})")}) {
         ScratchDir dir;
         FakeServices services(dir.root());
@@ -43,7 +47,8 @@ TEST(PersistedScope, ADamagedFileIsSetAsideAndGrantsNothing) {
         EXPECT_FALSE(fs::exists(file));
         int backups = 0;
         for (const auto& entry : fs::directory_iterator(services.data_dir()))
-            backups += entry.path().filename().string().rfind(".persisted-scope.json.corrupt-", 0) == 0;
+            backups +=
+                entry.path().filename().string().rfind(".persisted-scope.json.corrupt-", 0) == 0;
         EXPECT_EQ(backups, 1);
     }
 }

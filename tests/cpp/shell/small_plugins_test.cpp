@@ -15,11 +15,13 @@ using testing::FakeServices;
 using testing::ScratchDir;
 
 TEST(Opener, OpensOnlyWebMailAndPhoneAddresses) {
-    for (const char* url : {"https://example.com/a?b=c", "HTTP://example.com", "mailto:a@example.com", "tel:+4912345"})
+    for (const char* url : {"https://example.com/a?b=c", "HTTP://example.com",
+                            "mailto:a@example.com", "tel:+4912345"})
         EXPECT_FALSE(refuse_url(url)) << url;
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "app://localhost/index.html", "smb://host/share",
-                            "https:/no-host", "https://example.com/a b", "https://example.com/\n--x", "no-scheme", ":x",
-                            "mailto:"})
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "app://localhost/index.html",
+          "smb://host/share", "https:/no-host", "https://example.com/a b",
+          "https://example.com/\n--x", "no-scheme", ":x", "mailto:"})
         EXPECT_TRUE(refuse_url(url)) << url;
 }
 
@@ -45,12 +47,14 @@ TEST(Opener, PassesCheckedTargetsToTheLauncher) {
 
     EXPECT_TRUE(call_now(plugin, "open_url", {{"url", "https://example.com"}}).ok());
     EXPECT_FALSE(call_now(plugin, "open_url", {{"url", "file:///etc/passwd"}}).ok());
-    EXPECT_FALSE(call_now(plugin, "open_url", {{"url", "https://example.com"}, {"with", "/bin/sh"}}).ok());
+    EXPECT_FALSE(
+        call_now(plugin, "open_url", {{"url", "https://example.com"}, {"with", "/bin/sh"}}).ok());
     // Page links meant for outside pass the same check.
     ASSERT_TRUE(services.link_opener);
     services.link_opener("https://example.org/doc");
     services.link_opener("file:///etc/passwd");
-    EXPECT_EQ(launcher->opened, (std::vector<std::string>{"https://example.com", "https://example.org/doc"}));
+    EXPECT_EQ(launcher->opened,
+              (std::vector<std::string>{"https://example.com", "https://example.org/doc"}));
 
     dir.write("real/plan.vt", "x");
     fs::create_directory_symlink(dir.path("real"), dir.path("link"));
@@ -65,9 +69,13 @@ TEST(Events, EmitsThroughTheHostsEventPath) {
     plugin.attach(services);
     auto id = call_now(plugin, "listen", {{"event", "project/saved"}});
     ASSERT_TRUE(id.ok());
-    EXPECT_TRUE(call_now(plugin, "unlisten", {{"event", "project/saved"}, {"id", id.value()}}).ok());
+    EXPECT_TRUE(
+        call_now(plugin, "unlisten", {{"event", "project/saved"}, {"id", id.value()}}).ok());
     EXPECT_TRUE(call_now(plugin, "emit", {{"event", "a-b:c_d/e"}, {"payload", {{"n", 1}}}}).ok());
-    EXPECT_TRUE(call_now(plugin, "emit_to", {{"target", {{"kind", "WebviewWindow"}, {"label", "main"}}}, {"event", "x"}}).ok());
+    EXPECT_TRUE(
+        call_now(plugin, "emit_to",
+                 {{"target", {{"kind", "WebviewWindow"}, {"label", "main"}}}, {"event", "x"}})
+            .ok());
     EXPECT_FALSE(call_now(plugin, "emit_to", {{"target", "settings"}, {"event", "x"}}).ok());
     EXPECT_FALSE(call_now(plugin, "emit", {{"event", "bad name"}}).ok());
     EXPECT_FALSE(call_now(plugin, "listen", {{"event", ""}}).ok());
@@ -83,16 +91,23 @@ TEST(Paths, WellKnownDirectories) {
         return std::nullopt;
     });
     plugin.attach(services);
-    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "document"}}).value(), "/home/u/Documents");
-    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "document"}, {"path", "Untitled Project.vt"}}).value(),
+    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "document"}}).value(),
+              "/home/u/Documents");
+    EXPECT_EQ(call_now(plugin, "resolve_directory",
+                       {{"directory", "document"}, {"path", "Untitled Project.vt"}})
+                  .value(),
               "/home/u/Documents/Untitled Project.vt");
-    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "appData"}}).value(), services.data_dir());
+    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "appData"}}).value(),
+              services.data_dir());
     EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "video"}}).error(),
               "the video directory is not known on this system");
-    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "root"}}).error(), "unknown directory root");
+    EXPECT_EQ(call_now(plugin, "resolve_directory", {{"directory", "root"}}).error(),
+              "unknown directory root");
     EXPECT_EQ(call_now(plugin, "join", {{"paths", {"/a", "b.vt"}}}).value(), "/a/b.vt");
-    EXPECT_EQ(call_now(plugin, "join", {{"paths", "/a"}}).error(), "`paths` must be a list of strings");
-    EXPECT_EQ(call_now(plugin, "basename", {{"path", "/a/site.vt"}, {"ext", ".vt"}}).value(), "site");
+    EXPECT_EQ(call_now(plugin, "join", {{"paths", "/a"}}).error(),
+              "`paths` must be a list of strings");
+    EXPECT_EQ(call_now(plugin, "basename", {{"path", "/a/site.vt"}, {"ext", ".vt"}}).value(),
+              "site");
 }
 
 TEST(OsFacts, LocaleAndVersion) {
@@ -101,14 +116,20 @@ TEST(OsFacts, LocaleAndVersion) {
     EXPECT_EQ(bcp47_from_posix_locale("zh_CN"), "zh-CN");
     EXPECT_EQ(bcp47_from_posix_locale("C.UTF-8"), std::nullopt);
     EXPECT_EQ(bcp47_from_posix_locale("POSIX"), std::nullopt);
-    EXPECT_EQ(os_release_version("NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n"), "12");
+    EXPECT_EQ(os_release_version("NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n"),
+              "12");
     EXPECT_EQ(os_release_version("VERSION_ID=22.04"), "22.04");
     EXPECT_EQ(os_release_version("ID=arch\n"), std::nullopt);
 }
 
 TEST(Base64, EncodesEveryTail) {
     for (auto [in, out] : std::initializer_list<std::pair<std::string, std::string>>{
-             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff", 2), "AP8="}})
+             {"", ""},
+             {"f", "Zg=="},
+             {"fo", "Zm8="},
+             {"foo", "Zm9v"},
+             {"foob", "Zm9vYg=="},
+             {std::string("\0\xff", 2), "AP8="}})
         EXPECT_EQ(base64_encode(in), out);
 }
 

@@ -12,7 +12,8 @@ using testing::ScratchDir;
 std::vector<std::string> backups_of(const std::string& file) {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path()))
-        if (entry.path().filename().string().rfind(fs::path(file).filename().string() + ".corrupt-", 0) == 0)
+        if (entry.path().filename().string().rfind(fs::path(file).filename().string() + ".corrupt-",
+                                                   0) == 0)
             out.push_back(entry.path().string());
     return out;
 }
@@ -21,7 +22,8 @@ TEST(KeyValueStore, SavesAtomicallyAndReadsBackWithDefaultsUnderneath) {
     ScratchDir dir;
     std::string file = dir.path("app/store.json");
     {
-        auto store = KeyValueStore::open(file, {{"recentProjects", json::array()}, {"theme", "dark"}}, false);
+        auto store = KeyValueStore::open(
+            file, {{"recentProjects", json::array()}, {"theme", "dark"}}, false);
         ASSERT_TRUE(store.ok()) << store.error();
         EXPECT_EQ(store.value().get("theme"), json("dark"));
         ASSERT_TRUE(store.value().set("recentProjects", {"/p/a.vt"}).ok());
@@ -29,7 +31,8 @@ TEST(KeyValueStore, SavesAtomicallyAndReadsBackWithDefaultsUnderneath) {
         ASSERT_TRUE(store.value().save().ok());
     }
     EXPECT_TRUE(json::parse(dir.read("app/store.json")).contains("recentProjects"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("app")), {}), 1) << "no temporary file is left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path("app")), {}), 1)
+        << "no temporary file is left";
 
     auto again = KeyValueStore::open(file, {{"theme", "dark"}, {"extra", 1}}, false);
     ASSERT_TRUE(again.ok());
@@ -56,7 +59,8 @@ TEST(KeyValueStore, AutoSaveWritesEveryChange) {
 }
 
 TEST(KeyValueStore, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
-    for (const std::string& damaged : std::vector<std::string>{"{\"recentProjects\": [\"/a.vt\"", "[1, 2, 3]", "\xff\xfe garbage"}) {
+    for (const std::string& damaged : std::vector<std::string>{"{\"recentProjects\": [\"/a.vt\"",
+                                                               "[1, 2, 3]", "\xff\xfe garbage"}) {
         ScratchDir dir;
         std::string file = dir.write("store.json", damaged);
         auto store = KeyValueStore::open(file, {{"recentProjects", json::array()}}, false);
@@ -95,14 +99,21 @@ class StorePluginTest : public ::testing::Test {
 
 TEST_F(StorePluginTest, TheRecentListRoundTripsThroughTheFile) {
     json store{{"path", "store.json"}};
-    ASSERT_TRUE(call("load", {{"path", "store.json"}, {"autoSave", false}, {"defaults", {{"recentProjects", json::array()}}}}).ok());
+    ASSERT_TRUE(call("load", {{"path", "store.json"},
+                              {"autoSave", false},
+                              {"defaults", {{"recentProjects", json::array()}}}})
+                    .ok());
     EXPECT_EQ(call("get", {{"path", "store.json"}, {"key", "recentProjects"}}).value(),
               json({{"value", json::array()}, {"exists", true}}));
     EXPECT_EQ(call("get", {{"path", "store.json"}, {"key", "nothing"}}).value(),
               json({{"value", nullptr}, {"exists", false}}));
-    ASSERT_TRUE(call("set", {{"path", "store.json"}, {"key", "recentProjects"}, {"value", {"/b.vt", "/a.vt"}}}).ok());
+    ASSERT_TRUE(
+        call("set",
+             {{"path", "store.json"}, {"key", "recentProjects"}, {"value", {"/b.vt", "/a.vt"}}})
+            .ok());
     EXPECT_EQ(call("keys", store).value(), json({"recentProjects"}));
-    EXPECT_EQ(call("entries", store).value(), json::parse(R"([["recentProjects", ["/b.vt", "/a.vt"]]])"));
+    EXPECT_EQ(call("entries", store).value(),
+              json::parse(R"([["recentProjects", ["/b.vt", "/a.vt"]]])"));
     EXPECT_EQ(call("length", store).value(), 1);
     ASSERT_TRUE(call("save", store).ok());
     EXPECT_EQ(json::parse(dir.read("data/com.vantor.app/store.json"))["recentProjects"],
@@ -114,17 +125,21 @@ TEST_F(StorePluginTest, TheRecentListRoundTripsThroughTheFile) {
 }
 
 TEST_F(StorePluginTest, RefusesStoresOutsideTheDataDirectoryAndUnloadedStores) {
-    for (const char* name : {"../escape.json", "/etc/passwd", "sub/store.json", ".persisted-scope.json", ".", ""}) {
+    for (const char* name :
+         {"../escape.json", "/etc/passwd", "sub/store.json", ".persisted-scope.json", ".", ""}) {
         auto answer = call("load", {{"path", name}});
         ASSERT_FALSE(answer.ok()) << name;
         EXPECT_NE(answer.error().find("plain file name"), std::string::npos) << answer.error();
     }
     EXPECT_FALSE(fs::exists(dir.path("data/escape.json")));
     EXPECT_EQ(call("get_store", {{"path", "store.json"}}).value(), false);
-    EXPECT_EQ(call("get", {{"path", "store.json"}, {"key", "k"}}).error(), "the store store.json is not loaded");
+    EXPECT_EQ(call("get", {{"path", "store.json"}, {"key", "k"}}).error(),
+              "the store store.json is not loaded");
     ASSERT_TRUE(call("load", {{"path", "store.json"}}).ok());
-    EXPECT_EQ(call("set", {{"path", "store.json"}, {"key", "k"}}).error(), "missing argument `value`");
-    EXPECT_EQ(call("load", {{"path", "other.json"}, {"defaults", 3}}).error(), "`defaults` must be an object");
+    EXPECT_EQ(call("set", {{"path", "store.json"}, {"key", "k"}}).error(),
+              "missing argument `value`");
+    EXPECT_EQ(call("load", {{"path", "other.json"}, {"defaults", 3}}).error(),
+              "`defaults` must be an object");
 }
 
 } // namespace
