@@ -45,6 +45,8 @@ class Simulator {
 
   private:
     struct Node {
+        Node(Locator d, Behaviour b, udp::socket s)
+            : device(std::move(d)), behaviour(b), socket(std::move(s)) {}
         Locator device;
         Behaviour behaviour;
         udp::socket socket;
