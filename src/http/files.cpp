@@ -1,52 +1,20 @@
 #include "http/files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "common/file_io.hpp"
 
-#include <cerrno>
-#include <mutex>
+
+#include <utility>
 #include <optional>
 
 namespace vantor::http {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-std::optional<Bytes> read_whole_file(const std::string& path) {
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    Bytes bytes;
-    if (::fstat(file.fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    // Read to the end rather than trust the size: files of /proc report 0, and a file may grow.
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-        if (n == 0)
-            return bytes;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt; // a directory fails here
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-}
-
 // co_spawn needs a default-constructible value, hence the outer optional.
 asio::awaitable<std::optional<std::optional<Bytes>>> read_task(std::string path) {
-    co_return read_whole_file(path);
+    auto bytes = files::read_whole_file(path); // a directory fails here
+    if (!bytes) co_return std::optional<Bytes>{};
+    co_return std::optional<Bytes>{std::move(bytes).value()};
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Small file helpers for the shell's own files (the key-value stores, the persisted scope):
-// whole-file reads, crash-safe replacement and setting a damaged file aside.
+// The shell's own files (the key-value stores, the persisted scope): whole-file reads,
+// crash-safe replacement and setting a damaged file aside.
 #pragma once
 
 #include "common/result.hpp"
@@ -13,13 +13,9 @@ namespace vantor::shell {
 // The whole file, or nothing when it does not exist.
 Result<std::optional<std::string>> read_if_exists(const std::string& path);
 
-// Replaces `path` with `bytes` so that a crash leaves either the old or the new content: a
-// temporary file in the same directory, flushed, then renamed over it. Creates the directory
-// (and its parents) when missing.
+// Replaces `path` with `bytes` so that a crash leaves either the old or the new content.
+// Creates the directory (and its parents) when missing.
 Result<Unit> write_atomically(const std::string& path, std::string_view bytes);
-
-// Creates `dir` and any missing parents (mode 0700 for the ones it makes).
-Result<Unit> make_directories(const std::string& dir);
 
 // Renames `path` to a new, unused name beside it ("<path>.corrupt-<date>-<time>[-n]") and returns
 // that name. Never replaces an earlier backup.

@@ -1,5 +1,6 @@
 #include "shell/fs_plugin.hpp"
 
+#include "common/file_io.hpp"
 #include "shell/base64.hpp"
 #include "shell/fs_path.hpp"
 #include "shell/plugin_args.hpp"
@@ -30,21 +31,7 @@ std::string os_error(std::string_view what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
+using files::Fd;
 
 // Opens the already resolved and checked `resolved` and makes sure the descriptor really is that
 // file: a component replaced by a link after the check would lead elsewhere.
@@ -68,19 +55,9 @@ Result<Fd> open_checked(const std::string& resolved, const std::string& shown, b
 
 Result<std::string> read_all(int fd, const std::string& shown) {
     std::string content;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        content.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[256 * 1024];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{os_error("cannot read", shown)};
-        }
-        if (n == 0) return content;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (int error = files::read_to_end(fd, content))
+        return Error{"cannot read " + shown + ": " + files::os_error(error).message};
+    return content;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "vt/container.hpp"
 
 #include "vt/document_codec.hpp"
-#include "vt/file_io.hpp"
+#include "common/file_io.hpp"
 #include "vt/passphrase.hpp"
 #include "vt/seal.hpp"
 
@@ -37,13 +37,13 @@ asio::awaitable<Result<Unit>> save_vt(asio::thread_pool& blocking, std::string p
     Result<Bytes> sealed = co_await on_blocking_pool(blocking, std::move(encrypt));
     if (!sealed) co_return Error{sealed.error()};
 
-    auto write = [&path, &sealed] { return replace_file(path, sealed.value()); };
+    auto write = [&path, &sealed] { return files::replace_file(path, sealed.value()); };
     Result<Unit> written = co_await on_blocking_pool(blocking, std::move(write));
     co_return written;
 }
 
 asio::awaitable<Result<std::string>> open_vt(asio::thread_pool& blocking, std::string path) {
-    auto read = [&path] { return read_whole_file(path); };
+    auto read = [&path] { return files::read_whole_file(path); };
     Result<Bytes> file = co_await on_blocking_pool(blocking, std::move(read));
     if (!file) co_return Error{file.error()};
 

@@ -1,7 +1,7 @@
 #include "vt/passphrase.hpp"
 
 #include "vt/container.hpp"
-#include "vt/file_io.hpp"
+#include "common/file_io.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,6 @@ namespace vantor::vt {
 namespace {
 
 constexpr std::string_view app_directory = "com.vantor.app";
-constexpr std::string_view settings_file = "settings.json";
 constexpr std::string_view passphrase_member = "projectPassphrase";
 
 std::optional<std::filesystem::path> absolute_from_env(const char* name) {
@@ -42,7 +41,7 @@ Result<std::string> read_passphrase_setting(const std::optional<std::filesystem:
     const auto path = (*config_dir / settings_file).string();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::string(default_passphrase);
-    auto bytes = read_whole_file(path);
+    auto bytes = files::read_whole_file(path);
     if (!bytes) return Error{"Settings file " + path + " could not be read: " + bytes.error()};
     const auto& raw = bytes.value();
     auto settings = nlohmann::json::parse(raw.begin(), raw.end(), nullptr, false);

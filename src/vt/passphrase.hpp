@@ -16,6 +16,7 @@
 namespace vantor::vt {
 
 inline constexpr std::string_view default_passphrase = "Vantor-Plan-Key-18";
+inline constexpr std::string_view settings_file = "settings.json";
 
 // $XDG_CONFIG_HOME/com.vantor.app, else $HOME/.config/com.vantor.app; nothing when neither
 // variable gives an absolute path.

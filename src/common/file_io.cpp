@@ -1,44 +1,45 @@
-#include "vt/file_io.hpp"
+#include "common/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sodium.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
-#include <utility>
 
-namespace vantor::vt {
+namespace vantor::files {
 
-namespace {
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int Fd::close() {
+    int rc = ::close(std::exchange(fd_, -1));
+    return rc == 0 ? 0 : errno;
+}
 
 Error os_error(int code) { return Error{std::generic_category().message(code)}; }
 
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and reports the error a close can carry (a delayed write failure).
-    int close() {
-        int rc = ::close(std::exchange(fd_, -1));
-        return rc == 0 ? 0 : errno;
-    }
+namespace {
 
-  private:
-    int fd_ = -1;
-};
+template <class Buffer> int read_into(int fd, Buffer& out) {
+    constexpr std::size_t chunk = 256 * 1024;
+    // Room for the whole file and one more read, so that finding the end moves nothing.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        out.reserve(out.size() + static_cast<std::size_t>(info.st_size) + chunk);
+    for (;;) {
+        std::size_t filled = out.size();
+        out.resize(filled + chunk);
+        ssize_t n = ::read(fd, out.data() + filled, chunk);
+        out.resize(filled + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n == 0) return 0;
+        if (n < 0 && errno != EINTR) return errno;
+    }
+}
 
-// Writes all of `bytes` from `offset` on; 0 or the errno of the failing write.
+// Writes all of `bytes` from `offset` on: 0, or the errno of the failing write.
 int write_all(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -51,13 +52,6 @@ int write_all(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
         done += static_cast<std::size_t>(n);
     }
     return 0;
-}
-
-std::string parent_directory(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 std::string base_name(const std::string& path) {
@@ -85,29 +79,28 @@ Result<std::string> resolve_links(std::string path) {
 struct TempFile {
     Fd fd;
     std::string path;
-};
-
-struct TempResult {
-    TempFile file;
     int error = 0;
 };
 
-// Creates a new, recognisably named file beside the target. A new project file gets the usual
-// 0666 less the umask; the kernel applies the umask because the file is made by open itself.
-TempResult create_temp_beside(const std::string& directory, const std::string& name, mode_t mode) {
+// Creates a new, recognisably named file beside the target. A new file gets the usual 0666 less
+// the umask; the kernel applies the umask because the file is made by open itself.
+TempFile create_temp_beside(const std::string& directory, const std::string& name, mode_t mode) {
     static constexpr char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // Shortened so that ".<name>.vantor-save-XXXXXX" stays within the 255-byte name limit.
     const std::string prefix = directory + "/." + name.substr(0, 200) + ".vantor-save-";
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return {Fd{}, {}, errno ? errno : EIO};
         std::string path = prefix;
-        for (int i = 0; i < 6; ++i) path += alphabet[randombytes_uniform(sizeof alphabet - 1)];
+        for (unsigned char r : random) path += alphabet[r % (sizeof alphabet - 1)];
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) return {{Fd(fd), std::move(path)}, 0};
+        if (fd >= 0) return {Fd(fd), std::move(path), 0};
         error = errno;
     }
-    return {TempFile{}, error};
+    return {Fd{}, {}, error};
 }
 
 // Best effort: the rename is already done, so the new content is in place whatever this says.
@@ -141,26 +134,35 @@ Result<Unit> write_in_place(const std::string& path, std::span<const std::uint8_
 
 } // namespace
 
-Result<Bytes> read_whole_file(const std::string& path) {
+int read_to_end(int fd, std::string& out) { return read_into(fd, out); }
+int read_to_end(int fd, std::vector<std::uint8_t>& out) { return read_into(fd, out); }
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) return os_error(errno);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return os_error(errno);
-    Bytes bytes;
-    bytes.resize(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return os_error(errno);
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    bytes.resize(filled);
+    std::vector<std::uint8_t> bytes;
+    if (int error = read_to_end(fd.get(), bytes)) return os_error(error);
     return bytes;
+}
+
+std::string parent_directory(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+Result<Unit> make_directories(const std::string& dir) {
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? Result<Unit>(nullptr) : os_error(ENOTDIR);
+    std::string parent = parent_directory(dir);
+    if (parent != dir) {
+        auto made = make_directories(parent);
+        if (!made) return made;
+    }
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno);
+    return nullptr;
 }
 
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -180,21 +182,21 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
     if (temp.error) return os_error(temp.error);
 
     auto fail = [&](int error) -> Result<Unit> {
-        ::unlink(temp.file.path.c_str());
+        ::unlink(temp.path.c_str());
         return os_error(error);
     };
     if (exists) {
-        // Keep the owner where we may (as root); otherwise the file becomes the saver's own.
+        // Keep the owner where we may (as root); otherwise the file becomes the writer's own.
         if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())
-            (void)::fchown(temp.file.fd.get(), existing.st_uid, existing.st_gid);
-        if (::fchmod(temp.file.fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
+            (void)::fchown(temp.fd.get(), existing.st_uid, existing.st_gid);
+        if (::fchmod(temp.fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
     }
-    if (int error = write_all(temp.file.fd.get(), bytes, 0)) return fail(error);
-    if (::fsync(temp.file.fd.get()) != 0) return fail(errno);
-    if (int error = temp.file.fd.close()) return fail(error);
-    if (::rename(temp.file.path.c_str(), target.c_str()) != 0) return fail(errno);
+    if (int error = write_all(temp.fd.get(), bytes, 0)) return fail(error);
+    if (::fsync(temp.fd.get()) != 0) return fail(errno);
+    if (int error = temp.fd.close()) return fail(error);
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(errno);
     sync_directory(directory);
     return nullptr;
 }
 
-} // namespace vantor::vt
+} // namespace vantor::files
