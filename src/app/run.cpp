@@ -13,6 +13,7 @@
 #include "shell/shell.hpp"
 #include "shell/store_plugin.hpp"
 #include "vt/container.hpp"
+#include "vt/passphrase.hpp"
 
 #include <boost/asio/post.hpp>
 
@@ -94,6 +95,9 @@ int run(Runtime& runtime, const RunOptions& options) {
 
     // What the user picks in a dialog becomes readable, in this run and the next ones.
     auto scope = std::make_shared<shell::FsScope>();
+    // The settings hold the project pass phrase: never readable from the page.
+    if (auto config = vt::config_directory())
+        scope->withhold((*config / vt::settings_file).string());
 #ifdef VANTOR_TEST_HOOKS
     // Tests answer the dialogs and see what would have been opened outside.
     auto seam = std::make_shared<shell::TestSeam>();

@@ -58,6 +58,11 @@ std::vector<ScopeEntry> FsScope::picked() const {
     return picked_;
 }
 
+void FsScope::withhold(std::string path) {
+    std::lock_guard lock(mutex_);
+    withheld_.push_back(std::move(path));
+}
+
 void FsScope::on_grant(std::function<void()> listener) {
     std::lock_guard lock(mutex_);
     listener_ = std::move(listener);
@@ -76,7 +81,20 @@ std::vector<std::string> FsScope::resolved_app_dirs() const {
     return out;
 }
 
+bool FsScope::is_withheld(std::string_view path) const {
+    std::vector<std::string> withheld;
+    {
+        std::lock_guard lock(mutex_);
+        withheld = withheld_;
+    }
+    return std::any_of(withheld.begin(), withheld.end(), [&](const std::string& file) {
+        auto resolved = resolve_physical(file);
+        return resolved && resolved.value() == path;
+    });
+}
+
 bool FsScope::may_read(std::string_view path) const {
+    if (is_withheld(path)) return false;
     for (const auto& dir : resolved_app_dirs())
         if (is_within(path, dir)) return true;
     std::lock_guard lock(mutex_);

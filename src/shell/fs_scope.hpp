@@ -35,10 +35,15 @@ class FsScope {
     void restore(const std::vector<ScopeEntry>& entries);
     std::vector<ScopeEntry> picked() const;
 
+    // A file the page may never read, though it lies in the application's directories or was
+    // picked: the settings that hold secrets. Resolved at every check, like the directories.
+    void withhold(std::string path);
+
     // Called after every new grant (on the thread that granted).
     void on_grant(std::function<void()> listener);
 
-    // Both take resolved paths.
+    // These take resolved paths.
+    bool is_withheld(std::string_view path) const;
     bool may_read(std::string_view path) const;
     bool may_create_dir(std::string_view path) const;
 
@@ -47,6 +52,7 @@ class FsScope {
 
     mutable std::mutex mutex_;
     std::vector<std::string> app_dirs_;
+    std::vector<std::string> withheld_;
     std::vector<ScopeEntry> picked_;
     std::function<void()> listener_;
 };

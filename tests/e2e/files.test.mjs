@@ -40,6 +40,12 @@ describe('outside the scope', () => {
     await refused('plugin:fs|read_dir', { path: '/etc' }, /not allowed/);
   });
 
+  test('the settings file with the pass phrase is never readable, though in the config directory', async () => {
+    const settings = join(home.env.XDG_CONFIG_HOME, 'com.vantor.app', 'settings.json');
+    for (const op of ['read_file', 'read_text_file', 'exists', 'read_text_file_lines'])
+      await refused(`plugin:fs|${op}`, { path: settings }, /not allowed: it holds the application's settings/);
+  });
+
   test('writing, removing or renaming any file is refused, even in the data directory', async () => {
     const target = join(dataDir, 'written.txt');
     for (const [op, args] of [

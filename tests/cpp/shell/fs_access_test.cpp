@@ -86,6 +86,24 @@ TEST_F(FsAccessTest, APickedFileReplacedByALinkLeadsNowhereElse) {
     EXPECT_FALSE(run("read_text_file", picked).ok());
 }
 
+TEST_F(FsAccessTest, AWithheldSettingsFileStaysUnreadableEvenWhenPicked) {
+    dir.write("config/com.vantor.app/settings.json", R"({"projectPassphrase":"secret"})");
+    dir.write("config/com.vantor.app/other.json", "{}");
+    fs::create_symlink(dir.path("config/com.vantor.app/settings.json"), dir.path("alias.json"));
+    scope->withhold(dir.path("config/com.vantor.app/settings.json"));
+    ASSERT_TRUE(scope->allow_picked(dir.path("alias.json"), ScopeEntry::Kind::file, false));
+
+    for (const char* operation : {"read_file", "read_text_file", "read_text_file_lines", "exists"})
+        for (const auto& path : {dir.path("config/com.vantor.app/settings.json"),
+                                 dir.path("config/com.vantor.app/../com.vantor.app/settings.json"),
+                                 dir.path("alias.json")}) {
+            auto answer = run(operation, path);
+            ASSERT_FALSE(answer.ok()) << operation << " " << path;
+            EXPECT_NE(answer.error().find("settings"), std::string::npos) << answer.error();
+        }
+    EXPECT_TRUE(run("read_text_file", dir.path("config/com.vantor.app/other.json")).ok());
+}
+
 TEST_F(FsAccessTest, ReadsBytesDirectoriesAndExistence) {
     dir.write("data/com.vantor.app/bytes.bin", std::string("\x00\xff\x10", 3));
     dir.write("data/com.vantor.app/b/file", "");
