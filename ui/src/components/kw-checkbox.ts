@@ -1,29 +1,26 @@
 // A check box: a small blue box showing a bar (`indeterminate` "true"), else a check mark
-// (`checked` "true"), else nothing, and an optional label. Unless `noaction` is "true", a click
-// flips `checked` and fires `change` (bubbling) with the new state.
+// (`checked` "true"), else nothing, and an optional label; clicks flip it as FlipElement
+// describes.
 
-import { defineElement } from './define';
 import { classNames } from './class-list';
+import { defineElement } from './define';
+import { FlipElement } from './flip-element';
 
 const CHECK_MARK =
   '<svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3.5 8.5l3 3 6-7" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 const BAR =
   '<svg viewBox="0 0 16 16" aria-hidden="true"><path d="M4 8h8" stroke="currentColor" stroke-width="2" stroke-linecap="round"/></svg>';
 
-export class KwCheckbox extends HTMLElement {
+export class KwCheckbox extends FlipElement {
   static readonly observedAttributes = ['checked', 'indeterminate'];
 
   private box: HTMLElement | undefined;
-
-  get checked(): boolean {
-    return this.getAttribute('checked') === 'true';
-  }
 
   get indeterminate(): boolean {
     return this.getAttribute('indeterminate') === 'true';
   }
 
-  connectedCallback(): void {
+  protected build(): void {
     this.classList.add('kw-checkbox');
     this.box = document.createElement('span');
     this.box.classList.add('kw-checkbox-content', ...classNames(this.getAttribute('box-class'), ''));
@@ -36,33 +33,15 @@ export class KwCheckbox extends HTMLElement {
       parts.push(label);
     }
     this.replaceChildren(...parts);
-    this.render();
-    this.addEventListener('click', this.onClick);
   }
 
-  disconnectedCallback(): void {
-    this.removeEventListener('click', this.onClick);
-  }
-
-  attributeChangedCallback(): void {
-    this.render();
-  }
-
-  private render(): void {
+  protected render(): void {
     if (!this.box) return;
     const mark = this.indeterminate ? 'bar' : this.checked ? 'check' : '';
     if (this.box.dataset['mark'] === mark) return;
     this.box.dataset['mark'] = mark;
     this.box.innerHTML = mark === 'bar' ? BAR : mark === 'check' ? CHECK_MARK : '';
   }
-
-  private readonly onClick = (event: MouseEvent): void => {
-    if (this.getAttribute('noaction') === 'true') return;
-    event.stopPropagation();
-    const on = !this.checked;
-    this.setAttribute('checked', String(on));
-    this.dispatchEvent(new CustomEvent<boolean>('change', { detail: on, bubbles: true }));
-  };
 }
 
 export function defineKwCheckbox(): void {

@@ -1,11 +1,10 @@
-// A switch: a track holding a knob, then a label. Unless `noaction` is "true", a click flips it
-// and fires `change` (bubbling) with the new state; otherwise the owner handles clicks and sets
-// the `checked` attribute.
+// A switch: a track holding a knob, then a label; clicks flip it as FlipElement describes.
 
 import { classNames } from './class-list';
 import { defineElement } from './define';
+import { FlipElement } from './flip-element';
 
-export class KwToggle extends HTMLElement {
+export class KwToggle extends FlipElement {
   static readonly observedAttributes = ['checked'];
 
   private track: HTMLElement | undefined;
@@ -15,11 +14,7 @@ export class KwToggle extends HTMLElement {
   private indicatorClasses: string[] = [];
   private indicatorCheckedClasses: string[] = [];
 
-  get checked(): boolean {
-    return this.getAttribute('checked') === 'true';
-  }
-
-  connectedCallback(): void {
+  protected build(): void {
     this.indicatorClasses = classNames(this.getAttribute('indicator-class'), 'toggle-indicator');
     this.indicatorCheckedClasses = classNames(
       this.getAttribute('indicator-checked-class'),
@@ -35,19 +30,9 @@ export class KwToggle extends HTMLElement {
     label.classList.add(...classNames(this.getAttribute('label-class'), 'toggle-label'));
     label.setAttribute('key', this.getAttribute('label') ?? '');
     this.replaceChildren(this.track, label);
-    this.render();
-    this.addEventListener('click', this.onClick);
   }
 
-  disconnectedCallback(): void {
-    this.removeEventListener('click', this.onClick);
-  }
-
-  attributeChangedCallback(): void {
-    this.render();
-  }
-
-  private render(): void {
+  protected render(): void {
     if (!this.track || !this.knob) return;
     const on = this.checked;
     this.track.className = [...this.bgClasses, ...(on ? this.bgCheckedClasses : [])].join(' ');
@@ -55,14 +40,6 @@ export class KwToggle extends HTMLElement {
       ' ',
     );
   }
-
-  private readonly onClick = (event: MouseEvent): void => {
-    if (this.getAttribute('noaction') === 'true') return;
-    event.stopPropagation();
-    const on = !this.checked;
-    this.setAttribute('checked', String(on));
-    this.dispatchEvent(new CustomEvent<boolean>('change', { detail: on, bubbles: true }));
-  };
 }
 
 export function defineKwToggle(): void {

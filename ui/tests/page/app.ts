@@ -4,7 +4,7 @@
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { inject } from 'vitest';
+import { afterAll, afterEach, beforeAll, inject } from 'vitest';
 import type { Harness } from './harness';
 
 export const CHROMIUM_ARGS = [
@@ -85,6 +85,31 @@ export async function openPage(
   await page.goto(`${inject('baseUrl')}/${options.bundle ?? 'harness'}/`);
   await waitForStart(page);
   return { context, page };
+}
+
+/**
+ * One browser for the calling test file and a fresh context per test, closed after it: returns
+ * the opener, whose pages start in English unless the options say otherwise.
+ */
+export function pagePerTest(): (options?: OpenOptions) => Promise<Page> {
+  let browser: Browser | undefined;
+  let context: BrowserContext | undefined;
+  beforeAll(async () => {
+    browser = await launchBrowser();
+  });
+  afterEach(async () => {
+    await context?.close();
+    context = undefined;
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+  return async (options = {}) => {
+    if (!browser) throw new Error('the browser is not running');
+    const opened = await openPage(browser, { storedLanguage: 'en-US', ...options });
+    context = opened.context;
+    return opened.page;
+  };
 }
 
 export async function waitForStart(page: Page): Promise<void> {

@@ -1,29 +1,11 @@
 // The kw- elements in a real browser: positioning, the grace period of context menus, dialogs,
 // inline fields, switches and check boxes, and localised labels.
 
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, type OpenOptions, type TestWindow } from './app';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { pagePerTest, type TestWindow } from './app';
 
-let browser: Browser;
-let context: BrowserContext | undefined;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await context?.close();
-  context = undefined;
-});
-afterAll(async () => {
-  await browser?.close();
-});
-
-async function open(options: OpenOptions = {}): Promise<Page> {
-  const opened = await openPage(browser, { storedLanguage: 'en-US', ...options });
-  context = opened.context;
-  return opened.page;
-}
+const open = pagePerTest();
 
 type Rect = { left: number; top: number; right: number; bottom: number };
 

@@ -1,31 +1,13 @@
 // The frame's routing, title-bar mode switch, sidebar selection, window buttons and menus, driven
 // through the page with fake `Project`, `History` and lifecycle objects.
 
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openPage, type OpenOptions, type TestWindow } from './app';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { pagePerTest, type TestWindow } from './app';
 import { emit, takeEvents, watchBus } from './bus';
 import { fakeCalls, installFakes, setFakeState } from './fakes';
 
-let browser: Browser;
-let context: BrowserContext | undefined;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterEach(async () => {
-  await context?.close();
-  context = undefined;
-});
-afterAll(async () => {
-  await browser?.close();
-});
-
-async function open(options: OpenOptions = {}): Promise<Page> {
-  const opened = await openPage(browser, { storedLanguage: 'en-US', ...options });
-  context = opened.context;
-  return opened.page;
-}
+const open = pagePerTest();
 
 function host(page: Page) {
   return page.evaluate(() => (window as unknown as TestWindow).__fakeHost.state);
