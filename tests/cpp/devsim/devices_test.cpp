@@ -1,4 +1,5 @@
 #include "devices.hpp"
+#include "info_fields.hpp"
 #include "options.hpp"
 
 #include <gtest/gtest.h>
@@ -6,18 +7,7 @@
 namespace devsim {
 namespace {
 
-std::vector<std::string> fields_of(const std::string& info) {
-    std::vector<std::string> out;
-    std::string rest = info.substr(std::string("+OKBLEDEVICE_INFO=").size());
-    std::size_t start = 0;
-    for (;;) {
-        auto comma = rest.find(',', start);
-        out.push_back(rest.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return out;
-        start = comma + 1;
-    }
-}
+using testing::info_fields;
 
 const Mac locator_mac{0xc8, 0x47, 0x80, 0, 0, 1};
 
@@ -48,7 +38,7 @@ TEST(Locator, InformationReplyHasFifteenFieldsForItsModel) {
     };
     for (auto c : {Case{"KR140-XL-S", "1"}, Case{"KR120-S", "0"}, Case{"KR130-S", "0"}}) {
         Locator locator(c.model, locator_mac, 0xC6336402);
-        auto fields = fields_of(locator.info_reply());
+        auto fields = info_fields(locator.info_reply());
         ASSERT_EQ(fields.size(), 15u) << c.model;
         EXPECT_EQ(fields[0], c.model);
         EXPECT_EQ(fields[1], "198.51.100.2");
@@ -67,10 +57,10 @@ TEST(Locator, ScanChannelsAreReflectedInLaterInformation) {
     Locator kr140("KR140-XL-S", locator_mac, 0x7F000001);
     EXPECT_EQ(*kr140.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,12,14", false).reply,
               "+OKSET_BLECHANNEL");
-    EXPECT_EQ(fields_of(kr140.info_reply())[6], "26"); // bit 2 is the first set: 2426
+    EXPECT_EQ(info_fields(kr140.info_reply())[6], "26"); // bit 2 is the first set: 2426
     Locator kr120("KR120-S", locator_mac, 0x7F000001);
     kr120.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,5,14", false);
-    EXPECT_EQ(fields_of(kr120.info_reply())[13], "5");
+    EXPECT_EQ(info_fields(kr120.info_reply())[13], "5");
     EXPECT_EQ(*kr120.handle_text("AT+SET_BLECHANNEL=01:02,5,14", false).reply, "+ERROR");
     EXPECT_EQ(*kr120.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,5,14", true).reply,
               "+ERROR");
@@ -110,7 +100,7 @@ TEST(Locator, FramesChangeMacNetworkAndHeartbeat) {
     EXPECT_EQ(network.reply->data, Bytes{1});
     auto heartbeat = frame(cmd_heartbeat, {10, 0, 0, 9, 0x30, 0x39, 0, 30});
     EXPECT_EQ(heartbeat.reply->data, Bytes{1});
-    auto fields = fields_of(locator.info_reply());
+    auto fields = info_fields(locator.info_reply());
     EXPECT_EQ(fields[1], "192.168.1.50");
     EXPECT_EQ(fields[5], "1");
     EXPECT_EQ(fields[10], "255.255.0.0");
@@ -124,7 +114,7 @@ TEST(Locator, FramesChangeMacNetworkAndHeartbeat) {
     EXPECT_EQ(moved.reply->data, Bytes{1});
     EXPECT_EQ(mac_text(moved.reply->mac), "c8:47:80:00:00:01"); // answered as the addressee
     EXPECT_EQ(moved.effect, Effect::restart);
-    EXPECT_EQ(fields_of(locator.info_reply())[2], "11:22:33:44:55:66");
+    EXPECT_EQ(info_fields(locator.info_reply())[2], "11:22:33:44:55:66");
     // Frames for another MAC are not answered; erring devices answer failure.
     EXPECT_FALSE(locator.handle_frame(Frame{5, locator_mac, cmd_heartbeat, Bytes(8)}, false).reply);
     EXPECT_EQ(
@@ -135,7 +125,9 @@ TEST(Locator, FramesChangeMacNetworkAndHeartbeat) {
 // The step payload exactly as the page builds it.
 Bytes step_payload(std::uint8_t type, std::uint8_t id, std::uint8_t index, std::uint8_t count,
                    std::uint8_t flag, const Bytes& chunk, const std::vector<Mac>& targets) {
-    Bytes p(25, 0);
+    Bytes p;
+    p.reserve(25 + chunk.size() + 1 + 6 * targets.size());
+    p.resize(25, 0);
     p[0] = 2;
     p[1] = type;
     p[16] = static_cast<std::uint8_t>(chunk.size() + 8);

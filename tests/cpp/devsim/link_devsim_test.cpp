@@ -1,6 +1,7 @@
 // The host's UDP link and file server against the substitute devices over loopback. The program
 // runs in a network namespace with only loopback up, so broadcasts go to 127.255.255.255:8880.
 #include "harness.hpp"
+#include "info_fields.hpp"
 
 #include "frame.hpp"
 #include "http/server.hpp"
@@ -24,18 +25,7 @@ devsim::Options quick(int locators) {
     return o;
 }
 
-std::vector<std::string> info_fields(const std::string& text) {
-    std::vector<std::string> out;
-    std::string rest = text.substr(18);
-    std::size_t start = 0;
-    for (;;) {
-        auto comma = rest.find(',', start);
-        out.push_back(rest.substr(start, comma - start));
-        if (comma == std::string::npos)
-            return out;
-        start = comma + 1;
-    }
-}
+using devsim::testing::info_fields;
 
 std::vector<std::uint8_t> frame_bytes(const std::string& mac, std::uint8_t kind, std::uint8_t cmd,
                                       devsim::Bytes data) {
