@@ -18,10 +18,7 @@ class WebviewPlugin final : public Plugin {
     void attach(ShellServices& services) override { services_ = &services; }
 
     void call(std::string_view operation, const json& args, Responder respond) override {
-        auto label = optional_string_arg(args, "label");
-        if (!label) return respond(Error{label.error()});
-        if (label.value() && *label.value() != "main")
-            return respond(Error{"there is no web view named " + *label.value()});
+        if (auto refused = refuse_other_label(args, "web view")) return respond(Error{*refused});
         WebKitWebView* view = services_ ? services_->web_view() : nullptr;
         if (!view) return respond(Error{"the web view is closed"});
         respond(run(view, operation));

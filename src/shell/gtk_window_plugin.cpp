@@ -52,10 +52,7 @@ class WindowPlugin final : public Plugin {
     void attach(ShellServices& services) override { services_ = &services; }
 
     void call(std::string_view operation, const json& args, Responder respond) override {
-        auto label = optional_string_arg(args, "label");
-        if (!label) return respond(Error{label.error()});
-        if (label.value() && *label.value() != "main")
-            return respond(Error{"there is no window named " + *label.value()});
+        if (auto refused = refuse_other_label(args, "window")) return respond(Error{*refused});
         GtkWindow* window = services_ ? services_->window() : nullptr;
         if (!window) return respond(Error{"the window is closed"});
         if (operation == "close") {

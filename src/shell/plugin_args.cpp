@@ -56,4 +56,12 @@ Result<double> number_arg(const nlohmann::json& args, std::string_view key) {
     return value.get<double>();
 }
 
+std::optional<std::string> refuse_other_label(const nlohmann::json& args, std::string_view what) {
+    auto label = optional_string_arg(args, "label");
+    if (!label) return label.error();
+    if (label.value() && *label.value() != "main")
+        return "there is no " + std::string(what) + " named " + *label.value();
+    return std::nullopt;
+}
+
 } // namespace vantor::shell

@@ -24,6 +24,10 @@ Result<std::vector<std::string>> string_list_arg(const nlohmann::json& args, std
 // A required number.
 Result<double> number_arg(const nlohmann::json& args, std::string_view key);
 
+// The optional member `label` names the one window and web view there is, "main": nothing when
+// it does, else why not ("there is no <what> named <label>").
+std::optional<std::string> refuse_other_label(const nlohmann::json& args, std::string_view what);
+
 // The member `key`, or null when absent (or when `args` is not an object).
 const nlohmann::json& member(const nlohmann::json& args, std::string_view key);
 
