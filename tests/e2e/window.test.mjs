@@ -99,6 +99,15 @@ describe('window operations from the page', () => {
     assert.deepEqual(answer, { ok: false, error: 'window|start_dragging: no mouse button is held down' });
   });
 
+  test('operations name the one window and web view there is', async () => {
+    assert.equal(await ok('plugin:window|is_maximized', { label: 'main' }), false);
+    for (const [name, what] of [['plugin:window|maximize', 'window'], ['plugin:webview|webview_size', 'web view']]) {
+      const answer = await app.session.invoke(name, { label: 'other' });
+      assert.equal(answer.ok, false);
+      assert.match(answer.error, new RegExp(`there is no ${what} named other$`));
+    }
+  });
+
   test('maximise, restore and toggle', async () => {
     const { id, width } = appWindow();
     assert.equal(width, 1200);
