@@ -1,0 +1,108 @@
+// The application's frame in the real window: its geometry, the language chosen from its menu
+// re-rendering every text, and that choice surviving a restart. Screenshots of the frame in each
+// language are written beside the application binary, under e2e-screenshots/.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, test } from 'node:test';
+import { appBinary, launch, makeHome } from './app.mjs';
+
+const home = makeHome();
+const shots = join(dirname(appBinary), 'e2e-screenshots');
+let app;
+after(async () => app?.stop());
+
+const LANGUAGES = ['zh-CN', 'zh-TW', 'en-US', 'es-ES', 'fr-FR', 'de-DE', 'it-IT', 'ru-RU', 'ja-JP', 'ko-KR'];
+
+/** Every visible `kw-i18n` as [key, shown text], and the page's language. */
+function shown() {
+  return app.session.execute(`
+    const visible = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    return {
+      lang: document.documentElement.lang,
+      texts: [...document.querySelectorAll('kw-i18n')].filter(visible)
+        .map((e) => [e.getAttribute('key'), e.textContent]),
+    };`);
+}
+
+// Pointer input goes through the X server, as a user's would: the page fills the undecorated
+// window, so page coordinates are window coordinates.
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+
+async function pointAt(selector) {
+  // Menus slide in: aim once they have arrived.
+  await app.session.waitFor(`document.getAnimations().every((a) => a.playState !== 'running')`);
+  const [x, y] = await app.session.execute(
+    `const e = document.querySelector(arguments[0]);
+     e.scrollIntoView({ block: 'nearest' }); // the language list scrolls within its panel
+     const r = e.getBoundingClientRect();
+     return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
+    selector,
+  );
+  const window = xdotool('search', '--sync', '--onlyvisible', '--classname', 'com.vantor.app').split('\n')[0];
+  xdotool('mousemove', '--window', window, String(x), String(y));
+}
+
+async function click(selector) {
+  await pointAt(selector);
+  xdotool('click', '1');
+}
+
+async function chooseLanguage(key) {
+  await click('.app-menu-button');
+  await app.session.waitFor(`document.querySelector('#current-language').getClientRects().length > 0`);
+  await pointAt('#current-language');
+  const item = `#titlebar-language[data-id="${key}"]`;
+  await app.session.waitFor(`document.querySelector(${JSON.stringify(item)}).getClientRects().length > 0`);
+  await click(item);
+  await app.session.waitFor(`document.documentElement.lang === ${JSON.stringify(key)}`);
+}
+
+test('the frame fills the window as written', async () => {
+  app = await launch(home.env);
+  await app.session.waitFor(`document.querySelector('#titlebar') !== null`);
+  const boxes = await app.session.execute(`
+    const box = (s) => { const r = document.querySelector(s).getBoundingClientRect();
+      return [r.x, r.y, r.width, r.height]; };
+    return { controls: box('.titlebar-controls'), titlebar: box('#titlebar'), sidebar: box('.sidebar'),
+             statusbar: box('.statusbar'), axes: box('.axes') };`);
+  assert.deepEqual(boxes, {
+    controls: [0, 0, 72, 36],
+    titlebar: [72, 0, 1128, 36],
+    sidebar: [0, 36, 72, 664],
+    statusbar: [72, 676, 1128, 24],
+    axes: [1128, 620, 36, 36],
+  });
+  const { lang } = await shown();
+  assert.equal(lang, 'zh-CN', 'nothing stored: Chinese (simplified)');
+  mkdirSync(shots, { recursive: true });
+  writeFileSync(join(shots, 'frame-zh-CN.png'), await app.session.screenshot());
+});
+
+test('each language chosen from the menu re-renders every visible text', async () => {
+  let previous = new Map((await shown()).texts);
+  for (const language of [...LANGUAGES.slice(1), 'de-DE']) {
+    await chooseLanguage(language);
+    const { lang, texts } = await shown();
+    assert.equal(lang, language);
+    assert.ok(texts.length >= 5, `${language}: ${texts.length} visible texts`);
+    let changed = 0;
+    for (const [key, text] of texts) {
+      assert.ok(text, `${language}: ${key} shows nothing`);
+      if (previous.get(key) !== text) changed += 1;
+    }
+    // Some texts read the same in neighbouring languages (simplified and traditional Chinese).
+    assert.ok(changed >= texts.length / 2, `${language}: only ${changed} of ${texts.length} texts changed`);
+    previous = new Map(texts);
+    writeFileSync(join(shots, `frame-${language}.png`), await app.session.screenshot());
+  }
+});
+
+test('the chosen language survives a restart of the application', async () => {
+  const before = (await shown()).texts;
+  await app.stop();
+  app = await launch(home.env);
+  await app.session.waitFor(`document.documentElement.lang === 'de-DE'`);
+  assert.deepEqual((await shown()).texts, before);
+});
