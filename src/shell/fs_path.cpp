@@ -1,5 +1,7 @@
 #include "shell/fs_path.hpp"
 
+#include "shell/path_ops.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +17,8 @@ namespace {
 constexpr int max_links = 40; // as the kernel's own limit for one lookup
 
 std::deque<std::string> split(std::string_view path) {
-    std::deque<std::string> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        if (slash > start) out.emplace_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return out;
+    auto parts = paths::segments(path);
+    return {parts.begin(), parts.end()};
 }
 
 std::string parent_of(const std::string& path) {

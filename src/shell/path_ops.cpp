@@ -4,18 +4,6 @@ namespace vantor::shell::paths {
 
 namespace {
 
-std::vector<std::string_view> segments(std::string_view path) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        if (slash > start) out.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return out;
-}
-
 // Folds "." and ".." of `path`'s segments; ".." above the start is kept only for relative paths.
 std::string fold(std::string_view path, bool absolute) {
     std::vector<std::string_view> kept;
@@ -44,6 +32,18 @@ std::string_view strip_trailing_slashes(std::string_view path) {
 }
 
 } // namespace
+
+std::vector<std::string_view> segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (slash > start) out.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return out;
+}
 
 bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 

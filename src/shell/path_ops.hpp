@@ -10,6 +10,8 @@
 namespace vantor::shell::paths {
 
 bool is_absolute(std::string_view path);
+// The non-empty parts between slashes ("/a//b/" gives "a", "b"); views into `path`.
+std::vector<std::string_view> segments(std::string_view path);
 // Removes "." and empty segments and folds ".." lexically; keeps a trailing slash. "" gives ".".
 std::string normalize(std::string_view path);
 // The non-empty parts joined with "/" and normalised; no parts gives ".".
