@@ -127,13 +127,12 @@ Result<json> FsAccess::run(const std::string& operation, const json& args) {
 Result<std::string> FsAccess::readable(const std::string& path) const {
     auto resolved = resolve_physical(path);
     if (!resolved) return resolved;
+    if (scope_->may_read(resolved.value())) return resolved;
     if (scope_->is_withheld(resolved.value()))
         return Error{"access to " + path + " is not allowed: it holds the application's settings"};
-    if (!scope_->may_read(resolved.value()))
-        return Error{"access to " + path +
-                     " is not allowed: it is outside the application's directories and the files "
-                     "picked in dialogs"};
-    return resolved;
+    return Error{"access to " + path +
+                 " is not allowed: it is outside the application's directories and the files "
+                 "picked in dialogs"};
 }
 
 Result<json> FsAccess::exists(const std::string& path) const {
