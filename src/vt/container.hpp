@@ -5,7 +5,6 @@
 #include "common/result.hpp"
 #include "common/runtime.hpp"
 
-#include <optional>
 #include <string>
 
 namespace vantor::vt {
@@ -16,9 +15,5 @@ asio::awaitable<Result<Unit>> save_vt(asio::thread_pool& blocking, std::string p
 
 // Reads the project file at `path` and answers the document's JSON text.
 asio::awaitable<Result<std::string>> open_vt(asio::thread_pool& blocking, std::string path);
-
-// Checks the pass-phrase setting at start-up; the text to print on standard error when the
-// configured phrase cannot be used, nothing when it can.
-std::optional<std::string> check_passphrase_setting();
 
 } // namespace vantor::vt

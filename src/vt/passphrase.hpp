@@ -28,6 +28,10 @@ Result<std::string> read_passphrase_setting(const std::optional<std::filesystem:
 // The phrase's bytes followed by zero bytes up to 32; a longer phrase is refused, never cut.
 Result<Key> key_from_passphrase(std::string_view phrase);
 
+// Checks the pass-phrase setting at start-up; the text to print on standard error when the
+// configured phrase cannot be used, nothing when it can.
+std::optional<std::string> check_passphrase_setting();
+
 // `KEY`: filled once, on first use, from the setting; afterwards only read.
 const Result<Key>& project_key();
 

@@ -7,6 +7,7 @@
 //   vt_file_tool check-setting
 #include "support/support.hpp"
 #include "vt/container.hpp"
+#include "vt/passphrase.hpp"
 
 #include <iostream>
 #include <string_view>
