@@ -158,7 +158,7 @@ TEST_F(FsAccessTest, CreatesDirectoriesOnlyAtTheTopOfTheApplicationsOwn) {
     EXPECT_TRUE(run("mkdir", cache + "/thumbs", {{"recursive", true}}).ok());
 
     for (const std::string& refused :
-         {cache + "/thumbs/deeper", dir.path("elsewhere"), std::string("/tmp/x")}) {
+         {cache + "/thumbs/deeper", dir.path("elsewhere"), dir.root() + "-sibling"}) {
         auto answer = run("mkdir", refused, {{"recursive", true}});
         ASSERT_FALSE(answer.ok()) << refused;
         EXPECT_NE(answer.error().find("not allowed"), std::string::npos);
