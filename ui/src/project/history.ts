@@ -143,6 +143,9 @@ export class History {
   }
 
   private async write(path: string, drop: string | undefined): Promise<boolean> {
+    // The file gets every edit made so far, so the entry holding the newest of them is stored
+    // first: the saved index then describes exactly what the file holds.
+    this.storePending();
     const index = this.index;
     try {
       await this.files.saveVt(path, serializeDocument(this.project.vtData));

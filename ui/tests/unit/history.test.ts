@@ -445,3 +445,72 @@ describe('saved state', () => {
     expect(history.needSaveFirst()).toBe(true);
   });
 });
+
+describe('saving', () => {
+  it('writes an edit made within 200 ms, and stays dirty when that edit is then undone', async () => {
+    stage.filePath = '/p/site.vt';
+    dragLocator('f1', 'a', 5, 5);
+    vi.advanceTimersByTime(50);
+    expect(await history.save()).toBe(true);
+    expect(JSON.parse(files.written[0]!.data).floors[0].locators[0].position.x).toBe(5);
+    expect(history.dirty()).toBe(false);
+    vi.advanceTimersByTime(1000);
+    expect(history.dirty()).toBe(false);
+
+    await history.undo();
+    expect(locatorOf('f1', 'a').position.x).toBe(0);
+    expect(history.dirty()).toBe(true);
+  });
+
+  it('marks as saved what was written, not an edit stored while the file was being written', async () => {
+    stage.filePath = '/p/site.vt';
+    const saveVt = files.saveVt.bind(files);
+    files.saveVt = async (path, data) => {
+      await saveVt(path, data);
+      record([{ type: 'floor', id: 'f1', data: { prev: { name: 'Floor f1' }, curr: { name: 'x' } } }]);
+    };
+    await history.save();
+    expect(history.dirty()).toBe(true);
+  });
+
+  it.each([
+    ['/home/u/Documents/site', '/home/u/Documents/site.vt'],
+    ['/home/u/Documents/site.vt', '/home/u/Documents/site.vt'],
+    ['/home/u/Documents/site.VT', '/home/u/Documents/site.VT.vt'],
+  ])('saves as %s to %s, offering the fixed default name', async (answer, written) => {
+    stage.filePath = '/p/other.vt';
+    files.answer = answer;
+    expect(await history.saveAs()).toBe(true);
+    expect(files.offered).toEqual(['/home/u/Documents/Untitled Project.vt']);
+    expect(files.written.map((w) => w.path)).toEqual([written]);
+    expect(stage.filePath).toBe(written);
+    expect(files.recent).toEqual([[written, '/p/other.vt']]);
+    expect(hooks.historyChanges).toBe(1);
+  });
+
+  it('asks for a file when the project has none, and saves to its own file without asking', async () => {
+    files.answer = null;
+    expect(await history.save()).toBe(false);
+    expect(files.offered).toHaveLength(1);
+    expect(files.written).toEqual([]);
+
+    stage.filePath = '/p/site.vt';
+    expect(await history.save()).toBe(true);
+    expect(files.offered).toHaveLength(1);
+    expect(files.recent).toEqual([['/p/site.vt', undefined]]);
+    expect(JSON.parse(files.written[0]!.data)).toEqual(stage.vtData);
+  });
+
+  it('reports a failed write and keeps the saved state and the file path', async () => {
+    stage.filePath = '/p/site.vt';
+    record([{ type: 'floor', id: 'f1', data: { prev: {}, curr: {} } }]);
+    files.saveError = 'disk full';
+    files.answer = '/p/new';
+    expect(await history.saveAs()).toBe(false);
+    expect(files.failures).toEqual(['Failed to save project']);
+    expect(stage.filePath).toBe('/p/site.vt');
+    expect(history.dirty()).toBe(true);
+    expect(files.recent).toEqual([]);
+    expect(hooks.historyChanges).toBe(1);
+  });
+});
