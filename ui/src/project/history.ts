@@ -22,12 +22,12 @@ export interface SaveServices {
   saveVt(path: string, data: string): Promise<void>;
   /** The system save dialog; the chosen path, or null when cancelled. */
   saveDialog(defaultPath: string): Promise<string | null>;
-  /** The user's documents folder joined with a file name. */
-  inDocuments(fileName: string): Promise<string>;
+  /** The user's documents folder, or a file name joined to it. */
+  inDocuments(fileName?: string): Promise<string>;
   /** Puts `path` first in the recent list, dropping `drop` when given. */
   addRecent(path: string, drop?: string): Promise<void>;
   /** Shows a message dialog with this text and one "OK" button; resolves when it is closed. */
-  showFailure(message: 'Failed to save project'): Promise<void>;
+  showFailure(message: 'Failed to open project' | 'Failed to save project'): Promise<void>;
 }
 
 export class History {
@@ -42,6 +42,7 @@ export class History {
   /** Items of the coalescing window still open. */
   buffer: HistoryItem[] = [];
   private timer: ReturnType<typeof setTimeout> | undefined;
+  private disposed = false;
   private readonly applier: ItemApplier;
 
   constructor(
@@ -54,7 +55,7 @@ export class History {
 
   /** Records items already applied; nothing is applied here. */
   push(items: readonly HistoryItem[]): void {
-    if (items.length === 0) return;
+    if (items.length === 0 || this.disposed) return;
     clearTimeout(this.timer);
     this.buffer.push(...items);
     this.timer = setTimeout(() => this.storePending(), COALESCE_MS);
@@ -120,8 +121,9 @@ export class History {
     });
   }
 
-  /** Forgets the open coalescing window; for a history being replaced. */
+  /** Forgets the open coalescing window and ignores later pushes; for a history being replaced. */
   dispose(): void {
+    this.disposed = true;
     clearTimeout(this.timer);
     this.timer = undefined;
     this.buffer = [];

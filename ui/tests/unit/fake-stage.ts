@@ -3,6 +3,7 @@
 
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../src/project/document';
 import type { OrderDirection } from '../../src/project/history-items';
+import type { LifecycleServices } from '../../src/project/lifecycle';
 import type { EditedElement, HistoryHooks, StageProject } from '../../src/project/stage';
 
 export type StageCall = [operation: string, floorId: string, ...rest: unknown[]];
@@ -211,4 +212,60 @@ export function fixtureStage(): FakeStage {
   stage.layers.set('f1', true);
   stage.floor = stage.vtData.floors[0];
   return stage;
+}
+
+/**
+ * The host side of saving and opening: project files as texts by path, dialogs answered from
+ * fields, and a record of what was written, offered and reported.
+ */
+export class FakeServices implements LifecycleServices {
+  /** Files that `openVt` can read: path → document text. */
+  readonly disk = new Map<string, string>();
+  written: Array<{ path: string; data: string }> = [];
+  recent: Array<[string, string | undefined]> = [];
+  failures: string[] = [];
+  saveError: string | undefined;
+  /** The save dialog's answer. */
+  answer: string | null = '/home/u/Documents/site';
+  offered: string[] = [];
+  /** The open dialog's answer, and the options it was shown with. */
+  openAnswer: string | null = null;
+  openOffered: Array<{ defaultPath: string; filters: Array<{ name: string; extensions: string[] }> }> = [];
+  /** The button pressed in the unsaved-changes question, and how often it was asked. */
+  unsavedChoice: 'Cancel' | 'Discard' | 'Save' = 'Cancel';
+  unsavedAsked = 0;
+
+  async saveVt(path: string, data: string): Promise<void> {
+    if (this.saveError) throw this.saveError;
+    this.written.push({ path, data });
+    this.disk.set(path, data);
+  }
+  async saveDialog(defaultPath: string): Promise<string | null> {
+    this.offered.push(defaultPath);
+    return this.answer;
+  }
+  async inDocuments(fileName?: string): Promise<string> {
+    return fileName === undefined ? '/home/u/Documents' : `/home/u/Documents/${fileName}`;
+  }
+  async addRecent(path: string, drop?: string): Promise<void> {
+    this.recent.push([path, drop]);
+  }
+  async showFailure(message: string): Promise<void> {
+    this.failures.push(message);
+  }
+  async openVt(path: string): Promise<string> {
+    const text = this.disk.get(path);
+    if (text === undefined) throw `open_vt: ${path}: No such file or directory`;
+    return text;
+  }
+  async openDialog(options: { defaultPath: string; filters: Array<{ name: string; extensions: string[] }> }): Promise<string | null> {
+    this.openOffered.push(options);
+    return this.openAnswer;
+  }
+  async askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean> {
+    this.unsavedAsked += 1;
+    if (this.unsavedChoice === 'Cancel') return false;
+    if (this.unsavedChoice === 'Discard') return true;
+    return save();
+  }
 }

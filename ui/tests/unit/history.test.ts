@@ -2,40 +2,13 @@
 // kind of item, hidden floors, and the saved state.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Floor, Locator } from '../../src/project/document';
-import { History, type SaveServices } from '../../src/project/history';
+import { History } from '../../src/project/history';
 import type { HistoryItem, OrderDirection } from '../../src/project/history-items';
-import { FakeHooks, type FakeStage, fixtureStage } from './fake-stage';
-
-class FakeFiles implements SaveServices {
-  written: Array<{ path: string; data: string }> = [];
-  recent: Array<[string, string | undefined]> = [];
-  failures: string[] = [];
-  saveError: string | undefined;
-  answer: string | null = '/home/u/Documents/site';
-  offered: string[] = [];
-
-  async saveVt(path: string, data: string): Promise<void> {
-    if (this.saveError) throw this.saveError;
-    this.written.push({ path, data });
-  }
-  async saveDialog(defaultPath: string): Promise<string | null> {
-    this.offered.push(defaultPath);
-    return this.answer;
-  }
-  async inDocuments(fileName: string): Promise<string> {
-    return `/home/u/Documents/${fileName}`;
-  }
-  async addRecent(path: string, drop?: string): Promise<void> {
-    this.recent.push([path, drop]);
-  }
-  async showFailure(message: string): Promise<void> {
-    this.failures.push(message);
-  }
-}
+import { FakeHooks, FakeServices, type FakeStage, fixtureStage } from './fake-stage';
 
 let stage: FakeStage;
 let hooks: FakeHooks;
-let files: FakeFiles;
+let files: FakeServices;
 let history: History;
 
 function floorOf(id: string): Floor {
@@ -88,7 +61,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   stage = fixtureStage();
   hooks = new FakeHooks();
-  files = new FakeFiles();
+  files = new FakeServices();
   history = new History(stage, hooks, files);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
