@@ -43,6 +43,8 @@ export class History {
   buffer: HistoryItem[] = [];
   private timer: ReturnType<typeof setTimeout> | undefined;
   private disposed = false;
+  /** The undo or redo being applied; settled when none is. */
+  private running: Promise<void> = Promise.resolve();
   private readonly applier: ItemApplier;
 
   constructor(
@@ -145,6 +147,8 @@ export class History {
   }
 
   private async write(path: string, drop: string | undefined): Promise<boolean> {
+    // A document half way through an undo is no state the history can name.
+    await this.running;
     // The file gets every edit made so far, so the entry holding the newest of them is stored
     // first: the saved index then describes exactly what the file holds.
     this.storePending();
@@ -168,14 +172,17 @@ export class History {
     return true;
   }
 
-  private async run(work: () => Promise<void>): Promise<void> {
+  private run(work: () => Promise<void>): Promise<void> {
     this.busy = true;
-    try {
-      await work();
-      this.hooks.historyChange();
-    } finally {
-      this.busy = false;
-    }
+    this.running = (async () => {
+      try {
+        await work();
+        this.hooks.historyChange();
+      } finally {
+        this.busy = false;
+      }
+    })();
+    return this.running;
   }
 
   // One item that cannot be applied must not leave the history stuck or the rest of its entry

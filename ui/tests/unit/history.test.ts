@@ -474,6 +474,21 @@ describe('saving', () => {
     expect(JSON.parse(files.written[0]!.data)).toEqual(stage.vtData);
   });
 
+  it('waits for an undo being applied and saves its result', async () => {
+    stage.filePath = '/p/site.vt';
+    record([{ type: 'rm-image', id: 'p1', data: { floorId: 'f1', index: 1, name: 'P p1', dataUrl: 'data:,p1', x: 0, y: 0 } }]);
+    stage.rmImage(floorOf('f1'), floorOf('f1').images[1]!);
+    let decoded!: () => void;
+    stage.imageDecoded = new Promise((resolve) => (decoded = resolve));
+    const undoing = history.undo();
+    const saving = history.save();
+    decoded();
+    await undoing;
+    expect(await saving).toBe(true);
+    expect(JSON.parse(files.written[0]!.data).floors[0].images).toHaveLength(4);
+    expect(history.dirty()).toBe(false);
+  });
+
   it('reports a failed write and keeps the saved state and the file path', async () => {
     stage.filePath = '/p/site.vt';
     record([{ type: 'floor', id: 'f1', data: { prev: {}, curr: {} } }]);
