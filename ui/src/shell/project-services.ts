@@ -8,15 +8,17 @@ import type { KwModal } from '../components/kw-modal';
 import { invoke } from '../host/bridge';
 import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
-import type { LifecycleServices } from '../project/lifecycle';
-import { addRecentProject } from '../project/recent-projects';
-import type { HistoryHooks } from '../project/stage';
+import type { FailureMessage } from '../project/history';
+import type { CurrentProject } from '../project/current';
+import type { ProjectDocument } from '../project/document';
+import { type LifecycleServices, ProjectLifecycle } from '../project/lifecycle';
+import type { RecentProjects } from '../project/recent-projects';
+import type { HistoryHooks, StageProject } from '../project/stage';
+import type { App } from './app';
 import { label } from './dom';
-import { bus } from './event-bus';
-import { editState } from './state';
 
 /** A message dialog with one primary "OK" button; resolves when it is closed. */
-export function showFailure(message: string): Promise<void> {
+export function showFailure(message: FailureMessage): Promise<void> {
   return new Promise((resolve) => {
     showMessageDialog(label(message), [
       {
@@ -68,7 +70,7 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
   });
 }
 
-export function projectServices(): LifecycleServices {
+export function projectServices(recent: RecentProjects): LifecycleServices {
   return {
     openVt: (path) => invoke<string>('open_vt', { path }),
     saveVt: async (path, data) => {
@@ -80,19 +82,42 @@ export function projectServices(): LifecycleServices {
       const folder = await documentDir();
       return fileName === undefined ? folder : join(folder, fileName);
     },
-    addRecent: (path, drop) => addRecentProject(path, drop),
+    addRecent: (path, drop) => recent.add(path, drop),
     showFailure,
     askUnsavedChanges,
   };
 }
 
-/** The history's announcements on the bus; the heatmap is redrawn by its owner. */
-export function historyHooks(redrawHeatmap: () => void): HistoryHooks {
+/** The history's announcements on the application's bus; the heatmap is redrawn by its owner. */
+export function historyHooks(app: App, redrawHeatmap: () => void): HistoryHooks {
   return {
-    historyChange: () => bus.emit('HISTORY_CHANGE'),
-    floorsChange: () => bus.emit('SIDEBAR_MENU_FLOORS_CHANGE'),
+    historyChange: () => app.bus.emit('HISTORY_CHANGE'),
+    floorsChange: () => app.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE'),
     redrawHeatmap,
-    editing: () => editState,
-    titlebarEdit: (...args) => bus.emit('TITLEBAR_EDIT', ...args),
+    editing: () => app.editState,
+    titlebarEdit: (...args) => app.bus.emit('TITLEBAR_EDIT', ...args),
   };
+}
+
+/**
+ * Makes the application's project lifecycle: the projects it opens come from `createProject`, and
+ * the `App` holds each project and its history while they are open. Start-up is the caller's:
+ * `startUp()` on the answer.
+ */
+export function installProjectLifecycle<P extends StageProject & CurrentProject>(
+  app: App,
+  createProject: (document: ProjectDocument, filePath: string | undefined) => P,
+  redrawHeatmap: () => void,
+): ProjectLifecycle<P> {
+  const lifecycle = new ProjectLifecycle<P>({
+    services: projectServices(app.recentProjects),
+    hooks: historyHooks(app, redrawHeatmap),
+    createProject,
+    opened: (project, history) => {
+      app.project = project;
+      app.history = history;
+    },
+  });
+  app.lifecycle = lifecycle;
+  return lifecycle;
 }
