@@ -4,6 +4,7 @@
 
 import { childIndexOf } from '../../src/components/child-index-of';
 import { showFormDialog, showMessageDialog } from '../../src/components/dialogs';
+import { isKwChange } from '../../src/components/events';
 import { KwI18n } from '../../src/i18n/kw-i18n';
 import { App } from '../../src/shell/app';
 import { COMMANDS } from '../../src/shell/commands';
@@ -22,6 +23,7 @@ const harness = {
   attachButtonRouting,
   KwI18n,
   childIndexOf,
+  isKwChange,
   showFormDialog,
   showMessageDialog,
   /** Gives the started application a lifecycle whose projects have a stage without a scene graph. */
