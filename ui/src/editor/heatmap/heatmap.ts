@@ -9,7 +9,7 @@
 // holds the pixel's centre, for the coverage figures.
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement, type RampStops } from './boundary';
-import { clipToBox, CoverageBuffer, markCentresInside } from './raster';
+import { CentreMarker, clipToBox, CoverageBuffer } from './raster';
 
 /** What the heatmap needs of a floor (a document floor fits). */
 export interface FloorExtent {
@@ -58,9 +58,13 @@ export class HeatmapRenderer {
   private a = new Uint8ClampedArray(0);
   private m = new Uint8ClampedArray(0);
   private counts = new Uint8Array(0);
+  private readonly histogram = new Uint32Array(256);
   private output = new Uint8ClampedArray(0);
   private readonly fill = new CoverageBuffer();
   private readonly clip = new CoverageBuffer();
+  private readonly marker = new CentreMarker();
+  private boundaryLocal: Float64Array = new Float64Array(0);
+  private constraintLocal: Float64Array = new Float64Array(0);
   private fillAlpha = new Uint8Array(0);
   private clipAlpha = new Uint8Array(0);
   private inside = new Uint8Array(0);
@@ -84,14 +88,13 @@ export class HeatmapRenderer {
       const drawable = drawableBoundary(locator);
       if (!drawable) continue;
       const { boundary, stops } = drawable;
-      const points = boundary.points.map((v, i) => v - (i % 2 === 0 ? ox : oy));
       const constraint = locator.constraint?.flatMap((v) => [
-        PIXELS_PER_METRE * (v.x + locator.position.x) - ox,
-        PIXELS_PER_METRE * (v.y + locator.position.y) - oy,
+        PIXELS_PER_METRE * (v.x + locator.position.x),
+        PIXELS_PER_METRE * (v.y + locator.position.y),
       ]);
-      const box = boundingBox(points, width, height);
+      const box = boundingBox(boundary.points, ox, oy, width, height);
       if (!box) continue;
-      this.drawLocator(box, points, constraint, boundary.px - ox, boundary.py - oy, boundary.dMax, stops);
+      this.drawLocator(box, ox, oy, boundary.points, constraint, boundary.px - ox, boundary.py - oy, boundary.dMax, stops);
     }
     const figures = this.composite();
     return { data: this.output, width, height, left, top, figures };
@@ -115,8 +118,11 @@ export class HeatmapRenderer {
     this.output = new Uint8ClampedArray(4 * pixels);
   }
 
+  /** Draws one locator inside its box; polygons are in floor pixels, (ox, oy) the surface's corner. */
   private drawLocator(
     box: Box,
+    ox: number,
+    oy: number,
     points: Float64Array,
     constraint: number[] | undefined,
     cx: number,
@@ -134,20 +140,18 @@ export class HeatmapRenderer {
       this.inside = new Uint8Array(capacity);
       this.insideClip = new Uint8Array(capacity);
     }
-    const local = (poly: ArrayLike<number>): Float64Array =>
-      Float64Array.from(poly, (v, i) => v - (i % 2 === 0 ? box.x0 : box.y0));
-    const boundaryLocal = local(points);
+    const boundaryLocal = (this.boundaryLocal = toBox(points, box.x0 + ox, box.y0 + oy, this.boundaryLocal));
     this.fill.reset(bw, bh);
     this.fill.addPolygon(clipToBox(boundaryLocal, bw, bh));
     this.fill.toAlpha(this.fillAlpha);
-    markCentresInside(boundaryLocal, bw, bh, this.inside);
+    this.marker.mark(boundaryLocal, bw, bh, this.inside);
     const clipped = constraint !== undefined;
     if (constraint) {
-      const constraintLocal = local(constraint);
+      const constraintLocal = (this.constraintLocal = toBox(constraint, box.x0 + ox, box.y0 + oy, this.constraintLocal));
       this.clip.reset(bw, bh);
       this.clip.addPolygon(clipToBox(constraintLocal, bw, bh));
       this.clip.toAlpha(this.clipAlpha);
-      markCentresInside(constraintLocal, bw, bh, this.insideClip);
+      this.marker.mark(constraintLocal, bw, bh, this.insideClip);
     }
 
     const { a, m, counts, fillAlpha, clipAlpha, inside, insideClip } = this;
@@ -202,49 +206,62 @@ export class HeatmapRenderer {
 
   /** M onto A with the difference blend, straight RGBA out, and the coverage figures. */
   private composite(): CoverageFigures {
-    const { a, m, counts, output } = this;
-    const out32 = new Uint32Array(output.buffer, output.byteOffset, output.length / 4);
-    const pixels = counts.length;
-    let one = 0;
-    let two = 0;
-    let three = 0;
-    for (let p = 0; p < pixels; p++) {
-      const n = counts[p]!;
-      if (n !== 0) {
-        one++;
-        if (n >= 2) {
-          two++;
-          if (n >= 3) three++;
-        }
-      }
-      const q = 4 * p;
-      const da = a[q + 3]!;
-      const s = m[p]!;
-      if (da === 0 && s === 0) {
-        out32[p] = 0;
-        continue;
-      }
-      // Source M = (s, 0, s, s) premultiplied; destination A. Since a colour never exceeds its
-      // alpha, min(Sc·Da, Dc·Sa) is Dc·Sa for red and blue; green's source is 0.
-      const twoS = (2 * s) / 255;
-      const red = s + a[q]! - twoS * a[q]!;
-      const green = a[q + 1]!;
-      const blue = s + a[q + 2]! - twoS * a[q + 2]!;
-      const alpha = Math.round(s + da - (s * da) / 255);
-      const k = 255 / alpha;
-      out32[p] =
-        ((alpha << 24) |
-          (Math.min(255, Math.round(Math.round(blue) * k)) << 16) |
-          (Math.min(255, Math.round(green * k)) << 8) |
-          Math.min(255, Math.round(Math.round(red) * k))) >>>
-        0;
-    }
-    return { atLeast1: one / pixels, atLeast2: two / pixels, atLeast3: three / pixels };
+    const histogram = this.histogram.fill(0);
+    differenceInto(this.a, this.m, this.output);
+    countLevels(this.counts, histogram);
+    const pixels = this.counts.length;
+    const atLeast = (n: number) => histogram.subarray(n).reduce((sum, v) => sum + v, 0) / pixels;
+    return { atLeast1: atLeast(1), atLeast2: atLeast(2), atLeast3: atLeast(3) };
   }
 }
 
-/** The polygon's bounding box in whole pixels (one pixel of margin), clamped to the surface. */
-function boundingBox(points: Float64Array, width: number, height: number): Box | undefined {
+/**
+ * Draws M = (s, 0, s, s) onto A with the difference blend, both premultiplied:
+ * colour = Sc + Dc − 2·min(Sc·Da, Dc·Sa), alpha = Sa + Da − Sa·Da. A colour never exceeds its
+ * alpha, so the minimum is Dc·Sa for red and blue; green's source is 0. The result is kept to whole
+ * levels as a surface holds it, then written straight (the clamped array rounds and saturates).
+ */
+function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint8ClampedArray): void {
+  const out32 = new Uint32Array(output.buffer, output.byteOffset, output.length >> 2);
+  const pixels = m.length;
+  for (let p = 0; p < pixels; p++) {
+    const q = p << 2;
+    const da = a[q + 3]!;
+    const s = m[p]!;
+    if ((da | s) === 0) {
+      out32[p] = 0;
+      continue;
+    }
+    const keep = 1 - (2 * s) / 255;
+    const alpha = Math.round(s + da - (s * da) / 255);
+    const k = 255 / alpha;
+    output[q] = Math.round(s + a[q]! * keep) * k;
+    output[q + 1] = a[q + 1]! * k;
+    output[q + 2] = Math.round(s + a[q + 2]! * keep) * k;
+    output[q + 3] = alpha;
+  }
+}
+
+/** How many pixels hold each count. */
+function countLevels(counts: Uint8Array, histogram: Uint32Array): void {
+  for (let p = 0; p < counts.length; p++) histogram[counts[p]!]!++;
+}
+
+/** The polygon shifted by (−dx, −dy), in `scratch` when it fits (a view of it is returned). */
+function toBox(points: ArrayLike<number>, dx: number, dy: number, scratch: Float64Array): Float64Array {
+  const out = scratch.length >= points.length ? scratch : new Float64Array(points.length);
+  for (let i = 0; i < points.length; i += 2) {
+    out[i] = points[i]! - dx;
+    out[i + 1] = points[i + 1]! - dy;
+  }
+  return out.length === points.length ? out : out.subarray(0, points.length);
+}
+
+/**
+ * The bounding box in surface pixels (one pixel of margin, clamped to the surface) of a polygon in
+ * floor pixels, the surface's corner at (ox, oy).
+ */
+function boundingBox(points: Float64Array, ox: number, oy: number, width: number, height: number): Box | undefined {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -256,10 +273,10 @@ function boundingBox(points: Float64Array, width: number, height: number): Box |
     maxY = Math.max(maxY, points[i + 1]!);
   }
   const box = {
-    x0: Math.max(0, Math.floor(minX) - 1),
-    y0: Math.max(0, Math.floor(minY) - 1),
-    x1: Math.min(width, Math.ceil(maxX) + 1),
-    y1: Math.min(height, Math.ceil(maxY) + 1),
+    x0: Math.max(0, Math.floor(minX - ox) - 1),
+    y0: Math.max(0, Math.floor(minY - oy) - 1),
+    x1: Math.min(width, Math.ceil(maxX - ox) + 1),
+    y1: Math.min(height, Math.ceil(maxY - oy) + 1),
   };
   return box.x0 < box.x1 && box.y0 < box.y1 ? box : undefined;
 }

@@ -3,7 +3,14 @@
 // Polygons are flat lists x0, y0, x1, y1, ... in box pixels, closed implicitly.
 
 /** Clips a closed polygon to the box [0, w] × [0, h] (Sutherland–Hodgman). Area inside is kept. */
-export function clipToBox(points: ArrayLike<number>, w: number, h: number): number[] {
+export function clipToBox(points: ArrayLike<number>, w: number, h: number): ArrayLike<number> {
+  let inside = true;
+  for (let i = 0; i < points.length; i += 2) {
+    const x = points[i]!;
+    const y = points[i + 1]!;
+    if (!(x >= 0 && x <= w && y >= 0 && y <= h)) inside = false;
+  }
+  if (inside) return points;
   let current: number[] = Array.from(points);
   const planes: Array<[axis: 0 | 1, limit: number, keepBelow: boolean]> = [
     [0, 0, false],
@@ -60,12 +67,22 @@ export class CoverageBuffer {
     else this.acc.fill(0, 0, size);
   }
 
-  /** Adds a polygon already clipped to the box. */
+  /**
+   * Adds a polygon already clipped to the box. As a canvas fill does, the vertices are first held
+   * to the rasteriser's grid: y to quarter pixels, x to 1/256 pixel; the box's corner must lie on
+   * whole pixels of the canvas.
+   */
   addPolygon(points: ArrayLike<number>): void {
     const n = points.length / 2;
+    if (n < 3) return;
+    let x0 = snapX(points[2 * n - 2]!);
+    let y0 = snapY(points[2 * n - 1]!);
     for (let i = 0; i < n; i++) {
-      const j = i + 1 === n ? 0 : i + 1;
-      this.addLine(points[2 * i]!, points[2 * i + 1]!, points[2 * j]!, points[2 * j + 1]!);
+      const x1 = snapX(points[2 * i]!);
+      const y1 = snapY(points[2 * i + 1]!);
+      this.addLine(x0, y0, x1, y1);
+      x0 = x1;
+      y0 = y1;
     }
   }
 
@@ -139,37 +156,60 @@ export class CoverageBuffer {
   }
 }
 
+function snapX(x: number): number {
+  return Math.round(x * 256) / 256;
+}
+
+function snapY(y: number): number {
+  return Math.round(y * 4) / 4;
+}
+
 /**
  * Marks in `out` (w × h, row-major) the pixels whose centre lies inside the polygon by the nonzero
  * rule: 1 inside, 0 outside. The polygon may extend beyond the box.
  */
-export function markCentresInside(points: ArrayLike<number>, w: number, h: number, out: Uint8Array): void {
-  out.fill(0, 0, w * h);
-  const n = points.length / 2;
-  const crossings: Array<[x: number, winding: number]> = [];
-  for (let y = 0; y < h; y++) {
-    const yc = y + 0.5;
-    crossings.length = 0;
-    for (let i = 0; i < n; i++) {
-      const j = i + 1 === n ? 0 : i + 1;
-      const ay = points[2 * i + 1]!;
-      const by = points[2 * j + 1]!;
-      if ((ay <= yc && yc < by) || (by <= yc && yc < ay)) {
-        const ax = points[2 * i]!;
-        const bx = points[2 * j]!;
-        crossings.push([ax + ((yc - ay) * (bx - ax)) / (by - ay), ay < by ? 1 : -1]);
-      }
+export class CentreMarker {
+  private xs = new Float64Array(16);
+  private windings = new Int8Array(16);
+
+  mark(points: ArrayLike<number>, w: number, h: number, out: Uint8Array): void {
+    out.fill(0, 0, w * h);
+    const n = points.length / 2;
+    if (this.xs.length < n) {
+      this.xs = new Float64Array(n);
+      this.windings = new Int8Array(n);
     }
-    if (crossings.length < 2) continue;
-    crossings.sort((p, q) => p[0] - q[0]);
-    let winding = 0;
-    for (let c = 0; c < crossings.length - 1; c++) {
-      winding += crossings[c]![1];
-      if (winding === 0) continue;
-      // Pixels whose centre x + 0.5 lies in [from, to).
-      const first = Math.max(0, Math.ceil(crossings[c]![0] - 0.5));
-      const end = Math.min(w, Math.ceil(crossings[c + 1]![0] - 0.5));
-      out.fill(1, y * w + first, y * w + Math.max(first, end));
+    const { xs, windings } = this;
+    for (let y = 0; y < h; y++) {
+      const yc = y + 0.5;
+      let count = 0;
+      for (let i = 0; i < n; i++) {
+        const j = i + 1 === n ? 0 : i + 1;
+        const ay = points[2 * i + 1]!;
+        const by = points[2 * j + 1]!;
+        if ((ay <= yc && yc < by) || (by <= yc && yc < ay)) {
+          const ax = points[2 * i]!;
+          const x = ax + ((yc - ay) * (points[2 * j]! - ax)) / (by - ay);
+          const winding = ay < by ? 1 : -1;
+          // Insertion by x: a row crosses only a few edges.
+          let k = count++;
+          for (; k > 0 && xs[k - 1]! > x; k--) {
+            xs[k] = xs[k - 1]!;
+            windings[k] = windings[k - 1]!;
+          }
+          xs[k] = x;
+          windings[k] = winding;
+        }
+      }
+      let winding = 0;
+      for (let c = 0; c < count - 1; c++) {
+        winding += windings[c]!;
+        if (winding === 0) continue;
+        // Pixels whose centre x + 0.5 lies in [from, to).
+        const first = Math.max(0, Math.ceil(xs[c]! - 0.5));
+        const end = Math.min(w, Math.ceil(xs[c + 1]! - 0.5));
+        if (end > first) out.fill(1, y * w + first, y * w + end);
+      }
     }
   }
 }

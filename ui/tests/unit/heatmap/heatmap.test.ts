@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { LocatorPlacement } from '../../../src/editor/heatmap/boundary';
 import { HeatmapRenderer, type HeatmapImage } from '../../../src/editor/heatmap/heatmap';
-import { CoverageBuffer, clipToBox, markCentresInside } from '../../../src/editor/heatmap/raster';
+import { CentreMarker, CoverageBuffer, clipToBox } from '../../../src/editor/heatmap/raster';
 
 const FLOOR = { width: 20, height: 20, origin: { x: 10, y: 10 } };
 
@@ -51,7 +51,7 @@ describe('polygon raster', () => {
       const alpha = new Uint8Array(64);
       buffer.toAlpha(alpha);
       const inside = new Uint8Array(64);
-      markCentresInside(points, 8, 8, inside);
+      new CentreMarker().mark(points, 8, 8, inside);
       // Pixel centres well inside are fully covered and marked; the total area matches the marks.
       expect(alpha[4 * 8 + 4]).toBe(255);
       expect(inside[4 * 8 + 4]).toBe(1);
