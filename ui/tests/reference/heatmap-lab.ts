@@ -117,6 +117,31 @@ class Lab {
     };
   }
 
+  /**
+   * Draws a scene through the stage adapter `times` times and reports what the layer holds: the
+   * heatmap nodes with their placement, and the stage's colour at a floor point.
+   */
+  onStage(scene: Scene, times: number, probe: { x: number; y: number }) {
+    const layer = this.stageFor(scene);
+    let figures: CoverageFigures | undefined;
+    for (let i = 0; i < times; i++) figures = this.view.draw(layer, scene.floor, scene.locators);
+    layer.draw();
+    const nodes = layer.find('.heatmap').map((n) => ({
+      x: n.x(),
+      y: n.y(),
+      scaleX: n.scaleX(),
+      scaleY: n.scaleY(),
+      opacity: n.opacity(),
+      listening: n.listening(),
+    }));
+    const at = this.stage!.getAbsoluteTransform().point(probe);
+    const ratio = layer.getCanvas().getPixelRatio();
+    const colour = Array.from(
+      layer.getCanvas().getContext().getImageData(Math.floor(at.x * ratio), Math.floor(at.y * ratio), 1, 1).data,
+    );
+    return { nodes, colour, figures };
+  }
+
   sceneNames(): string[] {
     return benchmarkScenes().map((s) => s.name);
   }
