@@ -3,7 +3,8 @@
 
 import type { LocatorPlacement } from '../../src/editor/heatmap/boundary';
 import { startPlanner } from '../../src/editor/planner/planner-client';
-import type { PlanRequest, PlanResult } from '../../src/editor/planner/planner';
+import { planCoverage, type PlanRequest, type PlanResult } from '../../src/editor/planner/planner';
+import { hexGrid } from './hex-grid';
 
 export interface PlannerRunReport {
   result?: PlanResult;
@@ -62,6 +63,13 @@ function locatorsAt(positions: Array<{ x: number; y: number }>, model: string, z
   return positions.map((p) => ({ model, position: { x: p.x, y: p.y, z }, angles: { yaw: 0, pitch: 0, roll: 0 } }));
 }
 
-const lab = { run, locatorsAt };
+/** The planner against the hexagonal grid on one area and target (the planner through its worker). */
+async function compare(name: string, request: PlanRequest, workerUrl?: string) {
+  const planner = await run(request, undefined, workerUrl);
+  const hex = hexGrid(request.area, request.model, request.height, request.k, request.share);
+  return { name, planner, hex };
+}
+
+const lab = { run, locatorsAt, compare, planCoverage };
 export type PlannerLab = typeof lab;
 (window as unknown as { __plannerLab: PlannerLab }).__plannerLab = lab;

@@ -86,20 +86,44 @@ class AreaGrid {
     if (!(locator.position.z > 0)) return;
     const boundary = coverageBoundary(locator);
     if (!boundary.points.every(Number.isFinite)) return;
-    const size = this.width * this.height;
+    // Only the boundary's own box, clamped to the area's.
+    let minX = Infinity;
+    let minY = Infinity;
+    let maxX = -Infinity;
+    let maxY = -Infinity;
+    for (let i = 0; i < boundary.points.length; i += 2) {
+      minX = Math.min(minX, boundary.points[i]!);
+      maxX = Math.max(maxX, boundary.points[i]!);
+      minY = Math.min(minY, boundary.points[i + 1]!);
+      maxY = Math.max(maxY, boundary.points[i + 1]!);
+    }
+    const bx = Math.max(0, Math.floor(minX) - this.x0);
+    const by = Math.max(0, Math.floor(minY) - this.y0);
+    const bw = Math.min(this.width, Math.ceil(maxX) - this.x0 + 1) - bx;
+    const bh = Math.min(this.height, Math.ceil(maxY) - this.y0 + 1) - by;
+    if (bw <= 0 || bh <= 0) return;
+    const size = bw * bh;
     if (this.scratch.length < 2 * size) this.scratch = new Uint8Array(2 * size);
     const inside = this.scratch.subarray(0, size);
-    this.marker.mark(this.local(boundary.points), this.width, this.height, inside);
+    const dx = this.x0 + bx;
+    const dy = this.y0 + by;
+    const shift = (points: ArrayLike<number>) => Float64Array.from(points, (v, i) => v - (i % 2 === 0 ? dx : dy));
+    this.marker.mark(shift(boundary.points), bw, bh, inside);
     if (locator.constraint) {
       const clip = this.scratch.subarray(size, 2 * size);
       const polygon = locator.constraint.flatMap((v) => [
         PIXELS_PER_METRE * (v.x + locator.position.x),
         PIXELS_PER_METRE * (v.y + locator.position.y),
       ]);
-      this.marker.mark(this.local(polygon), this.width, this.height, clip);
+      this.marker.mark(shift(polygon), bw, bh, clip);
       for (let q = 0; q < size; q++) inside[q]! &= clip[q]!;
     }
-    for (let q = 0; q < size; q++) if (inside[q]) counts[q] = Math.min(255, counts[q]! + 1);
+    for (let y = 0; y < bh; y++) {
+      for (let x = 0; x < bw; x++) {
+        const q = (by + y) * this.width + bx + x;
+        if (inside[y * bw + x]) counts[q] = Math.min(255, counts[q]! + 1);
+      }
+    }
   }
 
   shares(counts: Uint8Array): AreaShares {
