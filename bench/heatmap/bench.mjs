@@ -58,7 +58,8 @@ try {
   console.log(`heatmap in ${engine}: ${await evaluate('navigator.userAgent')}`);
   const names = await evaluate('window.__heatmapLab.sceneNames()');
   for (let i = 0; i < names.length; i++) {
-    const literalRuns = i === 2 ? 1 : 2;
+    // The literal drawing of 1000 locators takes tens of seconds; LITERAL_1000=0 leaves it out.
+    const literalRuns = i === 2 ? Number(process.env.LITERAL_1000 ?? 1) : 2;
     const t = await evaluate(`window.__heatmapLab.time(${i}, { runs: ${runs}, literalRuns: ${literalRuns} })`);
     const f = t.fidelity;
     console.log(
@@ -68,6 +69,7 @@ try {
     console.log(
       `  figures: >=1 ${percent(t.figures.atLeast1)}, >=2 ${percent(t.figures.atLeast2)}, >=3 ${percent(t.figures.atLeast3)}`,
     );
+    if (!f) continue;
     console.log(
       `  fidelity: coverage differs on ${f.coverageDiffers} px (${f.coverageDiffersAwayFromEdges} farther than a pixel from an edge); ` +
         `${f.beyondThreeLevels} of ${f.bothCover} px covered by both beyond 3 levels (${percent(f.beyondThreeLevels / f.bothCover)}); ` +

@@ -19,7 +19,8 @@ export interface SceneTiming {
   literalRuns: number;
   speedUp: number;
   figures: CoverageFigures | undefined;
-  fidelity: Fidelity;
+  /** Absent when the literal drawing was not run. */
+  fidelity: Fidelity | undefined;
 }
 
 function median(values: number[]): number {
@@ -102,7 +103,7 @@ class Lab {
       literalTimes.push(performance.now() - start);
       literalData = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
     }
-    const literalMedian = median(literalTimes);
+    const literalMedian = literalTimes.length ? median(literalTimes) : NaN;
     const m = median(times);
     return {
       scene: scene.name,
@@ -113,7 +114,7 @@ class Lab {
       literalRuns: literalTimes.length,
       speedUp: literalMedian / m,
       figures,
-      fidelity: compareImages(scene, ours.width, ours.height, ours.data, literalData!),
+      fidelity: literalData ? compareImages(scene, ours.width, ours.height, ours.data, literalData) : undefined,
     };
   }
 

@@ -2,7 +2,7 @@
 // untilted locators, its spacing shrunk until it reaches the target on the area.
 
 import { coverageBoundary } from '../../src/editor/heatmap/boundary';
-import { areaShares } from '../../src/editor/planner/planner';
+import { areaCoverage, type AreaShares } from '../../src/editor/planner/planner';
 import type { PlanePoint } from '../../src/project/document';
 
 export interface HexGrid {
@@ -16,9 +16,10 @@ export function hexGrid(area: PlanePoint[], model: string, height: number, k: nu
   const xs = area.map((p) => p.x);
   const ys = area.map((p) => p.y);
   const [x0, x1, y0, y1] = [Math.min(...xs) - radius, Math.max(...xs) + radius, Math.min(...ys) - radius, Math.max(...ys) + radius];
-  const atLeast = (shares: ReturnType<typeof areaShares>) => [0, shares.atLeast1, shares.atLeast2, shares.atLeast3][k]!;
-  // From the spacing that just covers the plane once (√3 r), down in 2 % steps.
-  for (let spacing = Math.sqrt(3) * radius; spacing > radius / 10; spacing *= 0.98) {
+  const atLeast = (shares: AreaShares) => [0, shares.atLeast1, shares.atLeast2, shares.atLeast3][k]!;
+  // From wider than the spacing that just covers the plane once (√3 r, enough when the target
+  // leaves gaps), down in 2 % steps.
+  for (let spacing = 2.2 * radius; spacing > radius / 10; spacing *= 0.98) {
     const rowStep = (spacing * Math.sqrt(3)) / 2;
     let best: HexGrid | undefined;
     for (const [px, py] of [[0, 0], [0.5, 0], [0, 0.5], [0.5, 0.5]] as const) {
@@ -27,10 +28,11 @@ export function hexGrid(area: PlanePoint[], model: string, height: number, k: nu
         for (let x = x0 + px * spacing + (row % 2 ? spacing / 2 : 0); x <= x1; x += spacing) positions.push({ x, y });
       }
       const locators = positions.map((p) => ({ model, position: { ...p, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } }));
-      // Keep only the locators that see some of the area.
-      const useful = locators.filter((l) => areaShares(area, [l]).atLeast1 > 0);
-      const reached = atLeast(areaShares(area, useful));
-      if (reached >= share && (!best || useful.length < best.count)) best = { count: useful.length, spacing, reached };
+      // Only the locators that see some of the area count.
+      const { shares, seenBy } = areaCoverage(area, locators);
+      const reached = atLeast(shares);
+      const count = seenBy.filter((seen) => seen > 0).length;
+      if (reached >= share && (!best || count < best.count)) best = { count, spacing, reached };
     }
     if (best) return best;
   }

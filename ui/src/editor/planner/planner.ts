@@ -81,11 +81,14 @@ class AreaGrid {
     return Float64Array.from(points, (v, i) => v - (i % 2 === 0 ? this.x0 : this.y0));
   }
 
-  /** Adds 1 to `counts` for every box pixel that the locator sees (its boundary cut by its constraint). */
-  addLocator(locator: LocatorPlacement, counts: Uint8Array): void {
-    if (!(locator.position.z > 0)) return;
+  /**
+   * Adds 1 to `counts` for every box pixel that the locator sees (its boundary cut by its
+   * constraint); answers how many of them lie in the area.
+   */
+  addLocator(locator: LocatorPlacement, counts: Uint8Array): number {
+    if (!(locator.position.z > 0)) return 0;
     const boundary = coverageBoundary(locator);
-    if (!boundary.points.every(Number.isFinite)) return;
+    if (!boundary.points.every(Number.isFinite)) return 0;
     // Only the boundary's own box, clamped to the area's.
     let minX = Infinity;
     let minY = Infinity;
@@ -101,7 +104,7 @@ class AreaGrid {
     const by = Math.max(0, Math.floor(minY) - this.y0);
     const bw = Math.min(this.width, Math.ceil(maxX) - this.x0 + 1) - bx;
     const bh = Math.min(this.height, Math.ceil(maxY) - this.y0 + 1) - by;
-    if (bw <= 0 || bh <= 0) return;
+    if (bw <= 0 || bh <= 0) return 0;
     const size = bw * bh;
     if (this.scratch.length < 2 * size) this.scratch = new Uint8Array(2 * size);
     const inside = this.scratch.subarray(0, size);
@@ -118,12 +121,16 @@ class AreaGrid {
       this.marker.mark(shift(polygon), bw, bh, clip);
       for (let q = 0; q < size; q++) inside[q]! &= clip[q]!;
     }
+    let seen = 0;
     for (let y = 0; y < bh; y++) {
       for (let x = 0; x < bw; x++) {
         const q = (by + y) * this.width + bx + x;
-        if (inside[y * bw + x]) counts[q] = Math.min(255, counts[q]! + 1);
+        if (!inside[y * bw + x]) continue;
+        counts[q] = Math.min(255, counts[q]! + 1);
+        seen += this.inArea[q]!;
       }
     }
+    return seen;
   }
 
   shares(counts: Uint8Array): AreaShares {
@@ -138,10 +145,18 @@ class AreaGrid {
 
 /** The shares of an area seen by at least 1, 2 and 3 of these locators, by pixel centres. */
 export function areaShares(area: PlanePoint[], locators: readonly LocatorPlacement[]): AreaShares {
+  return areaCoverage(area, locators).shares;
+}
+
+/** The shares, and how many of the area's pixels each locator sees. */
+export function areaCoverage(
+  area: PlanePoint[],
+  locators: readonly LocatorPlacement[],
+): { shares: AreaShares; seenBy: number[] } {
   const grid = new AreaGrid(area);
   const counts = new Uint8Array(grid.width * grid.height);
-  for (const l of locators) grid.addLocator(l, counts);
-  return grid.shares(counts);
+  const seenBy = locators.map((l) => grid.addLocator(l, counts));
+  return { shares: grid.shares(counts), seenBy };
 }
 
 function insidePolygon(x: number, y: number, polygon: PlanePoint[]): boolean {
