@@ -22,7 +22,8 @@ const bundle = (
     write: false,
     logLevel: 'warning',
   })
-).outputFiles[0].text;
+
+).outputFiles[0].text.replace(/^"use strict";/, ''); // runs inside a function body in the application
 
 /** Runs `expression` (an async expression over window.__heatmapLab) in the engine. */
 let evaluate;
@@ -57,14 +58,15 @@ const percent = (v) => `${(100 * v).toFixed(2)} %`;
 try {
   console.log(`heatmap in ${engine}: ${await evaluate('navigator.userAgent')}`);
   const names = await evaluate('window.__heatmapLab.sceneNames()');
-  for (let i = 0; i < names.length; i++) {
+  const chosen = process.env.SCENES ? process.env.SCENES.split(',').map(Number) : names.map((_, i) => i);
+  for (const i of chosen) {
     // The literal drawing of 1000 locators takes tens of seconds; LITERAL_1000=0 leaves it out.
     const literalRuns = i === 2 ? Number(process.env.LITERAL_1000 ?? 1) : 2;
     const t = await evaluate(`window.__heatmapLab.time(${i}, { runs: ${runs}, literalRuns: ${literalRuns} })`);
     const f = t.fidelity;
     console.log(
       `${t.scene}: redraw median ${t.median.toFixed(1)} ms, max ${t.max.toFixed(1)} ms (${t.runs} runs after warm-up); ` +
-        `literal ${t.literalMedian.toFixed(0)} ms (${t.literalRuns} runs); speed-up ${t.speedUp.toFixed(0)}x`,
+        (t.literalRuns ? `literal ${t.literalMedian.toFixed(0)} ms (${t.literalRuns} runs); speed-up ${t.speedUp.toFixed(0)}x` : 'literal not run'),
     );
     console.log(
       `  figures: >=1 ${percent(t.figures.atLeast1)}, >=2 ${percent(t.figures.atLeast2)}, >=3 ${percent(t.figures.atLeast3)}`,

@@ -23,7 +23,7 @@ const bundle = async (entry) =>
       write: false,
       logLevel: 'warning',
     })
-  ).outputFiles[0].text;
+  ).outputFiles[0].text.replace(/^"use strict";/, ''); // runs inside a function body in the application
 const lab = await bundle('tests/reference/planner-lab.ts');
 
 let evaluate;
