@@ -100,6 +100,13 @@ export type TitlebarEditChangeArgs =
   | [kind: 'images', ids: string, change: PictureChange]
   | [kind: 'order-images', id: string, change: { direction: OrderDirection }];
 
+/** Shares (0..1) of the floor seen by at least 1, 2 and 3 locators. */
+export interface CoverageShares {
+  atLeast1: number;
+  atLeast2: number;
+  atLeast3: number;
+}
+
 /** Every event of the bus with its arguments. */
 export interface BusEvents {
   LANG_CHANGE: [];
@@ -127,6 +134,8 @@ export interface BusEvents {
   SIDEBAR_SELECT: [itemId: SidebarItemId];
   SIDEBAR_MENU_FLOORS_CHANGE: [];
   SIDEBAR_REFRESH_COUNTERS: [];
+  /** The floor shown's coverage figures after a heatmap redraw; none while nothing is shown. */
+  HEATMAP_FIGURES: [figures: CoverageShares | undefined];
 }
 
 export type BusEventName = keyof BusEvents;

@@ -136,6 +136,8 @@ export const enUS = {
   'Uploading files': 'Uploading Files',
   'Restarting service': 'Restarting Service',
   '3D Mode': '3D Mode',
+  // Coverage heatmap
+  Coverage: 'Coverage',
 } as const;
 
 /** Every key of the dictionary. */

@@ -138,4 +138,6 @@ export const esES: MessageTable = {
   'Uploading files': 'Subiendo archivos',
   'Restarting service': 'Reiniciando el servicio',
   '3D Mode': 'Modo 3D',
+  // Coverage heatmap
+  Coverage: 'Cobertura',
 };

@@ -138,4 +138,6 @@ export const frFR: MessageTable = {
   'Uploading files': 'Envoi des fichiers',
   'Restarting service': 'Redémarrage du service',
   '3D Mode': 'Mode 3D',
+  // Coverage heatmap
+  Coverage: 'Couverture',
 };

@@ -138,4 +138,6 @@ export const itIT: MessageTable = {
   'Uploading files': 'Caricamento file',
   'Restarting service': 'Riavvio del servizio',
   '3D Mode': 'Modalità 3D',
+  // Coverage heatmap
+  Coverage: 'Copertura',
 };

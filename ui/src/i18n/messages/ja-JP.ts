@@ -137,4 +137,6 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Uploading files': 'ファイルをアップロード中',
   'Restarting service': 'サービスを再起動中',
   '3D Mode': '3Dモード',
+  // Coverage heatmap
+  Coverage: 'カバー率',
 };

@@ -138,4 +138,6 @@ export const ruRU: MessageTable = {
   'Uploading files': 'Отправка файлов',
   'Restarting service': 'Перезапуск службы',
   '3D Mode': 'Режим 3D',
+  // Coverage heatmap
+  Coverage: 'Покрытие',
 };

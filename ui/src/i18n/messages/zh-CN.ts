@@ -136,4 +136,6 @@ export const zhCN: MessageTable = {
   'Uploading files': '正在上传文件',
   'Restarting service': '正在重启服务',
   '3D Mode': '3D 模式',
+  // Coverage heatmap
+  Coverage: '覆盖率',
 };
