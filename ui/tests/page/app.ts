@@ -30,6 +30,9 @@ export interface FakeHostConfig {
   storeError?: string;
   dialogs?: { open?: Array<string | null>; save?: Array<string | null> };
   maximized?: boolean;
+  /** Paths that `add_file` fails to read. */
+  unreadable?: string[];
+  httpPort?: number;
 }
 
 export interface FakeHost {
