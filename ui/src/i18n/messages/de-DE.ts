@@ -138,4 +138,7 @@ export const deDE: MessageTable = {
   'Uploading files': 'Dateien werden hochgeladen',
   'Restarting service': 'Dienst wird neu gestartet',
   '3D Mode': '3D-Modus',
+
+  // Locator management
+  'context-menu-image': 'Firmware-Abbild',
 };

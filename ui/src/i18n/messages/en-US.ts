@@ -136,6 +136,9 @@ export const enUS = {
   'Uploading files': 'Uploading Files',
   'Restarting service': 'Restarting Service',
   '3D Mode': '3D Mode',
+
+  // Locator management
+  'context-menu-image': 'Firmware Image',
 } as const;
 
 /** Every key of the dictionary. */

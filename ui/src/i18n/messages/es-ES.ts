@@ -138,4 +138,7 @@ export const esES: MessageTable = {
   'Uploading files': 'Subiendo archivos',
   'Restarting service': 'Reiniciando el servicio',
   '3D Mode': 'Modo 3D',
+
+  // Locator management
+  'context-menu-image': 'Imagen de firmware',
 };

@@ -138,4 +138,7 @@ export const frFR: MessageTable = {
   'Uploading files': 'Envoi des fichiers',
   'Restarting service': 'Redémarrage du service',
   '3D Mode': 'Mode 3D',
+
+  // Locator management
+  'context-menu-image': 'Image du micrologiciel',
 };

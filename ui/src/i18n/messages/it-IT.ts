@@ -138,4 +138,7 @@ export const itIT: MessageTable = {
   'Uploading files': 'Caricamento file',
   'Restarting service': 'Riavvio del servizio',
   '3D Mode': 'Modalità 3D',
+
+  // Locator management
+  'context-menu-image': 'Immagine firmware',
 };

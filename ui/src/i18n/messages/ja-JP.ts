@@ -137,4 +137,7 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Uploading files': 'ファイルをアップロード中',
   'Restarting service': 'サービスを再起動中',
   '3D Mode': '3Dモード',
+
+  // Locator management
+  'context-menu-image': 'ファームウェアイメージ',
 };

@@ -136,4 +136,7 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Uploading files': '파일 업로드 중',
   'Restarting service': '서비스 재시작 중',
   '3D Mode': '3D 모드',
+
+  // Locator management
+  'context-menu-image': '펌웨어 이미지',
 };

@@ -138,4 +138,7 @@ export const ruRU: MessageTable = {
   'Uploading files': 'Отправка файлов',
   'Restarting service': 'Перезапуск службы',
   '3D Mode': 'Режим 3D',
+
+  // Locator management
+  'context-menu-image': 'Образ прошивки',
 };

@@ -136,4 +136,7 @@ export const zhCN: MessageTable = {
   'Uploading files': '正在上传文件',
   'Restarting service': '正在重启服务',
   '3D Mode': '3D 模式',
+
+  // Locator management
+  'context-menu-image': '固件镜像',
 };

@@ -136,4 +136,7 @@ export const zhTW: MessageTable = {
   'Uploading files': '正在上傳檔案',
   'Restarting service': '正在重新啟動服務',
   '3D Mode': '3D 模式',
+
+  // Locator management
+  'context-menu-image': '韌體映像',
 };
