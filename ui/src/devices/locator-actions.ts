@@ -5,6 +5,7 @@
 import { showFormDialog, showMessageDialog, type DialogButton } from '../components/dialogs';
 import type { KwModal } from '../components/kw-modal';
 import { writeText } from '../host/clipboard';
+import type { MessageKey } from '../i18n/message-keys';
 import { mostFrequent } from '../shell/most-frequent';
 import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-text';
 import type { DeviceLink } from './device-link';
@@ -25,7 +26,7 @@ export interface LocatorContext {
 type Action = (context: LocatorContext, selection: LocatorRow[]) => void;
 
 /** The menu entries in order; null stands for a divider. */
-export const LOCATOR_MENU: ReadonlyArray<{ id: string; key: string; run: Action } | null> = [
+export const LOCATOR_MENU: ReadonlyArray<{ id: string; key: MessageKey; run: Action } | null> = [
   { id: 'copy-mac', key: 'Copy MAC', run: copyMac },
   null,
   { id: 'scan-channel', key: 'context-menu-channel', run: scanChannelDialog },
@@ -74,7 +75,7 @@ function copyMac(_context: LocatorContext, rows: LocatorRow[]): void {
   if (first) writeText(first.mac.replaceAll(':', '')).catch((e: unknown) => console.error(e));
 }
 
-function alarm(dialog: KwModal, key: string): void {
+function alarm(dialog: KwModal, key: MessageKey | ''): void {
   const line = dialog.querySelector<HTMLElement>('.alarm')!;
   line.replaceChildren();
   if (key === '') return;
@@ -100,14 +101,18 @@ function input(dialog: KwModal, id: string): HTMLInputElement {
 function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const current = mostFrequent(rows.map((r) => r.scanChannel));
   const chosen = current ? current.split(',').map(Number).filter((c) => (SCAN_CHANNELS as readonly number[]).includes(c)) : [];
-  const boxes = SCAN_CHANNELS.map(
-    (c) => `<kw-checkbox id="channel" data-id="${c}" label="${c}" noaction="true" checked="${chosen.includes(c)}"></kw-checkbox>`,
-  ).join('');
-  const body = `<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels">${boxes}</div></div>`;
+  const body = '<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels"></div></div>';
   const setup = (dialog: KwModal): void => {
-    for (const box of dialog.querySelectorAll<HTMLElement>('kw-checkbox')) {
+    for (const channel of SCAN_CHANNELS) {
+      const box = document.createElement('kw-checkbox');
+      box.id = 'channel';
+      box.dataset['id'] = String(channel);
+      // The channel's number is its own label.
+      box.setAttribute('label', String(channel));
+      box.setAttribute('noaction', 'true');
+      box.setAttribute('checked', String(chosen.includes(channel)));
+      dialog.querySelector('.channels')!.append(box);
       box.addEventListener('click', () => {
-        const channel = Number(box.dataset['id']);
         const at = chosen.indexOf(channel);
         if (at >= 0) chosen.splice(at, 1);
         else chosen.push(channel);
@@ -162,8 +167,21 @@ function sendSettings(context: LocatorContext, rows: LocatorRow[], cmd: number, 
   );
 }
 
-const field = (id: string, key: string, placeholder: string): string =>
-  `<label class="field"><kw-i18n key="${key}"></kw-i18n><input id="${id}" type="text" placeholder="${placeholder}"></label>`;
+/** A labelled text input, as markup. */
+function field(id: string, key: MessageKey, placeholder: string, suffix = ''): string {
+  const label = document.createElement('label');
+  label.className = 'field';
+  const text = document.createElement('span');
+  const name = document.createElement('kw-i18n');
+  name.setAttribute('key', key);
+  text.append(name, suffix);
+  const input = document.createElement('input');
+  input.id = id;
+  input.type = 'text';
+  input.placeholder = placeholder;
+  label.append(text, input);
+  return label.outerHTML;
+}
 
 function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const body =
@@ -215,8 +233,7 @@ function isOn(toggle: HTMLElement): boolean {
 function heartbeatDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const body =
     `<div class="device-dialog">${field('heartbeat-address', 'NAT Address', 'e.g. 123.123.123.123:12345')}` +
-    '<label class="field"><span><kw-i18n key="NAT Heartbeat Interval"></kw-i18n>(s):</span>' +
-    '<input id="heartbeat-interval" type="text" placeholder="e.g. 5"></label><div class="alarm"></div></div>';
+    `${field('heartbeat-interval', 'NAT Heartbeat Interval', 'e.g. 5', '(s):')}<div class="alarm"></div></div>`;
   const setup = (dialog: KwModal): void => {
     narrow(dialog);
     input(dialog, 'heartbeat-address').value = mostFrequent(rows.map((r) => r.natAddress)) ?? '';

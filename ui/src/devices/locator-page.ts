@@ -25,12 +25,13 @@ export class LocatorPage implements LocatorContext {
   /** MACs of locators that confirmed a restart or a MAC change; their next reply shows "Restarted". */
   readonly awaitingRestart = new Set<string>();
   private poll: ReturnType<typeof setInterval> | undefined;
+  private readonly unlisten: () => void;
 
   constructor(private readonly options: LocatorPageOptions) {
     this.link = options.link;
     this.table = new LocatorTable(options.isMac);
     document.body.append(this.table.element);
-    this.link.transport.listen(this.onDatagram);
+    this.unlisten = this.link.transport.listen(this.onDatagram);
     this.table.element.onContextMenu = (event) => {
       const selection = this.table.selection();
       if (selection.length === 0) return;
@@ -40,6 +41,13 @@ export class LocatorPage implements LocatorContext {
       menu.show(event.x, event.y);
       document.body.append(menu);
     };
+  }
+
+  /** Stops polling and listening, and takes the table out of the page. */
+  dispose(): void {
+    this.stopPolling();
+    this.unlisten();
+    this.table.element.remove();
   }
 
   /** Brings the page to front and starts polling, or sends it back and stops. */

@@ -5,12 +5,13 @@
 import dayjs from 'dayjs';
 import { escapeHtml } from '../components/table-layout';
 import type { KwTable, TableColumn } from '../components/kw-table';
+import type { MessageKey } from '../i18n/message-keys';
 import type { LocatorInfo } from './locator-info';
 
 export type StatusTone = 'warning' | 'success' | 'danger';
 
 /** A Status cell: a message key with its colour, or a locator's own text (firmware progress). */
-export type Status = { key: string; tone: StatusTone } | { text: string };
+export type Status = { key: MessageKey; tone: StatusTone } | { text: string };
 
 export const STATUS = {
   sending: { key: 'Sending command', tone: 'warning' },
@@ -44,7 +45,10 @@ export function now(): string {
 function statusHtml(status: Status | undefined): string {
   if (!status) return '';
   if ('text' in status) return escapeHtml(status.text);
-  return `<kw-i18n class="status-${status.tone}" key="${escapeHtml(status.key)}"></kw-i18n>`;
+  const label = document.createElement('kw-i18n');
+  label.className = `status-${status.tone}`;
+  label.setAttribute('key', status.key);
+  return label.outerHTML;
 }
 
 export class LocatorTable {

@@ -1,8 +1,8 @@
-// Builds the device pages once at start-up and connects them to the frame's events.
+// Builds the device pages once at start-up and connects them to the application's events; the
+// application takes them down again when it goes away.
 
-import { bus } from '../shell/event-bus';
+import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
-import { getDeviceType } from '../shell/state';
 import { DeviceLink } from './device-link';
 import { hostTransport } from './host-transport';
 import { LocatorPage } from './locator-page';
@@ -12,16 +12,17 @@ export interface DevicePages {
   locators: LocatorPage;
 }
 
-export function buildDevicePages(): DevicePages {
+export function buildDevicePages(app: App): DevicePages {
   const link = new DeviceLink(hostTransport);
-  const isActive = (): boolean => getDeviceType() === 'locators';
+  const isActive = (): boolean => app.deviceType === 'locators';
   const locators = new LocatorPage({
     link,
-    isMac: isMacPlatform(),
+    isMac: isMacPlatform(app.currentPlatform),
     isActive,
-    onFront: () => bus.emit('TITLEBAR_EDIT', 'devices'),
+    onFront: () => app.bus.emit('TITLEBAR_EDIT', 'devices'),
   });
-  bus.on('SIDEBAR_SELECT', (id) => locators.select(id === 'sidebar-item-devices' && isActive()));
-  bus.on('TITLEBAR_DEVICE_MANAGEMENT_REFRESH', () => locators.refresh());
+  app.own(() => locators.dispose());
+  app.bus.on('SIDEBAR_SELECT', (id) => locators.select(id === 'sidebar-item-devices' && isActive()));
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_REFRESH', () => locators.refresh());
   return { link, locators };
 }
