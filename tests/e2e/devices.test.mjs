@@ -181,17 +181,17 @@ describe('locator page', () => {
     const sha = createHash('sha256').update(image).digest('hex');
     const [a, b] = (await macs()).filter((m) => ![SLOW, ERRING, MARKED].includes(m)).slice(2);
     await s.invoke('plugin:test|answer_dialogs', { answers: [path] });
-    const seen = new Set();
-    const watch = setInterval(async () => {
-      for (const m of [a, b]) seen.add(await statusOf(m).catch(() => ''));
-    }, 100);
+    // Every Status text the two rows show, as the page writes them.
+    await s.execute(`
+      window.__statusTexts = new Set();
+      const right = document.querySelector('${TABLE} .kw-table-block.right .kw-table-rows');
+      new MutationObserver(() => {
+        for (const row of right.children) window.__statusTexts.add(row.children[1].textContent);
+      }).observe(right, { subtree: true, childList: true, characterData: true });`);
     await runMenu([a, b], 'dfu');
-    try {
-      await waitForStatus(a, `Upgrade successful (${image.length} bytes), restarting`, 20000);
-      await waitForStatus(b, `Upgrade successful (${image.length} bytes), restarting`, 20000);
-    } finally {
-      clearInterval(watch);
-    }
+    await waitForStatus(a, `Upgrade successful (${image.length} bytes), restarting`, 20000);
+    await waitForStatus(b, `Upgrade successful (${image.length} bytes), restarting`, 20000);
+    const seen = await s.execute('return [...window.__statusTexts];');
     assert.ok([...seen].some((t) => /^Downloading \d+%$/.test(t)), `progress seen: ${[...seen].join(' | ')}`);
     const dialog = (await s.invoke('plugin:test|dialogs', {})).value.at(-1);
     assert.equal(dialog.title, 'BIN');
