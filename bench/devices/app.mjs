@@ -38,32 +38,35 @@ try {
   const path = join(home.root, 'firmware.bin');
   writeFileSync(path, image);
   await s.invoke('plugin:test|answer_dialogs', { answers: [path] });
-  const upgrade = await run(
-    `const [count, limitMs] = args;
+  // Select the first rows with a click and a Shift click, and start the upgrade from their menu.
+  const started = Date.now();
+  await s.execute(
+    `const count = arguments[0];
      const table = document.querySelector('kw-table.device-management-table');
-     table.onScroll({ deltaX: 0, deltaY: -1e9 });
-     const rows = table.querySelectorAll('.kw-table-block.middle .kw-table-rows > .kw-table-row');
-     const at = (row, init) => { const r = row.children[0].getBoundingClientRect();
-       row.children[0].dispatchEvent(new MouseEvent(init.type, { bubbles: true, clientX: r.x + 5, clientY: r.y + 5, ...init })); };
-     at(rows[0], { type: 'click' });
-     table.onScroll({ deltaX: 0, deltaY: (count - 10) * 24 });
-     at(rows[count - 1], { type: 'click', shiftKey: true });
-     at(rows[count - 1], { type: 'contextmenu', button: 2 });
-     const start = performance.now();
-     document.querySelector('kw-context-menu #dfu').click();
-     const status = () => [...table.querySelectorAll('.kw-table-block.right .kw-table-rows > .kw-table-row')].slice(0, count)
-       .filter((r) => r.children[1].textContent.startsWith('Upgrade successful')).length;
-     return await new Promise((resolve) => {
-       const check = () => {
-         const done = status();
-         if (done >= count || performance.now() - start > limitMs) resolve({ done, ms: Math.round(performance.now() - start) });
-         else setTimeout(check, 50);
-       };
-       check();
-     });`,
+     const at = (index, init) => {
+       table.onScroll({ deltaX: 0, deltaY: -1e9 });
+       table.onScroll({ deltaX: 0, deltaY: index * 24 - 100 });
+       const cell = table.querySelector('.kw-table-block.middle .kw-table-row[data-index="' + index + '"] > .cell');
+       const r = cell.getBoundingClientRect();
+       cell.dispatchEvent(new MouseEvent(init.type, { bubbles: true, clientX: r.x + 5, clientY: r.y + 5, ...init }));
+     };
+     at(0, { type: 'click' });
+     at(count - 1, { type: 'click', shiftKey: true });
+     at(count - 1, { type: 'contextmenu', button: 2 });
+     document.querySelector('kw-context-menu #dfu').click();`,
     UPGRADED,
-    120000,
   );
+  let done = 0;
+  while (Date.now() - started < 180000) {
+    done = await s.execute(
+      `return document.querySelector('kw-table.device-management-table').fixedRightValues().slice(0, arguments[0])
+         .filter((r) => r[0].startsWith('Upgrade successful')).length;`,
+      UPGRADED,
+    );
+    if (done >= UPGRADED) break;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  const upgrade = { done, ms: Date.now() - started };
   const mib = (UPGRADED * image.length) / (1024 * 1024);
   console.log(
     `app: 1 MiB firmware to ${UPGRADED} locators: ${upgrade.done} done after ${upgrade.ms} ms, ` +

@@ -4,7 +4,7 @@
 /** Resolves with the milliseconds until the locator table holds `count` rows. */
 export const waitForRows = `
   const [count, limitMs] = args;
-  const rows = () => document.querySelectorAll('kw-table.device-management-table .kw-table-block.left .kw-table-rows > .kw-table-row').length;
+  const rows = () => document.querySelector('kw-table.device-management-table').fixedLeftValues().length;
   const start = performance.now();
   document.querySelector('#sidebar-item-devices').click();
   return await new Promise((resolve) => {

@@ -58,32 +58,34 @@ async function pointAt(selector) {
   xdotool('mousemove', '--window', windowId(), String(x), String(y));
 }
 
-/** The rows' MACs in table order. */
-const macs = () => s.execute(`return [...document.querySelectorAll('${TABLE} .kw-table-block.left .kw-table-rows > .kw-table-row')].map((r) => r.textContent);`);
-const statusOf = (m) =>
-  s.execute(
-    `const rows = [...document.querySelectorAll('${TABLE} .kw-table-block.left .kw-table-rows > .kw-table-row')];
-     const i = rows.findIndex((r) => r.textContent === arguments[0]);
-     return document.querySelectorAll('${TABLE} .kw-table-block.right .kw-table-rows > .kw-table-row')[i].children[1].textContent;`,
-    m,
-  );
-const waitForStatus = (m, text, timeoutMs = 15000) =>
-  s.waitFor(
-    `(() => { const rows = [...document.querySelectorAll('${TABLE} .kw-table-block.left .kw-table-rows > .kw-table-row')];
-       const i = rows.findIndex((r) => r.textContent === ${JSON.stringify(m)});
-       return i >= 0 && document.querySelectorAll('${TABLE} .kw-table-block.right .kw-table-rows > .kw-table-row')[i].children[1].textContent === ${JSON.stringify(text)}; })()`,
-    timeoutMs,
-  );
+/** The rows' MACs in table order (from the table's store: only rows in sight have elements). */
+const macs = () => s.execute(`return document.querySelector('${TABLE}').fixedLeftValues().map((r) => r[0]);`);
 
-/** Scrolls the row of `m` into view and returns a selector for its Model cell. */
+// Scrolls the row of a MAC into view (arguments[0]) and answers a selector of its cells in `block`.
+const SHOW_ROW = `
+  const t = document.querySelector('${TABLE}');
+  const index = t.fixedLeftValues().findIndex((r) => r[0] === arguments[0]);
+  if (index < 0) return null;
+  t.onScroll({ deltaX: 0, deltaY: -1e9 });
+  t.onScroll({ deltaX: 0, deltaY: index * 24 - 200 });
+  const cells = (block) => '${TABLE} .kw-table-block.' + block + ' .kw-table-rows > .kw-table-row[data-index="' + index + '"] > .cell';`;
+
+const statusOf = (m) => s.execute(`${SHOW_ROW} return index < 0 ? null : document.querySelector(cells('right')).textContent;`, m);
+const waitForStatus = async (m, text, timeoutMs = 15000) => {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const now = await statusOf(m);
+    if (now === text) return;
+    if (Date.now() > end) throw new Error(`${m} shows "${now}", not "${text}"`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+};
+
+/** Scrolls the row of `m` into view and returns a selector for its middle cells. */
 async function showRow(m) {
-  const index = (await macs()).indexOf(m);
-  assert.ok(index >= 0, `${m} has a row`);
-  await s.execute(
-    `const t = document.querySelector('${TABLE}'); t.onScroll({ deltaX: 0, deltaY: -1e9 }); t.onScroll({ deltaX: 0, deltaY: arguments[0] * 24 - 200 });`,
-    index,
-  );
-  return `${TABLE} .kw-table-block.middle .kw-table-rows > .kw-table-row:nth-child(${index + 1}) > .cell`;
+  const selector = await s.execute(`${SHOW_ROW} return index < 0 ? null : cells('middle');`, m);
+  assert.ok(selector, `${m} has a row`);
+  return selector;
 }
 
 /** Selects the rows of `list` with a click and Control clicks, then picks `entry` from their menu. */
@@ -105,7 +107,7 @@ describe('locator page', () => {
     await pointAt('#sidebar-item-devices');
     const start = Date.now();
     xdotool('click', '1');
-    await s.waitFor(`document.querySelectorAll('${TABLE} .kw-table-block.left .kw-table-rows > .kw-table-row').length === ${LOCATORS}`, 6000);
+    await s.waitFor(`document.querySelector('${TABLE}').fixedLeftValues().length === ${LOCATORS}`, 6000);
     console.log(`50 rows after ${Date.now() - start} ms`);
     const listed = new Set(await macs());
     for (let i = 1; i <= LOCATORS; i++) assert.ok(listed.has(mac(i)), `${mac(i)} listed`);
@@ -186,7 +188,7 @@ describe('locator page', () => {
       window.__statusTexts = new Set();
       const right = document.querySelector('${TABLE} .kw-table-block.right .kw-table-rows');
       new MutationObserver(() => {
-        for (const row of right.children) window.__statusTexts.add(row.children[1].textContent);
+        for (const row of right.children) if (row.children[1]) window.__statusTexts.add(row.children[1].textContent);
       }).observe(right, { subtree: true, childList: true, characterData: true });`);
     await runMenu([a, b], 'dfu');
     await waitForStatus(a, `Upgrade successful (${image.length} bytes), restarting`, 20000);

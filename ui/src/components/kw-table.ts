@@ -2,6 +2,9 @@
 // block that scrolls sideways, a frozen right block) share one vertical offset; the scroll bars
 // are drawn thumbs. Cells hold markup as the caller wrote it: whatever came from outside must
 // already be escaped (`escapeHtml`). A row update rewrites that row's cells only.
+//
+// Only the rows in sight (and a few beyond) have elements, each placed at its index and marked
+// with `data-index`: a thousand rows cost what thirty do, for scrolling as for adding.
 
 import { defineElement } from './define';
 import {
@@ -53,6 +56,8 @@ class Block {
   readonly rows = document.createElement('div');
   columns: TableColumn[] = [];
   values: TableRow[] = [];
+  /** Row elements by index, for the rows in sight. */
+  readonly shown = new Map<number, HTMLElement>();
 
   constructor(readonly name: TableBlockName) {
     this.element.className = `kw-table-block ${name}`;
@@ -86,9 +91,11 @@ class Block {
     return row;
   }
 
-  buildBodyRow(values: TableRow, selected: boolean): HTMLElement {
+  buildBodyRow(index: number, values: TableRow, selected: boolean): HTMLElement {
     const row = document.createElement('div');
     row.className = selected ? 'kw-table-row selected' : 'kw-table-row';
+    row.dataset['index'] = String(index);
+    row.style.top = `${index * ROW_HEIGHT}px`;
     return this.buildRow(row, (cell, c) => {
       cell.innerHTML = values[c] ?? '';
     });
@@ -104,7 +111,7 @@ class Block {
   }
 
   writeRow(index: number): void {
-    const row = this.rows.children[index];
+    const row = this.shown.get(index);
     const values = this.values[index];
     if (!row || !values) return;
     for (let c = 0; c < this.columns.length; c++) {
@@ -121,7 +128,7 @@ class Block {
       if (cell) cell.style.width = `${width}px`;
     };
     set(this.headerRow);
-    for (const row of this.rows.children) set(row);
+    for (const row of this.shown.values()) set(row);
   }
 }
 
@@ -246,6 +253,7 @@ export class KwTable extends HTMLElement {
   clear(): void {
     for (const block of this.blocks) {
       block.values = [];
+      block.shown.clear();
       block.rows.replaceChildren();
     }
     this.selection = { selected: new Set(), anchors: [] };
@@ -301,6 +309,7 @@ export class KwTable extends HTMLElement {
     this.offsetY = scrollVertical(this.offsetY, dy, this.height, rowsHeight);
     this.offsetX = scrollHorizontal(this.offsetX, dx, this.widths);
     for (const block of this.blocks) block.rows.style.transform = `translateY(${this.offsetY}px)`;
+    this.renderRows();
     const shift = `translateX(${this.offsetX}px)`;
     this.middle.header.style.transform = shift;
     this.middle.body.style.transform = shift;
@@ -325,12 +334,32 @@ export class KwTable extends HTMLElement {
   }
 
   private add(block: Block, rows: TableRow[]): void {
-    const fragment = document.createDocumentFragment();
-    const first = block.values.length;
-    rows.forEach((row, i) => fragment.append(block.buildBodyRow(row, this.selection.selected.has(first + i))));
     block.values.push(...rows);
-    block.rows.append(fragment);
     if (block === this.middle) this.moveBy(0, 0);
+    else this.renderRows();
+  }
+
+  /** Gives the rows in sight their elements and takes them from the rows out of sight. */
+  private renderRows(): void {
+    const overscan = 5;
+    const first = Math.max(0, Math.floor(-this.offsetY / ROW_HEIGHT) - overscan);
+    const last = first + Math.ceil(Math.max(0, this.height - HEADER_HEIGHT) / ROW_HEIGHT) + 2 * overscan;
+    for (const block of this.blocks) {
+      for (const [index, row] of block.shown) {
+        if (index < first || index > last || index >= block.values.length) {
+          row.remove();
+          block.shown.delete(index);
+        }
+      }
+      const end = Math.min(last, block.values.length - 1);
+      for (let index = first; index <= end; index++) {
+        if (block.shown.has(index)) continue;
+        const row = block.buildBodyRow(index, block.values[index]!, this.selection.selected.has(index));
+        block.shown.set(index, row);
+        block.rows.append(row);
+      }
+      block.rows.style.height = `${block.values.length * ROW_HEIGHT}px`;
+    }
   }
 
   private set(block: Block, index: number, row: Array<string | null>): void {
@@ -344,8 +373,7 @@ export class KwTable extends HTMLElement {
 
   private showSelection(): void {
     for (const block of this.blocks) {
-      const rows = block.rows.children;
-      for (let i = 0; i < rows.length; i++) rows[i]!.classList.toggle('selected', this.selection.selected.has(i));
+      for (const [index, row] of block.shown) row.classList.toggle('selected', this.selection.selected.has(index));
     }
   }
 
@@ -362,7 +390,7 @@ export class KwTable extends HTMLElement {
       const index = [...row.querySelectorAll(':scope > .cell')].indexOf(element);
       return { type: 'header', header: block.name, index };
     }
-    return { type: 'row', index: Array.prototype.indexOf.call(block.rows.children, row) as number };
+    return { type: 'row', index: Number((row as HTMLElement).dataset['index']) };
   }
 
   private tableEvent(hit: TableHit, event: MouseEvent): TableEvent {
@@ -412,20 +440,22 @@ export class KwTable extends HTMLElement {
     return this.blocks.find((b) => b.name === name)!;
   }
 
-  /** Widens or narrows a column to its widest content, header included. */
+  /** Widens or narrows a column to its widest content (every row's, shown or not), header included. */
   private autoFit(block: Block, column: number): void {
-    const child = block.childOf(column);
-    const cells = [block.headerRow, ...block.rows.children].flatMap((row) => {
-      const cell = row.children[child] as HTMLElement | undefined;
-      return cell ? [cell] : [];
-    });
-    for (const cell of cells) {
-      cell.style.width = 'max-content';
-      cell.style.flexGrow = '0';
+    const header = block.headerRow.children[block.childOf(column)] as HTMLElement;
+    // One cell out of the flow measures each row's content in turn.
+    const probe = document.createElement('div');
+    probe.className = 'cell';
+    Object.assign(probe.style, { position: 'absolute', visibility: 'hidden', width: 'max-content' });
+    block.rows.append(probe);
+    let widest = 0;
+    for (const values of block.values) {
+      probe.innerHTML = values[column] ?? '';
+      widest = Math.max(widest, probe.offsetWidth);
     }
-    const widest = Math.max(...cells.map((cell) => cell.offsetWidth));
-    const last = column === block.columns.length - 1;
-    for (const cell of cells) cell.style.flexGrow = last ? '1' : '';
+    probe.innerHTML = header.innerHTML;
+    widest = Math.max(widest, probe.offsetWidth);
+    probe.remove();
     block.setColumnWidth(column, Math.max(MIN_COLUMN_WIDTH, widest - CELL_PADDING));
     this.onResize();
   }

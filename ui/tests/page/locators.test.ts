@@ -41,7 +41,7 @@ async function clearCalls(page: Page): Promise<void> {
 }
 
 const cell = (row: number, block: 'left' | 'middle' | 'right', column: number): string =>
-  `${TABLE} .kw-table-block.${block} .kw-table-rows > .kw-table-row:nth-child(${row + 1}) > .cell >> nth=${column}`;
+  `${TABLE} .kw-table-block.${block} .kw-table-rows > .kw-table-row[data-index="${row}"] > .cell >> nth=${column}`;
 const status = (page: Page, row: number): Promise<string | null> => page.textContent(cell(row, 'right', 0));
 
 /** Opens the Devices page with locators 1..n answering (addresses 10.0.0.i:7000). */
@@ -78,7 +78,7 @@ describe('locator discovery', () => {
     expect(await page.textContent(cell(0, 'middle', 1))).toBe(markup);
     expect(await page.textContent(cell(1, 'middle', 0))).toBe(markup);
     expect(await page.locator(`${TABLE} img`).count()).toBe(0);
-    const middle = (row: number) => page.$$eval(`${TABLE} .kw-table-block.middle .kw-table-rows > .kw-table-row:nth-child(${row + 1}) > .cell`, (cells) => cells.map((c) => c.textContent));
+    const middle = (row: number) => page.$$eval(`${TABLE} .kw-table-block.middle .kw-table-rows > .kw-table-row[data-index="${row}"] > .cell`, (cells) => cells.map((c) => c.textContent));
     expect(await middle(0)).toEqual(['KR120-S', markup, '2401,2426', '192.168.1.20', 'YES', '255.255.255.0', '192.168.1.1', '10.1.1.1:9000', '30']);
     expect((await middle(1)).slice(2, 5)).toEqual(['0', '192.168.1.20', 'NO']);
     // A later reply of the same MAC updates its row in place.

@@ -51,7 +51,7 @@ const events = (page: Page): Promise<Array<Record<string, unknown>>> =>
   page.evaluate(() => (window as unknown as TableWindow).__events);
 /** Centre of cell `column` of row `row` in `block`. */
 const cell = (block: string, row: number, column = 0): string =>
-  `#t .kw-table-block.${block} .kw-table-rows > .kw-table-row:nth-child(${row + 1}) > .cell >> nth=${column}`;
+  `#t .kw-table-block.${block} .kw-table-rows > .kw-table-row[data-index="${row}"] > .cell >> nth=${column}`;
 const rowsOffset = (page: Page, block = 'middle'): Promise<string> =>
   page.$eval(`#t .kw-table-block.${block} .kw-table-rows`, (e) => (e as HTMLElement).style.transform);
 
@@ -156,6 +156,25 @@ describe('kw-table scrolling', () => {
   });
 });
 
+describe('kw-table with many rows', () => {
+  it('gives elements only to the rows in sight, each at its place, keeping selection across scrolling', async () => {
+    const page = await open();
+    await showTable(page, 1000);
+    await page.click(cell('middle', 2));
+    expect(await page.locator('#t .kw-table-block.middle .kw-table-rows > .kw-table-row').count()).toBeLessThan(40);
+    await page.mouse.move(400, 300);
+    await page.mouse.wheel(0, 500 * 24);
+    await expect.poll(() => rowsOffset(page)).toBe('translateY(-12000px)');
+    expect(await page.textContent(cell('middle', 505))).toBe('model-505');
+    expect((await boxOf(page, cell('left', 505))).y).toBe(132 + 5 * 24);
+    await page.click(cell('middle', 505), { modifiers: ['Shift'] });
+    await page.mouse.wheel(0, -500 * 24);
+    await expect.poll(() => rowsOffset(page)).toBe('translateY(0px)');
+    expect(await page.getAttribute('#t .kw-table-block.right .kw-table-row[data-index="3"]', 'class')).toContain('selected');
+    expect((await selected(page)).length).toBe(504);
+  });
+});
+
 describe('kw-table columns', () => {
   it('resize by dragging a divider, and fit their content on a header double click', async () => {
     const page = await open();
@@ -204,7 +223,7 @@ describe('kw-table rows', () => {
       const observer = new MutationObserver((records) => {
         for (const r of records) {
           const row = (r.target as Element).closest('.kw-table-row');
-          if (row) rows.add([...row.parentElement!.children].indexOf(row));
+          if (row) rows.add(Number((row as HTMLElement).dataset["index"]));
         }
       });
       observer.observe(t, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -215,7 +234,7 @@ describe('kw-table rows', () => {
       observer.disconnect();
       for (const r of records) {
         const row = (r.target as Element).closest('.kw-table-row');
-        if (row) rows.add([...row.parentElement!.children].indexOf(row));
+        if (row) rows.add(Number((row as HTMLElement).dataset["index"]));
       }
       return [...rows];
     });
