@@ -3,6 +3,7 @@
 // frame.
 
 import { registerComponents } from './components/register';
+import { buildDevicePages } from './devices/setup';
 import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
@@ -31,6 +32,7 @@ export async function start(): Promise<App> {
 
   await documentReady();
   attachButtonRouting(app);
+  buildDevicePages(app);
   if (__VANTOR_TEST_HOOKS__) exposeToEndToEndTests(app);
   // Lets tests and automation know that the frame is built and routed.
   document.documentElement.dataset['started'] = 'true';

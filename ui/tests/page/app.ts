@@ -34,6 +34,9 @@ export interface FakeHostConfig {
   vtFiles?: Record<string, string>;
   /** Every `save_vt` fails with this error. */
   saveVtError?: string;
+  /** Paths that `add_file` fails to read. */
+  unreadable?: string[];
+  httpPort?: number;
 }
 
 export interface FakeHost {

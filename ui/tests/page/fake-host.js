@@ -86,8 +86,20 @@
     },
   };
 
+  // The host's own commands, answered the way the host would; the tests read what was sent.
+  const commands = {
+    send_udp: () => null,
+    broadcast_udp: () => null,
+    add_file: ({ path }) => {
+      if (config.unreadable && config.unreadable.includes(path)) throw 'Error reading file';
+      return null;
+    },
+    get_http_info: () => ({ port: config.httpPort || 53124, local_addrs: [] }),
+  };
+  plugins.clipboard = { write_text: () => null };
+
   function invoke(name, args) {
-    calls.push({ name, args });
+    if (Object.hasOwn(commands, name)) return commands[name](args);
     const match = /^plugin:([^|]+)\|(.+)$/.exec(name);
     const operation = match && plugins[match[1]] && plugins[match[1]][match[2]];
     if (!operation) throw `unknown command ${name}`;
@@ -102,11 +114,14 @@
             state.ready = true;
             return Promise.resolve(null);
           }
+          const args = JSON.parse(message.args);
+          // Recorded at once, so that a test with the page's clock stopped still sees it.
+          calls.push({ name: message.name, args });
           return new Promise((resolve, reject) => {
             // Answer on a later turn, as the real host does.
             setTimeout(() => {
               try {
-                const answer = invoke(message.name, JSON.parse(message.args));
+                const answer = invoke(message.name, args);
                 resolve(JSON.stringify(answer === undefined ? null : answer));
               } catch (e) {
                 reject(new Error(typeof e === 'string' ? e : String(e && e.message)));

@@ -66,6 +66,7 @@ describe('the import graph', () => {
     ['components', ['components']],
     ['i18n', ['i18n', 'components']],
     ['shell', ['shell', 'host', 'project', 'components', 'i18n']],
+    ['devices', ['devices', 'host', 'project', 'components', 'i18n', 'shell']],
   ])('lets %s/ import only from %j', (folder, allowed) => {
     const outside = [...graph]
       .filter(([file]) => file.startsWith(`${folder}/`))

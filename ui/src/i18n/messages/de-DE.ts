@@ -140,4 +140,7 @@ export const deDE: MessageTable = {
   '3D Mode': '3D-Modus',
   // Coverage heatmap
   Coverage: 'Abdeckung',
+
+  // Locator management
+  'context-menu-image': 'Firmware-Abbild',
 };

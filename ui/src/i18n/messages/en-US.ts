@@ -138,6 +138,9 @@ export const enUS = {
   '3D Mode': '3D Mode',
   // Coverage heatmap
   Coverage: 'Coverage',
+
+  // Locator management
+  'context-menu-image': 'Firmware Image',
 } as const;
 
 /** Every key of the dictionary. */

@@ -140,4 +140,7 @@ export const esES: MessageTable = {
   '3D Mode': 'Modo 3D',
   // Coverage heatmap
   Coverage: 'Cobertura',
+
+  // Locator management
+  'context-menu-image': 'Imagen de firmware',
 };

@@ -140,4 +140,7 @@ export const frFR: MessageTable = {
   '3D Mode': 'Mode 3D',
   // Coverage heatmap
   Coverage: 'Couverture',
+
+  // Locator management
+  'context-menu-image': 'Image du micrologiciel',
 };

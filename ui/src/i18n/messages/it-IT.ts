@@ -140,4 +140,7 @@ export const itIT: MessageTable = {
   '3D Mode': 'Modalità 3D',
   // Coverage heatmap
   Coverage: 'Copertura',
+
+  // Locator management
+  'context-menu-image': 'Immagine firmware',
 };

@@ -139,4 +139,7 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   '3D Mode': '3Dモード',
   // Coverage heatmap
   Coverage: 'カバー率',
+
+  // Locator management
+  'context-menu-image': 'ファームウェアイメージ',
 };

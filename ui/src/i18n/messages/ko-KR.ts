@@ -138,4 +138,7 @@ export const koKR: MessageTableWithoutRestartNotice = {
   '3D Mode': '3D 모드',
   // Coverage heatmap
   Coverage: '커버리지',
+
+  // Locator management
+  'context-menu-image': '펌웨어 이미지',
 };

@@ -140,4 +140,7 @@ export const ruRU: MessageTable = {
   '3D Mode': 'Режим 3D',
   // Coverage heatmap
   Coverage: 'Покрытие',
+
+  // Locator management
+  'context-menu-image': 'Образ прошивки',
 };

@@ -138,4 +138,7 @@ export const zhCN: MessageTable = {
   '3D Mode': '3D 模式',
   // Coverage heatmap
   Coverage: '覆盖率',
+
+  // Locator management
+  'context-menu-image': '固件镜像',
 };

@@ -138,4 +138,7 @@ export const zhTW: MessageTable = {
   '3D Mode': '3D 模式',
   // Coverage heatmap
   Coverage: '覆蓋率',
+
+  // Locator management
+  'context-menu-image': '韌體映像',
 };
