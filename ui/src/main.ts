@@ -2,6 +2,7 @@
 // document is ready, the button routing and the pages that stand on the frame.
 
 import { registerComponents } from './components/register';
+import { installDeployPage } from './deploy/install';
 import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
@@ -38,6 +39,7 @@ async function start(): Promise<void> {
 
   await documentReady();
   attachButtonRouting(document);
+  installDeployPage();
   // Lets tests and automation know that the frame is built and routed.
   document.documentElement.dataset['started'] = 'true';
 }

@@ -36,11 +36,10 @@ describe('languages', () => {
 describe('dictionary', () => {
   const keys = Object.keys(enUS);
 
-  it('holds the 121 keys of the seven tables, in joining order', () => {
-    expect(keys).toHaveLength(121);
+  it('holds the 121 keys of the seven tables first, in joining order, before the blocks added since', () => {
     expect(Object.keys(DICTIONARY)).toEqual(keys);
     expect(keys.slice(0, 6)).toEqual(['OK', 'Cancel', 'Discard', 'Save', 'Not set', 'Untitled Picture']);
-    expect(keys.at(-1)).toBe('3D Mode');
+    expect(keys[120]).toBe('3D Mode');
   });
 
   it('gives every key a non-empty text in every language, except the restart notice in Japanese and Korean', () => {

@@ -136,6 +136,10 @@ export const enUS = {
   'Uploading files': 'Uploading Files',
   'Restarting service': 'Restarting Service',
   '3D Mode': '3D Mode',
+
+  // Deployment page: the 3-D model buttons
+  'Upload GLB': 'Upload GLB',
+  'Remove GLB': 'Remove GLB',
 } as const;
 
 /** Every key of the dictionary. */
