@@ -7,6 +7,7 @@ import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
 import { LANGUAGES } from './i18n/languages';
+import * as current from './project/current';
 import { installEditHandlers } from './shell/edit-handlers';
 import { buildAxesButtons } from './shell/frame/axes';
 import { buildSidebar } from './shell/frame/sidebar';
@@ -24,6 +25,8 @@ function documentReady(): Promise<void> {
 
 async function start(): Promise<void> {
   connectHost();
+  // End-to-end tests put a project in place until the lifecycle makes its own.
+  if (__VANTOR_TEST_HOOKS__) Object.assign((window as unknown as { __vantorTest: object }).__vantorTest, { current });
   await loadCurrentPlatform();
   KwI18n.init(LANGUAGES, DICTIONARY);
   KwI18n.register();

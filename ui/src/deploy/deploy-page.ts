@@ -97,6 +97,8 @@ export class DeployPage {
   private readonly gisRows: HTMLDivElement[];
   private readonly deployStatus = h('div', { id: 'deployStatus', className: 'deploy-status' });
   private readonly deployBtn = button('deployBtn', 'sidebar-item-deploy', 'btn btn-primary');
+  /** From the press to the end, the save first included: one deployment at a time. */
+  private deploying = false;
 
   constructor(private readonly context: DeployContext) {
     this.url.placeholder = 'http://127.0.0.1:8880';
@@ -329,12 +331,21 @@ export class DeployPage {
   }
 
   private async deploy(): Promise<void> {
+    if (this.deploying) return;
+    this.deploying = true;
+    try {
+      await this.runDeployment();
+    } finally {
+      this.deploying = false;
+    }
+  }
+
+  private async runDeployment(): Promise<void> {
     await deploy({
       ensureSaved: () => this.context.ensureSaved(),
       target: () => {
         const server = this.context.document()?.tqsServer;
         const readSavedFile = this.context.savedFileReader();
-        if (!readSavedFile) return undefined;
         return { url: server?.url ?? '', password: server?.password ?? '', readSavedFile };
       },
       view: this.statusView(),

@@ -29,7 +29,7 @@ export interface DeploymentInput {
   /** Saves first when the project needs it; false when it was not saved (cancelled, failed). */
   ensureSaved(): Promise<boolean>;
   /** After saving: the engine settings and the reader of the saved file, as they are now. */
-  target(): { url: string; password: string; readSavedFile: () => Promise<Uint8Array<ArrayBuffer>> } | undefined;
+  target(): { url: string; password: string; readSavedFile: (() => Promise<Uint8Array<ArrayBuffer>>) | undefined };
   view: DeploymentView;
   makeXhr?: XhrFactory;
   sleep?: (ms: number) => Promise<void>;
@@ -66,19 +66,19 @@ export async function deploy(input: DeploymentInput): Promise<boolean> {
   const { view } = input;
   view.begin();
   try {
-    const client = new EngineClient(target?.url ?? '', input.makeXhr);
+    const client = new EngineClient(target.url, input.makeXhr);
     let token = '';
     const steps: Array<[StepKey, (line: StatusLine) => Promise<void>]> = [
       [
         'Connecting to server',
         async () => {
-          token = await client.logIn(target?.password ?? '');
+          token = await client.logIn(target.password);
         },
       ],
       [
         'Uploading files',
         async (line) => {
-          if (!target) throw new Error('the project has not been saved to a file');
+          if (!target.readSavedFile) throw new Error('the project has not been saved to a file');
           const bytes = await target.readSavedFile();
           let shown = -1;
           line.setPercent(0);
