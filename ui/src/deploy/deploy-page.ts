@@ -6,6 +6,7 @@
 import { fileToDataUrl } from '../project/file-to-data-url';
 import { formatByteSize } from '../project/format-byte-size';
 import type { Floor, ProjectDocument } from '../project/document';
+import type { MessageKey } from '../i18n/message-keys';
 import { h, label } from '../shell/dom';
 import { checkConnection, deploy, type DeploymentView, type StatusLine, type StepKey } from './deployment';
 import type { XhrFactory } from './engine-client';
@@ -46,16 +47,16 @@ function markNumber(input: Input, range: NumberRange): boolean {
   return ok;
 }
 
-function button(id: string, key: string, className = 'btn'): HTMLButtonElement {
+function button(id: string, key: MessageKey, className = 'btn'): HTMLButtonElement {
   return h('button', { id, className }, label(key));
 }
 
-function setLabel(button: HTMLButtonElement, key: string): void {
+function setLabel(button: HTMLButtonElement, key: MessageKey): void {
   button.querySelector('kw-i18n')?.setAttribute('key', key);
 }
 
 /** Disables the button and shows `key` with `className` for three seconds, then restores it. */
-function feedback(button: HTMLButtonElement, key: string, className: string, restoreKey: string): void {
+function feedback(button: HTMLButtonElement, key: MessageKey, className: string, restoreKey: MessageKey): void {
   button.disabled = true;
   button.classList.add(className);
   setLabel(button, key);
@@ -153,7 +154,7 @@ export class DeployPage {
     this.deployBtn.addEventListener('click', () => void this.deploy());
   }
 
-  private field(key: string, input: Input): HTMLLabelElement {
+  private field(key: MessageKey, input: Input): HTMLLabelElement {
     return h('label', {}, label(key), input);
   }
 

@@ -1,11 +1,10 @@
 // Puts the deployment page into the window: built once at start-up behind the editor, brought to
-// front by its sidebar item and sent back by any other. The context reaches the open project and
-// the host.
+// front by its sidebar item and sent back by any other. Its context reaches the open project
+// through the `App` and the host through its wrappers.
 
 import { openDialog } from '../host/dialog';
 import { readFile } from '../host/fs';
-import { getHistory, getProject } from '../project/current';
-import { bus } from '../shell/event-bus';
+import type { App } from '../shell/app';
 import { DeployPage, type DeployContext } from './deploy-page';
 
 // The host's reader answers a plain byte array; narrow its type without copying 50 MB.
@@ -16,19 +15,18 @@ function ownBuffer(bytes: Uint8Array): Uint8Array<ArrayBuffer> {
 }
 
 /** The page's view of the open project: saved first when it has no file or unsaved changes. */
-export function projectDeployContext(): DeployContext {
+export function projectDeployContext(app: App): DeployContext {
   return {
-    document: () => getProject()?.vtData,
+    document: () => app.project?.vtData,
     ensureSaved: async () => {
-      const project = getProject();
-      const history = getHistory();
+      const { project, history } = app;
       if (!project || !history) return false;
       const needSaveFirst = !project.filePath || history.dirty();
       return needSaveFirst ? history.save() : true;
     },
-    save: async () => (await getHistory()?.save()) ?? false,
+    save: async () => (await app.history?.save()) ?? false,
     savedFileReader: () => {
-      const path = getProject()?.filePath;
+      const path = app.project?.filePath;
       return path ? async () => ownBuffer(await readFile(path)) : undefined;
     },
     pickModel: async () => {
@@ -38,16 +36,17 @@ export function projectDeployContext(): DeployContext {
   };
 }
 
-export function installDeployPage(context: DeployContext = projectDeployContext()): DeployPage {
+export function buildDeployPage(app: App, context: DeployContext = projectDeployContext(app)): DeployPage {
   const page = new DeployPage(context);
-  document.body.append(page.element);
-  bus.on('SIDEBAR_SELECT', (id) => {
+  app.root.append(page.element);
+  app.own(() => page.element.remove());
+  app.bus.on('SIDEBAR_SELECT', (id) => {
     if (id !== 'sidebar-item-deploy') {
       page.hide();
       return;
     }
     page.show();
-    bus.emit('TITLEBAR_EDIT', 'deploy');
+    app.bus.emit('TITLEBAR_EDIT', 'deploy');
   });
   return page;
 }

@@ -18,7 +18,7 @@ type DeployWindow = Window & {
   __saveAnswer: boolean;
   __filePath: string | undefined;
   __errors: string[];
-  __vantor: { current: { setProject(p: unknown): void; setHistory(h: unknown): void }; bus: { emit(e: string, id: string): void } };
+  __vantor: { app: { project: unknown; history: unknown; bus: { emit(e: string, id: string): void } } };
 };
 
 const DOCUMENT: ProjectDocument = {
@@ -61,7 +61,7 @@ async function openDeploy(options: { filePath?: string; saveAnswer?: boolean } =
         w.__errors.push(args.map(String).join(' '));
         original(...args);
       };
-      w.__vantor.current.setProject({
+      w.__vantor.app.project = {
         get vtData() {
           return w.__doc;
         },
@@ -69,15 +69,15 @@ async function openDeploy(options: { filePath?: string; saveAnswer?: boolean } =
           return w.__filePath;
         },
         floor: undefined,
-      });
-      w.__vantor.current.setHistory({
+      };
+      w.__vantor.app.history = {
         dirty: () => false,
         save: async () => {
           if (w.__saveAnswer) w.__saves.push(JSON.stringify(w.__doc));
           return w.__saveAnswer;
         },
-      });
-      w.__vantor.bus.emit('SIDEBAR_SELECT', 'sidebar-item-deploy');
+      };
+      w.__vantor.app.bus.emit('SIDEBAR_SELECT', 'sidebar-item-deploy');
     },
     { doc: DOCUMENT, filePath: options.filePath ?? '/tmp/site.vt', saveAnswer: options.saveAnswer ?? true },
   );

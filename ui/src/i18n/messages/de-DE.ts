@@ -138,8 +138,4 @@ export const deDE: MessageTable = {
   'Uploading files': 'Dateien werden hochgeladen',
   'Restarting service': 'Dienst wird neu gestartet',
   '3D Mode': '3D-Modus',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'GLB hochladen',
-  'Remove GLB': 'GLB entfernen',
 };

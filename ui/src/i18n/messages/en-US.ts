@@ -136,17 +136,13 @@ export const enUS = {
   'Uploading files': 'Uploading Files',
   'Restarting service': 'Restarting Service',
   '3D Mode': '3D Mode',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'Upload GLB',
-  'Remove GLB': 'Remove GLB',
 } as const;
 
 /** Every key of the dictionary. */
-export type MessageKey = keyof typeof enUS;
+export type DictionaryKey = keyof typeof enUS;
 
 /** A complete language table. */
-export type MessageTable = Record<MessageKey, string>;
+export type MessageTable = Record<DictionaryKey, string>;
 
 /** The one key that has no Japanese or Korean text; it shows as itself there. */
 export type MessageTableWithoutRestartNotice = Omit<MessageTable, 'Configured and restarting'>;

@@ -138,8 +138,4 @@ export const esES: MessageTable = {
   'Uploading files': 'Subiendo archivos',
   'Restarting service': 'Reiniciando el servicio',
   '3D Mode': 'Modo 3D',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'Subir GLB',
-  'Remove GLB': 'Quitar GLB',
 };

@@ -138,8 +138,4 @@ export const frFR: MessageTable = {
   'Uploading files': 'Envoi des fichiers',
   'Restarting service': 'Redémarrage du service',
   '3D Mode': 'Mode 3D',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'Importer un GLB',
-  'Remove GLB': 'Retirer le GLB',
 };

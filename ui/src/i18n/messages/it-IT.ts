@@ -138,8 +138,4 @@ export const itIT: MessageTable = {
   'Uploading files': 'Caricamento file',
   'Restarting service': 'Riavvio del servizio',
   '3D Mode': 'Modalità 3D',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'Carica GLB',
-  'Remove GLB': 'Rimuovi GLB',
 };

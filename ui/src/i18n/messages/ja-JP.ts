@@ -137,8 +137,4 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Uploading files': 'ファイルをアップロード中',
   'Restarting service': 'サービスを再起動中',
   '3D Mode': '3Dモード',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'GLBをアップロード',
-  'Remove GLB': 'GLBを削除',
 };

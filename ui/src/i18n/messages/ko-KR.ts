@@ -136,8 +136,4 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Uploading files': '파일 업로드 중',
   'Restarting service': '서비스 재시작 중',
   '3D Mode': '3D 모드',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'GLB 업로드',
-  'Remove GLB': 'GLB 제거',
 };

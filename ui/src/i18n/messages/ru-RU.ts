@@ -138,8 +138,4 @@ export const ruRU: MessageTable = {
   'Uploading files': 'Отправка файлов',
   'Restarting service': 'Перезапуск службы',
   '3D Mode': 'Режим 3D',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': 'Загрузить GLB',
-  'Remove GLB': 'Удалить GLB',
 };

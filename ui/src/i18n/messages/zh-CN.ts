@@ -136,8 +136,4 @@ export const zhCN: MessageTable = {
   'Uploading files': '正在上传文件',
   'Restarting service': '正在重启服务',
   '3D Mode': '3D 模式',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': '上传 GLB',
-  'Remove GLB': '移除 GLB',
 };

@@ -136,8 +136,4 @@ export const zhTW: MessageTable = {
   'Uploading files': '正在上傳檔案',
   'Restarting service': '正在重新啟動服務',
   '3D Mode': '3D 模式',
-
-  // Deployment page: the 3-D model buttons
-  'Upload GLB': '上傳 GLB',
-  'Remove GLB': '移除 GLB',
 };
