@@ -120,6 +120,8 @@ awaitable<void> serve(std::shared_ptr<Server::State> state, tcp::socket socket) 
     beast::error_code ec;
     for (;;) {
         http::request_parser<http::empty_body> head;
+        // The header parser already refuses a Content-Length above its limit (1 MB by default).
+        head.body_limit(engine.options().max_upload);
         co_await http::async_read_header(socket, buffer, head, redirect_error(use_awaitable, ec));
         if (ec) co_return;
         const auto& header = head.get();

@@ -263,15 +263,16 @@ TEST(EngineSim, FaultsReplaceTheOperationsAnswer) {
     EXPECT_FALSE(answer.json_body().contains("token"));
 }
 
-TEST(EngineSim, AThrottledUploadIsReadNoFasterThanItsRate) {
+TEST(EngineSim, AThrottledUploadOfMoreThanAMegabyteIsReadNoFasterThanItsRate) {
     Running engine(with([](Options& o) { o.read_rate = 1 << 20; }));
     auto token = engine.log_in();
-    auto file = project_file(R"({"floors":[],"pad":")" + vantor::test::noisy_text(1 << 20, 7) + "\"}");
+    auto file = project_file(R"({"floors":[],"pad":")" + vantor::test::noisy_text(2 << 20, 7) + "\"}");
+    ASSERT_GT(file.size(), 1u << 20);
     auto started = std::chrono::steady_clock::now();
     auto answer =
         engine.call(http::verb::put, "/api/vt", std::string(file.begin(), file.end()), token, 20s);
     EXPECT_EQ(answer.status, 200u) << answer.error;
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 800ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1s);
 }
 
 TEST(EngineSimOptions, RefusesCommandLinesItCannotServe) {
