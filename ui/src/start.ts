@@ -4,6 +4,7 @@
 
 import { registerComponents } from './components/register';
 import { buildDevicePages } from './devices/setup';
+import { buildDeployPage } from './deploy/install';
 import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
@@ -33,6 +34,7 @@ export async function start(): Promise<App> {
   await documentReady();
   attachButtonRouting(app);
   buildDevicePages(app);
+  buildDeployPage(app);
   if (__VANTOR_TEST_HOOKS__) exposeToEndToEndTests(app);
   // Lets tests and automation know that the frame is built and routed.
   document.documentElement.dataset['started'] = 'true';

@@ -11,6 +11,8 @@ export interface CurrentProject {
   readonly vtData: ProjectDocument;
   /** The floor shown, if any. */
   readonly floor: Floor | undefined;
+  /** The project file's path; absent until the project is first saved or when it was never opened. */
+  readonly filePath?: string | undefined;
   centerStage(): void;
   gotoXAxis(): void;
   gotoYAxis(): void;
