@@ -34,7 +34,7 @@ using namespace vantor;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t picture_bytes = 7'000'000;
+constexpr std::size_t picture_bytes = 7 << 20; // 7 MiB: 9.3 MiB of base64 each
 constexpr int picture_count = 5;
 constexpr int locator_count = 2000;
 
@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
     const vt::Key key = bench_key();
 
     const std::string document = make_document();
-    std::printf("document: %.1f MB (%d pictures of %.0f MB as data URLs, %d locators), %d rounds\n",
-                document.size() / 1e6, picture_count, picture_bytes / 1e6, locator_count, rounds);
+    std::printf("document: %.1f MB (%d pictures of %.0f MiB as data URLs, %d locators), %d rounds\n",
+                document.size() / 1e6, picture_count, picture_bytes / 1048576.0, locator_count, rounds);
 
     Runtime runtime;
     app::Dispatcher dispatcher(runtime, [](const std::string&) -> Result<std::vector<std::uint8_t>> {

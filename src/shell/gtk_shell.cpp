@@ -64,6 +64,8 @@ void finish_with(WebKitURISchemeRequest* request, guint status, GBytesPtr bytes,
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The page reads the media type from the headers, which set_http_headers replaces whole.
+    soup_message_headers_append(headers, "Content-Type", content_type);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     if (page_document)
         soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
