@@ -4,6 +4,7 @@
 
 #include "common/responder.hpp"
 #include "common/runtime.hpp"
+#include "http/files.hpp"
 
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -12,7 +13,9 @@ namespace vantor::app {
 
 class Dispatcher {
   public:
-    explicit Dispatcher(Runtime& runtime) : runtime_(runtime) {}
+    // `read_page_file` reads the files that `add_file` registers: only what the page may read.
+    Dispatcher(Runtime& runtime, http::PageFileReader read_page_file)
+        : runtime_(runtime), read_page_file_(std::move(read_page_file)) {}
 
     // False when `name` is not a command of the program (the caller reports "not found"); true
     // when the call was taken, before a task command has run.
@@ -20,6 +23,7 @@ class Dispatcher {
 
   private:
     Runtime& runtime_;
+    http::PageFileReader read_page_file_;
 };
 
 } // namespace vantor::app

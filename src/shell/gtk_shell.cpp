@@ -2,8 +2,10 @@
 // scheme, the page bridge and the event path.
 #include "shell/shell.hpp"
 
+#include "common/answer.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge_events.hpp"
+#include "shell/close_requests.hpp"
 #include "shell/event_plugin.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/info_plugins.hpp"
@@ -11,6 +13,7 @@
 #include "shell/native_plugins.hpp"
 #include "shell/navigation.hpp"
 #include "shell/path_plugin.hpp"
+#include "shell/pending_calls.hpp"
 #include "shell/plugin.hpp"
 #include "shell/plugin_registry.hpp"
 
@@ -18,7 +21,10 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace vantor::shell {
@@ -28,6 +34,8 @@ namespace {
 constexpr const char* scheme_name = "app";
 constexpr const char* origin_prefix = "app://localhost/";
 constexpr std::string_view bulk_prefix = "/__bulk/";
+// How long the application waits, once its window is gone, for commands still at work (a save).
+constexpr std::chrono::seconds finish_limit{30};
 
 // The policy the page document is served with: scripts and styles only from the application's
 // own origin, no inline script or eval; the deployment page may reach an engine over HTTP(S).
@@ -37,20 +45,109 @@ constexpr const char* content_security_policy =
     "base-uri 'none'; form-action 'none'; frame-src 'none'";
 
 
-void finish_with(WebKitURISchemeRequest* request, guint status, std::string body,
+bool is_plugin_call(std::string_view name) { return name.rfind("plugin:", 0) == 0; }
+
+// Runs one of the program's commands (on any thread): answered exactly once, and counted as
+// pending until then, so that the application does not end in the middle of a save.
+void run_command(const CommandHandler& commands, PendingCalls& pending, std::string name,
+                 nlohmann::json args, Responder respond) {
+    Responder once = answer_once(name, std::move(respond), pending.hold());
+    if (!commands || !commands(name, std::move(args), once))
+        once(Error{"command " + name + " not found"});
+}
+
+void finish_with(WebKitURISchemeRequest* request, guint status, GBytesPtr bytes,
                  const char* content_type, bool page_document = false) {
-    auto bytes = bytes_from_string(std::move(body));
     gint64 length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The page reads the media type from the headers, which set_http_headers replaces whole.
+    soup_message_headers_append(headers, "Content-Type", content_type);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     if (page_document)
         soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
     webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish_with(WebKitURISchemeRequest* request, guint status, std::string body,
+                 const char* content_type, bool page_document = false) {
+    finish_with(request, status, bytes_from_string(std::move(body)), content_type, page_document);
+}
+
+// A bulk request's body: one line of JSON, {"args": the other arguments, "bulkKey": name}, then
+// the raw bytes of the argument named by bulkKey. Read through a small buffer, so that neither
+// part is ever moved or zero-filled at its full size.
+struct BulkBody {
+    std::string head;
+    std::string bulk;
+    bool has_bulk = false;
+};
+
+BulkBody read_bulk_body(GInputStream* stream, std::size_t expected) {
+    BulkBody body;
+    if (!stream) return body;
+    constexpr gsize piece = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[piece]);
+    for (;;) {
+        gsize got = 0;
+        if (!g_input_stream_read_all(stream, buffer.get(), piece, &got, nullptr, nullptr)) got = 0;
+        std::string_view chunk(buffer.get(), got);
+        if (!body.has_bulk) {
+            auto newline = chunk.find('\n');
+            body.head.append(chunk.substr(0, newline));
+            if (newline != std::string_view::npos) {
+                body.has_bulk = true;
+                body.bulk.reserve(expected > body.head.size() ? expected - body.head.size() : 0);
+                body.bulk.append(chunk.substr(newline + 1));
+            }
+        } else {
+            body.bulk.append(chunk);
+        }
+        if (got < piece) return body;
+    }
+}
+
+// The arguments of a bulk call, the bulk string moved into place.
+nlohmann::json bulk_args(BulkBody body) {
+    auto head = nlohmann::json::parse(body.head, nullptr, false);
+    nlohmann::json args = nlohmann::json::object();
+    if (!head.is_object()) return args;
+    if (auto it = head.find("args"); it != head.end() && it->is_object()) args = std::move(*it);
+    if (auto key = head.find("bulkKey"); body.has_bulk && key != head.end() && key->is_string())
+        args[key->get<std::string>()] = std::move(body.bulk);
+    return args;
+}
+
+// Finishes a bulk request with its answer. The form says how the body reads: a string answer is
+// its raw UTF-8 text, bytes are sent as they are, any other value as JSON; an error is its text
+// with status 422.
+Responder bulk_responder(std::shared_ptr<WebKitURISchemeRequest> request) {
+    return [request](Result<nlohmann::json> answer) {
+        guint status = 200;
+        const char* type = "application/json";
+        GBytesPtr body;
+        if (!answer) {
+            status = 422;
+            type = "text/plain; charset=utf-8";
+            body = bytes_from_string(answer.error());
+        } else if (answer.value().is_string()) {
+            type = "text/plain; charset=utf-8";
+            body = bytes_from_string(std::move(answer.value().get_ref<std::string&>()));
+        } else if (is_bytes_answer(answer.value())) {
+            type = "application/octet-stream";
+            body = bytes_owning(std::move(answer.value().get_binary()));
+        } else {
+            body = bytes_from_string(answer_json_text(answer.value()));
+        }
+        auto held = std::shared_ptr<GBytes>(body.release(), GBytesUnref{});
+        post_to_ui([request, status, type, held] {
+            finish_with(request.get(), status, GBytesPtr(g_bytes_ref(held.get())), type);
+        });
+    };
 }
 
 } // namespace
@@ -69,6 +166,13 @@ struct Shell::Native final : ShellServices {
     WebKitWebContext* web_context = nullptr;
     bool intercept_close = false;
     std::function<void(const std::string&)> link_opener;
+    std::shared_ptr<PendingCalls> pending = std::make_shared<PendingCalls>();
+    // Work queued for the UI thread checks this before it touches the shell.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    CloseRequests close_requests;
+    bool page_ready = false;   // the page said so, and has not begun to load anew since
+    bool page_running = true;  // its web process lives
+    bool forced_close = false; // the window closed without the page's answer
 
     // ---- services for plug-ins ------------------------------------------------------------
 
@@ -77,6 +181,7 @@ struct Shell::Native final : ShellServices {
     WebKitWebView* web_view() const override { return view; }
     EventSink& events() override { return *event_path; }
     void set_intercept_close(bool on) override { intercept_close = on; }
+    void acknowledge_close(std::uint64_t id) override { close_requests.acknowledge(id); }
     void set_link_opener(std::function<void(const std::string&)> opener) override {
         link_opener = std::move(opener);
     }
@@ -89,15 +194,14 @@ struct Shell::Native final : ShellServices {
 
     // ---- calls from the page ------------------------------------------------------------
 
-    // Routes one call: plug-in operations to their plug-in, everything else to the program's
-    // command handler. Answers exactly once.
+    // Routes one call, on the UI thread: plug-in operations through the capability check to
+    // their plug-in, everything else to the program's command handler. Answers exactly once.
     void route(std::string name, nlohmann::json args, Responder respond) {
-        if (name.rfind("plugin:", 0) == 0) {
-            plugins.call(name, args, std::move(respond));
+        if (is_plugin_call(name)) {
+            plugins.call(name, args, answer_once(name, std::move(respond)));
             return;
         }
-        if (!commands || !commands(name, std::move(args), respond))
-            respond(Error{"command " + name + " not found"});
+        run_command(commands, *pending, std::move(name), std::move(args), std::move(respond));
     }
 
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
@@ -120,6 +224,7 @@ struct Shell::Native final : ShellServices {
         std::string kind = text_property("kind");
         GObjectPtr<JSCContext> js(static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))));
         if (kind == "ready") {
+            page_ready = true;
             if (event_path->set_ready(true)) schedule_flush();
             GObjectPtr<JSCValue> null_value(jsc_value_new_null(js.get()));
             webkit_script_message_reply_return_value(reply, null_value.get());
@@ -139,9 +244,7 @@ struct Shell::Native final : ShellServices {
         auto held_js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref{});
         route(std::move(name), std::move(args), [held_reply, held_js](Result<nlohmann::json> answer) {
             // Serialise where the answer was produced; only the hand-over runs on the UI thread.
-            std::string text = answer ? answer.value().dump(-1, ' ', false,
-                                                            nlohmann::json::error_handler_t::replace)
-                                      : answer.error();
+            std::string text = answer ? answer_json_text(answer.value()) : answer.error();
             bool ok = answer.ok();
             post_to_ui([held_reply, held_js, text = std::move(text), ok] {
                 if (ok) {
@@ -182,75 +285,44 @@ struct Shell::Native final : ShellServices {
                     asset_path == "index.html");
     }
 
-    // A command whose request or answer may be large. The request body is one line of JSON,
-    // {"args": the other arguments, "bulkKey": name}, then the raw UTF-8 bytes of the largest string
-    // argument; a string answer goes back as raw bytes too. The body is read, the arguments put
-    // together, the command run and its answer serialised on a worker: the UI thread only hands
-    // the request over and finishes the response, and no whole document is ever parsed or
-    // escaped as JSON.
+    // A call whose request or answer may be large: a command carrying a project document, or a
+    // plug-in operation answering bytes. The name is the URL's only part; the arguments travel in
+    // the body (see BulkBody), so no path ever appears in a URL. The same table, grants and scope
+    // apply as to the message path. The body is read and the arguments put together on a
+    // worker; a command runs from there, a plug-in operation on the UI thread as always.
     void serve_bulk(WebKitURISchemeRequest* request, std::string encoded_name) {
         const char* method = webkit_uri_scheme_request_get_http_method(request);
         if (!method || std::string_view(method) != "POST") {
             finish_with(request, 405, "", "text/plain");
             return;
         }
-        GCharPtr name(g_uri_unescape_string(encoded_name.c_str(), nullptr));
+        GCharPtr decoded(g_uri_unescape_string(encoded_name.c_str(), nullptr));
+        std::string name = decoded ? decoded.get() : "";
         auto held = std::shared_ptr<WebKitURISchemeRequest>(ref_object(request).release(), GObjectUnref{});
         auto body = std::shared_ptr<GInputStream>(webkit_uri_scheme_request_get_http_body(request),
                                                   GObjectUnref{}); // transfer full
-        auto work = [this, held, body, name = std::string(name ? name.get() : "")]() mutable {
-            run_bulk(held, read_all(body.get()), std::move(name));
+        std::size_t expected = 0;
+        if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request))
+            expected = static_cast<std::size_t>(std::max<goffset>(
+                soup_message_headers_get_content_length(headers), 0));
+        Responder respond = answer_once(name, bulk_responder(held));
+        // The worker holds nothing of the shell's but what it shares: the shell may be gone by
+        // the time it runs.
+        auto work = [body, expected, name, respond, commands = commands, pending = pending,
+                     hold = pending->hold(), alive = std::weak_ptr<int>(alive), self = this]() mutable {
+            auto args = bulk_args(read_bulk_body(body.get(), expected));
+            if (!is_plugin_call(name)) {
+                run_command(commands, *pending, std::move(name), std::move(args), std::move(respond));
+                return;
+            }
+            post_to_ui([alive, self, name = std::move(name), args = std::move(args), respond] {
+                if (alive.lock()) self->plugins.call(name, args, respond);
+            });
         };
         if (background)
             background(std::move(work));
         else
             work();
-    }
-
-    static std::string read_all(GInputStream* stream) {
-        std::string data;
-        if (!stream) return data;
-        constexpr gsize chunk = 4 << 20;
-        for (;;) {
-            std::size_t used = data.size();
-            data.resize(used + chunk);
-            gsize got = 0;
-            if (!g_input_stream_read_all(stream, data.data() + used, chunk, &got, nullptr, nullptr)) got = 0;
-            data.resize(used + got);
-            if (got < chunk) return data;
-        }
-    }
-
-    void run_bulk(std::shared_ptr<WebKitURISchemeRequest> request, std::string body, std::string name) {
-        auto newline = body.find('\n');
-        auto head = nlohmann::json::parse(body.substr(0, newline), nullptr, false);
-        nlohmann::json args = nlohmann::json::object();
-        if (head.is_object() && head.contains("args") && head["args"].is_object()) args = std::move(head["args"]);
-        if (newline != std::string::npos && head.is_object() && head.contains("bulkKey") &&
-            head["bulkKey"].is_string()) {
-            body.erase(0, newline + 1);
-            args[head["bulkKey"].get<std::string>()] = std::move(body);
-        }
-        Responder respond = [request](Result<nlohmann::json> answer) {
-            // A successful answer starts with one character saying how the rest reads: "T" raw
-            // text, "J" JSON. An error is its plain text.
-            bool ok = answer.ok();
-            std::string payload;
-            if (!ok) {
-                payload = answer.error();
-            } else if (answer.value().is_string()) {
-                auto& text = answer.value().get_ref<std::string&>();
-                text.insert(text.begin(), 'T');
-                payload = std::move(text);
-            } else {
-                payload = "J" + answer.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            }
-            post_to_ui([request, ok, payload = std::move(payload)]() mutable {
-                finish_with(request.get(), ok ? 200 : 422, std::move(payload), "text/plain; charset=utf-8");
-            });
-        };
-        if (name.rfind("plugin:", 0) == 0 || !commands || !commands(name, std::move(args), respond))
-            respond(Error{"command " + name + " not found"});
     }
 
     // ---- events to the page -------------------------------------------------------------
@@ -276,12 +348,48 @@ struct Shell::Native final : ShellServices {
 
     // ---- window ----------------------------------------------------------------------------
 
+    // A close asked by the window manager. While the page intercepts closes it asks about
+    // unsaved work first and closes the window itself; but a page that cannot answer (hung, its
+    // web process gone, never ready) must not keep the window open.
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
         auto* self = static_cast<Native*>(data);
         if (!self->intercept_close) return FALSE;
-        // The page asks about unsaved work first and closes the window itself.
-        self->event_path->emit("window-close-requested", nullptr);
+        auto decision = self->close_requests.request(self->page_running, self->page_ready);
+        if (decision.close_now) {
+            self->forced_close = true;
+            return FALSE;
+        }
+        self->event_path->emit("window-close-requested", {{"id", decision.id}});
+        struct Deadline {
+            std::weak_ptr<int> alive;
+            Native* self;
+            std::uint64_t id;
+        };
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(CloseRequests::deadline.count()),
+            [](gpointer p) -> gboolean {
+                auto* deadline = static_cast<Deadline*>(p);
+                Native* self = deadline->self;
+                if (deadline->alive.lock() && self->close_requests.overdue(deadline->id) &&
+                    self->window_widget) {
+                    std::fprintf(stderr, "the page did not take the request to close in time; "
+                                         "closing without it\n");
+                    self->forced_close = true;
+                    gtk_widget_destroy(self->window_widget);
+                }
+                return G_SOURCE_REMOVE;
+            },
+            new Deadline{self->alive, self, decision.id},
+            [](gpointer p) { std::unique_ptr<Deadline>(static_cast<Deadline*>(p)); });
         return TRUE;
+    }
+
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        std::fprintf(stderr, "the page's web process ended\n");
+        self->page_running = false;
+        self->page_ready = false;
+        self->event_path->set_ready(false);
     }
 
     static void on_destroy(GtkWidget*, gpointer data) {
@@ -300,7 +408,11 @@ struct Shell::Native final : ShellServices {
 
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         // A new document has no listeners yet: hold events until it says it is ready.
-        if (event == WEBKIT_LOAD_STARTED) static_cast<Native*>(data)->event_path->set_ready(false);
+        if (event != WEBKIT_LOAD_STARTED) return;
+        auto* self = static_cast<Native*>(data);
+        self->page_ready = false;
+        self->page_running = true; // a new load starts a new web process if the last one ended
+        self->event_path->set_ready(false);
     }
 
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -418,6 +530,7 @@ struct Shell::Native final : ShellServices {
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
         g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
         window_widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window_widget), context.window.title.c_str());
@@ -456,6 +569,9 @@ Shell::Shell(ShellOptions options) : native_(std::make_unique<Native>()) {
 }
 
 Shell::~Shell() {
+    // Services go on emitting events until the runtime stops: they must no longer reach the shell.
+    native_->event_path->attach(nullptr);
+    native_->alive.reset();
     if (native_->web_context) g_object_unref(native_->web_context);
 }
 
@@ -471,7 +587,14 @@ Result<Unit> Shell::run(const Context& context) {
     auto opened = native_->open(context);
     if (!opened) return opened;
     gtk_main();
+    native_->event_path->attach(nullptr);
+    // The window is gone; commands still at work (a save) finish before the application ends.
+    if (!native_->pending->wait_idle(finish_limit))
+        std::fprintf(stderr, "commands still running after %lld s; ending without them\n",
+                     static_cast<long long>(finish_limit.count()));
     return Unit{};
 }
+
+bool Shell::closed_by_force() const { return native_->forced_close; }
 
 } // namespace vantor::shell

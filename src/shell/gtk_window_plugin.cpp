@@ -88,6 +88,12 @@ class WindowPlugin final : public Plugin {
             return json(nullptr);
         }
         if (op == "start_dragging") return start_dragging(window, display);
+        if (op == "acknowledge_close") {
+            auto id = number_arg(args, "id");
+            if (!id) return Error{id.error()};
+            services_->acknowledge_close(static_cast<std::uint64_t>(id.value()));
+            return json(nullptr);
+        }
         if (op == "intercept_close") {
             auto enabled = bool_arg(args, "enabled", true);
             if (!enabled) return Error{enabled.error()};

@@ -68,6 +68,7 @@ class FakeServices final : public ShellServices {
     WebKitWebView* web_view() const override { return nullptr; }
     EventSink& events() override { return sink; }
     void set_intercept_close(bool on) override { intercept_close = on; }
+    void acknowledge_close(std::uint64_t) override {}
     void set_link_opener(std::function<void(const std::string&)> opener) override {
         link_opener = std::move(opener);
     }

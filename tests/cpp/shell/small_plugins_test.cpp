@@ -1,6 +1,6 @@
 // The plug-ins that only answer facts or pass things on: opener, events, path, os.
 #include "fixtures.hpp"
-#include "shell/base64.hpp"
+#include "common/base64.hpp"
 #include "shell/event_plugin.hpp"
 #include "shell/info_plugins.hpp"
 #include "shell/opener_plugin.hpp"

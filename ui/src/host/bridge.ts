@@ -1,8 +1,9 @@
 // Page side of the bridge: calls into the host and the event path back.
 //
 // Small calls travel through the web view's script message handler "vantor", whose reply is the
-// answer's JSON text. Commands that carry whole project documents travel as the body of a POST to
-// the application's own bulk endpoint, so that the host reads and parses them off its UI thread.
+// answer's JSON text. Commands that carry whole project documents, and operations that answer
+// bytes, travel through the application's own bulk endpoint (a POST whose body holds the
+// arguments), so that the host reads, parses and answers them off its UI thread.
 
 import type { AnswerOf, HostCommandName, InvokeArgs } from './commands';
 
@@ -22,7 +23,7 @@ interface MessageHandler {
 interface HostWindow {
   webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
   __vantorHost?: { deliver(batch: Array<[string, unknown]>): void };
-  __vantorTest?: { invoke: typeof call; listen: typeof listen };
+  __vantorTest?: { invoke: typeof call; invokeBulk: typeof invokeBulk; listen: typeof listen };
 }
 
 const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>(['open_vt', 'save_vt']);
@@ -42,10 +43,11 @@ function errorText(e: unknown): string {
   return String(e);
 }
 
-// The largest string argument travels as raw bytes after one line of JSON with the others, and a
-// string answer comes back as plain text: neither side parses or escapes a whole project document
-// as JSON.
-async function invokeBulk<T>(name: string, args: object): Promise<T> {
+// The largest string argument travels as raw bytes after one line of JSON with the others. A string
+// answer comes back as plain text and bytes as an ArrayBuffer: neither side parses or escapes a
+// whole project document or file as JSON.
+/** Calls a host command or plug-in operation through the bulk endpoint; bytes answer an ArrayBuffer. */
+export async function invokeBulk<T>(name: string, args: object = {}): Promise<T> {
   const rest: Record<string, unknown> = { ...args };
   let bulkKey: string | null = null;
   for (const [key, value] of Object.entries(rest)) {
@@ -64,10 +66,12 @@ async function invokeBulk<T>(name: string, args: object): Promise<T> {
     headers: { 'Content-Type': 'application/octet-stream' },
     body,
   });
+  if (!response.ok) throw await response.text();
+  // The media type says how the answer reads: bytes, text as it is, or JSON.
+  const type = response.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/octet-stream')) return (await response.arrayBuffer()) as T;
   const text = await response.text();
-  if (!response.ok) throw text;
-  // The first character says how the answer reads: "T" text as is, "J" JSON.
-  return (text.startsWith('T') ? text.slice(1) : JSON.parse(text.slice(1))) as T;
+  return (type.startsWith('text/plain') ? text : JSON.parse(text)) as T;
 }
 
 // Any command by name, unchecked: the door the end-to-end tests use for the test plug-in.
@@ -120,7 +124,7 @@ export function connectHost(): void {
   const w = window as unknown as HostWindow;
   if (w.__vantorHost) return;
   w.__vantorHost = { deliver };
-  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke: call, listen };
+  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke: call, invokeBulk, listen };
   const h = w.webkit?.messageHandlers?.vantor;
   if (h) void h.postMessage({ kind: 'ready' }).catch(() => undefined);
 }

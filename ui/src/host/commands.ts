@@ -184,6 +184,7 @@ export interface HostCommands {
   'plugin:window|is_maximized': Call<NoArgs, boolean>;
   'plugin:window|start_dragging': Call<NoArgs, null>;
   'plugin:window|intercept_close': Call<{ enabled: boolean }, null>;
+  'plugin:window|acknowledge_close': Call<{ id: number }, null>;
 }
 
 export type HostCommandName = keyof HostCommands;

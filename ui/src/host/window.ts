@@ -18,7 +18,14 @@ export const startDraggingWindow = (): Promise<null> => invoke('plugin:window|st
 export const interceptClose = (enabled: boolean): Promise<null> =>
   invoke('plugin:window|intercept_close', { enabled });
 
-/** Calls `handler` for every close the window manager asks while closes are intercepted. */
+/**
+ * Calls `handler` for every close the window manager asks while closes are intercepted. Each
+ * request is acknowledged first, before the handler may ask the user anything: a request left
+ * unacknowledged for five seconds closes the window without the page.
+ */
 export function onCloseRequested(handler: () => void): () => void {
-  return listen('window-close-requested', () => handler());
+  return listen<{ id: number } | null>('window-close-requested', (e) => {
+    if (e.payload) invoke('plugin:window|acknowledge_close', { id: e.payload.id }).catch((error: unknown) => console.error(error));
+    handler();
+  });
 }
