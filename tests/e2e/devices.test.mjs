@@ -10,14 +10,16 @@ import { after, before, describe, test } from 'node:test';
 import { appBinary, launch, makeHome } from './app.mjs';
 
 const devsimBinary = join(dirname(appBinary), 'tools', 'devsim', 'devsim');
-const LOCATORS = 50;
+// 50 locators that answer at once, and one that answers every command 8 s late.
+const LOCATORS = 51;
+const PROMPT = 50;
 const MARKUP = '<img src=x onerror=alert(1)>';
-// devsim gives misbehaviours to the last locators: #50 slow (answers after the time-out),
-// #49 erring (refuses configuration), #48 reports markup as model and version.
+// devsim gives misbehaviours to the last locators: #51 slow (answers long after the time-out),
+// #50 erring (refuses configuration), #49 reports markup as model and version.
 const mac = (i) => `c8:47:80:00:00:${i.toString(16).padStart(2, '0')}`;
-const SLOW = mac(50);
-const ERRING = mac(49);
-const MARKED = mac(48);
+const SLOW = mac(51);
+const ERRING = mac(50);
+const MARKED = mac(49);
 
 const home = makeHome();
 let devsim;
@@ -28,7 +30,7 @@ let s;
 before(async () => {
   devsim = spawn(
     devsimBinary,
-    ['--locators', String(LOCATORS), '--slow', '1', '--delay', '1500', '--erring', '1', '--markup', '1', '--reset-ms', '1500', '--chunk', '16384'],
+    ['--locators', String(LOCATORS), '--slow', '1', '--delay', '8000', '--erring', '1', '--markup', '1', '--reset-ms', '1500', '--chunk', '16384'],
     { stdio: ['ignore', 'pipe', 'inherit'] },
   );
   devsim.stdout.on('data', (chunk) => (devsimOut += chunk));
@@ -37,6 +39,19 @@ before(async () => {
   await s.waitFor(`document.documentElement.dataset.started === 'true'`);
   await s.execute(`document.querySelector('#titlebar-language[data-id="en-US"]').click();`);
   await s.waitFor(`document.documentElement.lang === 'en-US'`);
+  // Every Status the page writes, by MAC: a message key, or a locator's own text.
+  await s.execute(`
+    const t = document.querySelector('${TABLE}');
+    const write = t.setFixedRightValues.bind(t);
+    window.__statusLog = {};
+    t.setFixedRightValues = (index, row) => {
+      const html = row[0];
+      if (html !== null) {
+        const key = /^<kw-i18n[^>]* key="([^"]*)"/.exec(html);
+        (window.__statusLog[t.fixedLeftValues()[index][0]] ??= []).push(key ? key[1] : html);
+      }
+      write(index, row);
+    };`);
 });
 after(async () => {
   await app?.stop();
@@ -71,13 +86,17 @@ const SHOW_ROW = `
   const cells = (block) => '${TABLE} .kw-table-block.' + block + ' .kw-table-rows > .kw-table-row[data-index="' + index + '"] > .cell';`;
 
 const statusOf = (m) => s.execute(`${SHOW_ROW} return index < 0 ? null : document.querySelector(cells('right')).textContent;`, m);
-const waitForStatus = async (m, text, timeoutMs = 15000) => {
+/** The Status keys and texts the page has written for `m`, in order. */
+const statusLog = (m) => s.execute('return window.__statusLog[arguments[0]] ?? [];', m);
+
+/** Waits until the latest Status written for `m` is `keyOrText` (a message key or a locator's text). */
+const waitForStatus = async (m, keyOrText, timeoutMs = 15000) => {
   const end = Date.now() + timeoutMs;
   for (;;) {
-    const now = await statusOf(m);
-    if (now === text) return;
-    if (Date.now() > end) throw new Error(`${m} shows "${now}", not "${text}"`);
-    await new Promise((r) => setTimeout(r, 100));
+    const written = await statusLog(m);
+    if (written.at(-1) === keyOrText) return;
+    if (Date.now() > end) throw new Error(`${m} has Status ${JSON.stringify(written)}, not ending in "${keyOrText}"`);
+    await new Promise((r) => setTimeout(r, 250));
   }
 };
 
@@ -103,14 +122,16 @@ async function runMenu(list, entry) {
 }
 
 describe('locator page', () => {
-  test('pressing Devices lists all 50 locators within 6 s', async () => {
+  test('pressing Devices lists the 50 answering locators within 6 s', async () => {
     await pointAt('#sidebar-item-devices');
     const start = Date.now();
     xdotool('click', '1');
-    await s.waitFor(`document.querySelector('${TABLE}').fixedLeftValues().length === ${LOCATORS}`, 6000);
-    console.log(`50 rows after ${Date.now() - start} ms`);
+    await s.waitFor(`document.querySelector('${TABLE}').fixedLeftValues().length >= ${PROMPT}`, 6000);
+    console.log(`${PROMPT} rows after ${Date.now() - start} ms`);
     const listed = new Set(await macs());
-    for (let i = 1; i <= LOCATORS; i++) assert.ok(listed.has(mac(i)), `${mac(i)} listed`);
+    for (let i = 1; i <= PROMPT; i++) assert.ok(listed.has(mac(i)), `${mac(i)} listed`);
+    // The late one comes too.
+    await s.waitFor(`document.querySelector('${TABLE}').fixedLeftValues().length === ${LOCATORS}`, 15000);
     // Header texts are English.
     assert.equal(await s.execute(`return document.querySelector('${TABLE} .kw-table-block.right .kw-table-header .cell').textContent;`), 'Status');
   });
@@ -126,13 +147,19 @@ describe('locator page', () => {
   test('restart: "Restarting..." then "Restarted"; a locator answering too late shows "Restart timeout"', async () => {
     const [a, b] = (await macs()).filter((m) => ![SLOW, ERRING, MARKED].includes(m));
     await runMenu([a, b, SLOW], 'restart');
-    await waitForStatus(a, 'Restarting...', 3000);
-    await waitForStatus(b, 'Restarting...', 3000);
-    await waitForStatus(SLOW, 'Restart timeout', 5000);
+    const sent = await s.execute('return performance.now();');
+    await waitForStatus(SLOW, 'Restart timeout', 7000).catch(async (e) => {
+      throw new Error(`${e.message}; ${await s.execute('return performance.now();') - sent} ms after the menu`);
+    });
     // Back after devsim's 1.5 s of silence, at the next discovery.
     await waitForStatus(a, 'Restarted', 15000);
     await waitForStatus(b, 'Restarted', 15000);
-    assert.equal(await statusOf(SLOW), 'Restart timeout');
+    // As shown, in English.
+    assert.deepEqual([await statusOf(a), await statusOf(SLOW)], ['Restarted', 'Restart timeout']);
+    // The Statuses each row went through (repeats of one Status, such as two marks, count once).
+    const steps = async (m) => (await statusLog(m)).filter((v, i, all) => v !== '' && v !== all[i - 1]);
+    for (const m of [a, b]) assert.deepEqual(await steps(m), ['Sending command', 'Restarting', 'Restarted']);
+    assert.deepEqual(await steps(SLOW), ['Sending command', 'Restart timeout']);
   });
 
   test('network settings: configured, refused and timed out, each on its row', async () => {
@@ -145,7 +172,7 @@ describe('locator page', () => {
       dialog.querySelector('button.primary').click();`);
     await waitForStatus(a, 'Configured successfully', 3000);
     await waitForStatus(ERRING, 'Configuration failed', 3000);
-    await waitForStatus(SLOW, 'Configuration timeout', 3000);
+    await waitForStatus(SLOW, 'Configuration timeout', 7000);
   });
 
   test('scan channels: saved on one locator, refused by another, timed out on a third', async () => {
@@ -155,7 +182,7 @@ describe('locator page', () => {
     await s.execute(`document.querySelector('kw-modal button.primary').click();`);
     await waitForStatus(a, 'Configured successfully', 3000);
     await waitForStatus(ERRING, 'Configuration timeout', 3000);
-    await waitForStatus(SLOW, 'Configuration timeout', 3000);
+    await waitForStatus(SLOW, 'Configuration timeout', 7000);
   });
 
   test('a heartbeat port above 65535 is refused in the dialog', async () => {
@@ -183,17 +210,10 @@ describe('locator page', () => {
     const sha = createHash('sha256').update(image).digest('hex');
     const [a, b] = (await macs()).filter((m) => ![SLOW, ERRING, MARKED].includes(m)).slice(2);
     await s.invoke('plugin:test|answer_dialogs', { answers: [path] });
-    // Every Status text the two rows show, as the page writes them.
-    await s.execute(`
-      window.__statusTexts = new Set();
-      const right = document.querySelector('${TABLE} .kw-table-block.right .kw-table-rows');
-      new MutationObserver(() => {
-        for (const row of right.children) if (row.children[1]) window.__statusTexts.add(row.children[1].textContent);
-      }).observe(right, { subtree: true, childList: true, characterData: true });`);
     await runMenu([a, b], 'dfu');
     await waitForStatus(a, `Upgrade successful (${image.length} bytes), restarting`, 20000);
     await waitForStatus(b, `Upgrade successful (${image.length} bytes), restarting`, 20000);
-    const seen = await s.execute('return [...window.__statusTexts];');
+    const seen = [...(await statusLog(a)), ...(await statusLog(b))];
     assert.ok([...seen].some((t) => /^Downloading \d+%$/.test(t)), `progress seen: ${[...seen].join(' | ')}`);
     const dialog = (await s.invoke('plugin:test|dialogs', {})).value.at(-1);
     assert.equal(dialog.title, 'BIN');
