@@ -143,4 +143,8 @@ export const deDE: MessageTable = {
 
   // Locator management
   'context-menu-image': 'Firmware-Abbild',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'Die Höhe muss in Metern mit höchstens einer Nachkommastelle angegeben werden',
+  'Height must be between -3276.8 and 3276.7 m': 'Die Höhe muss zwischen -3276,8 und 3276,7 m liegen',
 };

@@ -141,6 +141,10 @@ export const enUS = {
 
   // Locator management
   'context-menu-image': 'Firmware Image',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'Height must be in metres with at most one decimal',
+  'Height must be between -3276.8 and 3276.7 m': 'Height must be between -3276.8 and 3276.7 m',
 } as const;
 
 /** Every key of the dictionary. */

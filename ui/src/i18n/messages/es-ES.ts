@@ -143,4 +143,8 @@ export const esES: MessageTable = {
 
   // Locator management
   'context-menu-image': 'Imagen de firmware',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'La altura debe indicarse en metros con un decimal como máximo',
+  'Height must be between -3276.8 and 3276.7 m': 'La altura debe estar entre -3276,8 y 3276,7 m',
 };

@@ -143,4 +143,8 @@ export const frFR: MessageTable = {
 
   // Locator management
   'context-menu-image': 'Image du micrologiciel',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'La hauteur doit être en mètres avec au plus une décimale',
+  'Height must be between -3276.8 and 3276.7 m': 'La hauteur doit être comprise entre -3276,8 et 3276,7 m',
 };

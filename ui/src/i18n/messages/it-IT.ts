@@ -143,4 +143,8 @@ export const itIT: MessageTable = {
 
   // Locator management
   'context-menu-image': 'Immagine firmware',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'L\'altezza deve essere in metri con al massimo un decimale',
+  'Height must be between -3276.8 and 3276.7 m': 'L\'altezza deve essere compresa tra -3276,8 e 3276,7 m',
 };

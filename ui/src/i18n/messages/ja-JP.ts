@@ -142,4 +142,8 @@ export const jaJP: MessageTableWithoutRestartNotice = {
 
   // Locator management
   'context-menu-image': 'ファームウェアイメージ',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '高さは小数点以下1桁までのメートルで入力してください',
+  'Height must be between -3276.8 and 3276.7 m': '高さは -3276.8 ～ 3276.7 m の範囲で入力してください',
 };

@@ -141,4 +141,8 @@ export const koKR: MessageTableWithoutRestartNotice = {
 
   // Locator management
   'context-menu-image': '펌웨어 이미지',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '높이는 소수점 이하 한 자리까지의 미터 단위로 입력하세요',
+  'Height must be between -3276.8 and 3276.7 m': '높이는 -3276.8 ~ 3276.7 m 사이여야 합니다',
 };

@@ -143,4 +143,8 @@ export const ruRU: MessageTable = {
 
   // Locator management
   'context-menu-image': 'Образ прошивки',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'Высота указывается в метрах, не более одного знака после запятой',
+  'Height must be between -3276.8 and 3276.7 m': 'Высота должна быть от -3276,8 до 3276,7 м',
 };

@@ -141,4 +141,8 @@ export const zhCN: MessageTable = {
 
   // Locator management
   'context-menu-image': '固件镜像',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '高度须以米为单位，最多一位小数',
+  'Height must be between -3276.8 and 3276.7 m': '高度须在 -3276.8 到 3276.7 米之间',
 };

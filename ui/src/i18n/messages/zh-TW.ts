@@ -141,4 +141,8 @@ export const zhTW: MessageTable = {
 
   // Locator management
   'context-menu-image': '韌體映像',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '高度須以公尺為單位，最多一位小數',
+  'Height must be between -3276.8 and 3276.7 m': '高度須介於 -3276.8 到 3276.7 公尺之間',
 };
