@@ -30,6 +30,10 @@ export interface FakeHostConfig {
   storeError?: string;
   dialogs?: { open?: Array<string | null>; save?: Array<string | null> };
   maximized?: boolean;
+  /** Project files by path: the document text `open_vt` answers. */
+  vtFiles?: Record<string, string>;
+  /** Every `save_vt` fails with this error. */
+  saveVtError?: string;
 }
 
 export interface FakeHost {
@@ -43,6 +47,8 @@ export interface FakeHost {
     ready?: boolean;
   };
   emit(event: string, payload: unknown): void;
+  /** Project files by path, as `save_vt` left them. */
+  vtFiles: Map<string, string>;
 }
 
 /** The page's window as the tests see it. */
