@@ -121,7 +121,7 @@ int run(Runtime& runtime, const RunOptions& options) {
 #ifdef VANTOR_TEST_HOOKS
     shell.add_plugin(shell::make_test_plugin(seam));
 #endif
-    auto dispatcher = std::make_shared<Dispatcher>(runtime);
+    auto dispatcher = std::make_shared<Dispatcher>(runtime, options.project_path);
     shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
         return dispatcher->dispatch(name, std::move(args), std::move(respond));
     });

@@ -160,5 +160,15 @@ TEST_F(DispatcherTest, CoverageAnswerCarriesOnlyFiniteNumbers) {
     EXPECT_EQ(answer.value().dump().find("null"), std::string::npos);
 }
 
+TEST_F(DispatcherTest, AnswersTheProjectPathGivenAtStartOrNull) {
+    EXPECT_EQ(answer_of("start_project_path", json::object()).value(), json(nullptr));
+    Dispatcher with_path{runtime, "/srv/site.vt"};
+    std::optional<Result<json>> answer;
+    EXPECT_TRUE(with_path.dispatch("start_project_path", json::object(),
+                                   [&answer](Result<json> a) { answer = std::move(a); }));
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(answer->value(), json("/srv/site.vt"));
+}
+
 } // namespace
 } // namespace vantor::app

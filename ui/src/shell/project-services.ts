@@ -5,6 +5,7 @@
 
 import { showMessageDialog } from '../components/dialogs';
 import type { KwModal } from '../components/kw-modal';
+import { getStartProjectPath } from '../host/app';
 import { invoke } from '../host/bridge';
 import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
@@ -100,9 +101,23 @@ export function historyHooks(app: App, redrawHeatmap: () => void): HistoryHooks 
 }
 
 /**
+ * Starts the application's project: the project file named on the command line, asked of the host
+ * once, or a new project when none was named or it cannot be asked.
+ */
+export async function startUpProject(lifecycle: Pick<ProjectLifecycle, 'startUp'>): Promise<void> {
+  let path: string | null = null;
+  try {
+    path = await getStartProjectPath();
+  } catch (e) {
+    console.error('the project named at start could not be asked for', e);
+  }
+  await lifecycle.startUp(path ?? undefined);
+}
+
+/**
  * Makes the application's project lifecycle: the projects it opens come from `createProject`, and
  * the `App` holds each project and its history while they are open. Start-up is the caller's:
- * `startUp()` on the answer.
+ * `startUpProject` on the answer.
  */
 export function installProjectLifecycle<P extends StageProject & CurrentProject>(
   app: App,

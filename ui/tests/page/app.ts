@@ -34,6 +34,8 @@ export interface FakeHostConfig {
   vtFiles?: Record<string, string>;
   /** Every `save_vt` fails with this error. */
   saveVtError?: string;
+  /** The project file named on the command line. */
+  startProjectPath?: string;
 }
 
 export interface FakeHost {

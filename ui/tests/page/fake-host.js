@@ -88,6 +88,7 @@
 
   function invoke(name, args) {
     calls.push({ name, args });
+    if (name === 'start_project_path') return config.startProjectPath ?? null;
     const match = /^plugin:([^|]+)\|(.+)$/.exec(name);
     const operation = match && plugins[match[1]] && plugins[match[1]][match[2]];
     if (!operation) throw `unknown command ${name}`;

@@ -146,3 +146,38 @@ describe('project lifecycle in the page', () => {
     expect(await recentList(page)).toEqual([other, SITE]);
   });
 });
+
+describe('the project named at start', () => {
+  async function startWith(host: FakeHostConfig): Promise<Page> {
+    const page = await open({ host });
+    await page.evaluate(() => {
+      const { installLifecycle, startUpProject } = (window as unknown as TestWindow).__vantor;
+      void startUpProject(installLifecycle());
+    });
+    return page;
+  }
+
+  it('opens the file named at start and lists it first', async () => {
+    const page = await startWith({
+      startProjectPath: SITE,
+      vtFiles: { [SITE]: JSON.stringify({ id: 'p', name: 'Site', floors: [] }) },
+      stores: { 'store.json': { recentProjects: ['/old.vt', SITE] } },
+    });
+    await page.waitForFunction(() => document.querySelector('#titlebar-recent-projects > *')?.textContent === '/home/u/Documents/site.vt');
+    expect(await filePath(page)).toBe(SITE);
+    expect(await recentList(page)).toEqual([SITE, '/old.vt']);
+  });
+
+  it('reports a file that cannot be opened over a new project and leaves the recent list alone', async () => {
+    const page = await startWith({ startProjectPath: '/gone.vt', stores: { 'store.json': { recentProjects: ['/old.vt'] } } });
+    await page.waitForSelector('kw-modal .footer button');
+    expect(await message(page)).toBe('Failed to open project');
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.project?.vtData.name)).toBe(
+      'Untitled Project',
+    );
+    expect(await filePath(page)).toBe(null);
+    await press(page, 'OK');
+    await modalGone(page);
+    expect(await recentList(page)).toEqual(['/old.vt']);
+  });
+});
