@@ -26,12 +26,15 @@ export function makeHome({ passphrase } = {}) {
   return { root, env };
 }
 
-/** Launches the application with `env`, waits for its page, and returns {session, stop}. */
-export async function launch(env, driverOptions = {}) {
+/**
+ * Launches the application with `env` and the command-line arguments `args`, waits for its page,
+ * and returns {session, stop}.
+ */
+export async function launch(env, driverOptions = {}, args = []) {
   const driver = await Driver.start(env, driverOptions);
   let session;
   try {
-    session = await Session.open(driver, appBinary);
+    session = await Session.open(driver, appBinary, args);
     await session.waitFor('window.__vantorTest !== undefined');
   } catch (e) {
     await driver.stop();
