@@ -123,6 +123,11 @@ asio::awaitable<std::optional<Answer>> run_task(Services with, TaskBody body, js
 } // namespace
 
 bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
+    // Takes no arguments: the project file to open at start, or null.
+    if (name == "start_project_path") {
+        respond(start_project_path_ ? json(*start_project_path_) : json(nullptr));
+        return true;
+    }
     if (name == "generate_coverage_points") {
         respond(run_generate_coverage_points(args));
         return true;

@@ -125,7 +125,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     // page could read itself.
     auto dispatcher = std::make_shared<Dispatcher>(runtime, [scope](const std::string& path) {
         return shell::read_file_in_scope(*scope, path);
-    });
+    }, options.project_path);
     shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
         return dispatcher->dispatch(name, std::move(args), std::move(respond));
     });

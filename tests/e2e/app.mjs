@@ -29,12 +29,13 @@ export function makeHome({ passphrase } = {}) {
 /**
  * Launches the application with `env`, waits for its page, and returns {session, stop}.
  * `binary` stands in for the application (a wrapper that runs it); the rest goes to the driver.
+ * `args` are the application's command-line arguments.
  */
-export async function launch(env, { binary = appBinary, ...driverOptions } = {}) {
+export async function launch(env, { binary = appBinary, ...driverOptions } = {}, args = []) {
   const driver = await Driver.start(env, driverOptions);
   let session;
   try {
-    session = await Session.open(driver, binary);
+    session = await Session.open(driver, binary, args);
     await session.waitFor('window.__vantorTest !== undefined');
   } catch (e) {
     await driver.stop();

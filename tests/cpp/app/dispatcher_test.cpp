@@ -222,5 +222,19 @@ TEST_F(DispatcherTest, HttpInfoReachesThePageWithThePortFirst) {
     EXPECT_TRUE(parsed["local_addrs"].is_array());
 }
 
+TEST_F(DispatcherTest, AnswersTheProjectPathGivenAtStartOrNull) {
+    EXPECT_EQ(answer_of("start_project_path", json::object()).value(), json(nullptr));
+    Dispatcher with_path{runtime,
+                         [scope = scope](const std::string& path) {
+                             return shell::read_file_in_scope(*scope, path);
+                         },
+                         "/srv/site.vt"};
+    std::optional<Result<json>> answer;
+    EXPECT_TRUE(with_path.dispatch("start_project_path", json::object(),
+                                   [&answer](Result<json> a) { answer = std::move(a); }));
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(answer->value(), json("/srv/site.vt"));
+}
+
 } // namespace
 } // namespace vantor::app

@@ -107,6 +107,7 @@ export interface HostCommands {
   broadcast_udp: Call<{ data: number[] }, null>;
   add_file: Call<{ filename: string; path: string }, null>;
   get_http_info: Call<NoArgs, HttpInfo>;
+  start_project_path: Call<NoArgs, string | null>;
   generate_coverage_points: Call<{ locatorPoint: Point3d; rotate: Rotate; availableAngle: number }, Point3d[]>;
 
   'plugin:app|name': Call<NoArgs, string>;

@@ -50,9 +50,19 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     return this.current?.history;
   }
 
-  /** Makes the new-project document's project without asking. */
-  async startUp(): Promise<void> {
-    await this.replace(newProjectDocument(), undefined);
+  /**
+   * Makes the project the application starts with, without asking: the project file at `path`
+   * when there is one and it can be opened, else the new-project document's project, over which a
+   * path that could not be opened is then reported.
+   */
+  async startUp(path?: string): Promise<void> {
+    const document = path === undefined ? undefined : await this.read(path);
+    if (path === undefined || document === undefined) {
+      await this.replace(newProjectDocument(), undefined);
+      if (path !== undefined) await this.options.services.showFailure('Failed to open project');
+      return;
+    }
+    await this.opened(document, path);
   }
 
   /** True when a new project replaced the open one. */
@@ -76,20 +86,12 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
         filters: [{ name: PROJECT_FILTER.name, extensions: [...PROJECT_FILTER.extensions] }],
       }));
     if (chosen === null) return false;
-    let document: ProjectDocument;
-    try {
-      document = parseDocument(await services.openVt(chosen));
-    } catch (e) {
-      console.error(`opening ${chosen} failed`, e);
+    const document = await this.read(chosen);
+    if (document === undefined) {
       await services.showFailure('Failed to open project');
       return false;
     }
-    await this.replace(document, chosen);
-    try {
-      await services.addRecent(chosen);
-    } catch (e) {
-      console.error('recent projects could not be updated', e);
-    }
+    await this.opened(document, chosen);
     return true;
   }
 
@@ -98,6 +100,26 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     const history = this.current?.history;
     if (!history?.dirty()) return true;
     return this.options.services.askUnsavedChanges(() => history.save());
+  }
+
+  /** The project document in the file at `path`; none when it cannot be read or is no project. */
+  private async read(path: string): Promise<ProjectDocument | undefined> {
+    try {
+      return parseDocument(await this.options.services.openVt(path));
+    } catch (e) {
+      console.error(`opening ${path} failed`, e);
+      return undefined;
+    }
+  }
+
+  /** Shows the document read from `path` as the open project and puts the path first in the recent list. */
+  private async opened(document: ProjectDocument, path: string): Promise<void> {
+    await this.replace(document, path);
+    try {
+      await this.options.services.addRecent(path);
+    } catch (e) {
+      console.error('recent projects could not be updated', e);
+    }
   }
 
   private async replace(document: ProjectDocument, filePath: string | undefined): Promise<void> {

@@ -5,6 +5,7 @@
 
 import { showMessageDialog } from '../components/dialogs';
 import type { KwModal } from '../components/kw-modal';
+import { getStartProjectPath } from '../host/app';
 import { invoke } from '../host/bridge';
 import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
@@ -72,9 +73,9 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
 
 export function projectServices(recent: RecentProjects): LifecycleServices {
   return {
-    openVt: (path) => invoke<string>('open_vt', { path }),
+    openVt: (path) => invoke('open_vt', { path }),
     saveVt: async (path, data) => {
-      await invoke<null>('save_vt', { path, data });
+      await invoke('save_vt', { path, data });
     },
     openDialog: (options) => openDialog(options),
     saveDialog: (defaultPath) => saveDialog({ defaultPath }),
@@ -100,9 +101,23 @@ export function historyHooks(app: App, redrawHeatmap: () => void): HistoryHooks 
 }
 
 /**
+ * Starts the application's project: the project file named on the command line, asked of the host
+ * once, or a new project when none was named or it cannot be asked.
+ */
+export async function startUpProject(lifecycle: Pick<ProjectLifecycle, 'startUp'>): Promise<void> {
+  let path: string | null = null;
+  try {
+    path = await getStartProjectPath();
+  } catch (e) {
+    console.error('the project named at start could not be asked for', e);
+  }
+  await lifecycle.startUp(path ?? undefined);
+}
+
+/**
  * Makes the application's project lifecycle: the projects it opens come from `createProject`, and
  * the `App` holds each project and its history while they are open. Start-up is the caller's:
- * `startUp()` on the answer.
+ * `startUpProject` on the answer.
  */
 export function installProjectLifecycle<P extends StageProject & CurrentProject>(
   app: App,

@@ -37,6 +37,8 @@ export interface FakeHostConfig {
   /** Paths that `add_file` fails to read. */
   unreadable?: string[];
   httpPort?: number;
+  /** The project file named on the command line. */
+  startProjectPath?: string;
 }
 
 export interface FakeHost {

@@ -88,6 +88,7 @@
 
   // The host's own commands, answered the way the host would; the tests read what was sent.
   const commands = {
+    start_project_path: () => config.startProjectPath ?? null,
     send_udp: () => null,
     broadcast_udp: () => null,
     add_file: ({ path }) => {

@@ -11,7 +11,7 @@ import { COMMANDS } from '../../src/shell/commands';
 import { buildFrame } from '../../src/shell/frame/build';
 import { attachButtonRouting } from '../../src/shell/routing';
 import { start } from '../../src/start';
-import { installProjectLifecycle } from '../../src/shell/project-services';
+import { installProjectLifecycle, startUpProject } from '../../src/shell/project-services';
 import { FakeStage } from '../unit/fake-stage';
 
 const harness = {
@@ -29,6 +29,7 @@ const harness = {
   /** Gives the started application a lifecycle whose projects have a stage without a scene graph. */
   installLifecycle: () =>
     installProjectLifecycle(harness.app, (document, filePath) => new FakeStage(document, filePath), () => undefined),
+  startUpProject,
 };
 
 export type Harness = typeof harness;

@@ -22,6 +22,11 @@ async function edit(page: Page): Promise<void> {
   await page.waitForSelector('#titlebar-controls-close.dirty');
 }
 
+/** The file path of the open project (a `FakeStage`), null when it has none. */
+const filePath = (page: Page) =>
+  page.evaluate(() => ((window as unknown as TestWindow).__vantor.app.project as { filePath?: string } | undefined)?.filePath ?? null);
+const recentList = (page: Page) => page.$$eval('#titlebar-recent-projects > *', (e) => e.map((x) => x.textContent));
+
 async function menu(page: Page, id: string): Promise<void> {
   await page.click('.app-menu-button');
   await page.click(`#${id}`);
@@ -109,5 +114,70 @@ describe('project lifecycle in the page', () => {
     await press(page, 'OK');
     await modalGone(page);
     expect(await page.$$eval('#titlebar-recent-projects > *', (e) => e.map((x) => x.textContent))).toEqual([SITE, '/gone.vt']);
+  });
+
+  it('runs save as, save, new and open from their keys', async () => {
+    const other = '/home/u/Documents/other.vt';
+    const page = await openWithProject({
+      dialogs: { save: ['/home/u/Documents/site'], open: [other] },
+      vtFiles: { [other]: JSON.stringify({ id: 'o', name: 'Other', floors: [] }) },
+    });
+    await edit(page);
+    await page.keyboard.press('Control+Shift+S');
+    await page.waitForSelector('#titlebar-controls-close:not(.dirty)');
+    expect(await filePath(page)).toBe(SITE);
+
+    await edit(page);
+    await page.keyboard.press('Control+s');
+    await page.waitForSelector('#titlebar-controls-close:not(.dirty)');
+    const saves = await page.evaluate(() =>
+      (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'save_vt').map((c) => c.args['path']),
+    );
+    expect(saves).toEqual([SITE, SITE]);
+
+    await page.keyboard.press('Control+n');
+    await page.waitForFunction(
+      () => ((window as unknown as TestWindow).__vantor.app.project as { filePath?: string } | undefined)?.filePath === undefined,
+    );
+    await page.keyboard.press('Control+o');
+    await page.waitForFunction(() => (window as unknown as TestWindow).__vantor.app.project?.vtData.name === 'Other');
+    expect(await filePath(page)).toBe(other);
+    expect(await page.$$('kw-modal')).toEqual([]);
+    expect(await recentList(page)).toEqual([other, SITE]);
+  });
+});
+
+describe('the project named at start', () => {
+  async function startWith(host: FakeHostConfig): Promise<Page> {
+    const page = await open({ host });
+    await page.evaluate(() => {
+      const { installLifecycle, startUpProject } = (window as unknown as TestWindow).__vantor;
+      void startUpProject(installLifecycle());
+    });
+    return page;
+  }
+
+  it('opens the file named at start and lists it first', async () => {
+    const page = await startWith({
+      startProjectPath: SITE,
+      vtFiles: { [SITE]: JSON.stringify({ id: 'p', name: 'Site', floors: [] }) },
+      stores: { 'store.json': { recentProjects: ['/old.vt', SITE] } },
+    });
+    await page.waitForFunction(() => document.querySelector('#titlebar-recent-projects > *')?.textContent === '/home/u/Documents/site.vt');
+    expect(await filePath(page)).toBe(SITE);
+    expect(await recentList(page)).toEqual([SITE, '/old.vt']);
+  });
+
+  it('reports a file that cannot be opened over a new project and leaves the recent list alone', async () => {
+    const page = await startWith({ startProjectPath: '/gone.vt', stores: { 'store.json': { recentProjects: ['/old.vt'] } } });
+    await page.waitForSelector('kw-modal .footer button');
+    expect(await message(page)).toBe('Failed to open project');
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.project?.vtData.name)).toBe(
+      'Untitled Project',
+    );
+    expect(await filePath(page)).toBe(null);
+    await press(page, 'OK');
+    await modalGone(page);
+    expect(await recentList(page)).toEqual(['/old.vt']);
   });
 });

@@ -30,9 +30,14 @@ beforeEach(async () => {
   services = new FakeServices();
   services.disk.set(SITE, serializeDocument(fixtureDocument()));
   hooks = new FakeHooks();
+  lifecycle = makeLifecycle();
+  await lifecycle.startUp();
+});
+
+function makeLifecycle(): ProjectLifecycle<FakeStage> {
   stages = [];
   held = [];
-  lifecycle = new ProjectLifecycle<FakeStage>({
+  return new ProjectLifecycle<FakeStage>({
     services,
     hooks,
     createProject: (document, filePath) => {
@@ -42,8 +47,7 @@ beforeEach(async () => {
     },
     opened: (p, history) => held.push([p, history !== undefined, hooks.historyChanges]),
   });
-  await lifecycle.startUp();
-});
+}
 
 afterEach(() => {
   vi.useRealTimers();
@@ -72,6 +76,34 @@ describe('start-up and new project', () => {
       [stages[1], false, 1],
       [stages[1], true, 1],
     ]);
+  });
+
+  it('starts with the project file given at start: its path, its first floor, first in the recent list', async () => {
+    lifecycle = makeLifecycle();
+    await lifecycle.startUp(SITE);
+    expect(stages).toHaveLength(1);
+    expect(project().filePath).toBe(SITE);
+    expect(project().floor?.id).toBe('f1');
+    expect(lifecycle.history!.dirty()).toBe(false);
+    expect(services.recent).toEqual([[SITE, undefined]]);
+    expect(services.failures).toEqual([]);
+  });
+
+  it.each([
+    ['a missing file', undefined],
+    ['a file that holds no project', '[1,2]'],
+  ])('starts with a new project and reports %s given at start over it', async (_, text) => {
+    if (text !== undefined) services.disk.set('/p/bad.vt', text);
+    lifecycle = makeLifecycle();
+    const shownOver: Array<string | undefined> = [];
+    vi.spyOn(services, 'showFailure').mockImplementation(async () => {
+      shownOver.push(lifecycle.history?.project.vtData.name);
+    });
+    await lifecycle.startUp('/p/bad.vt');
+    expect(shownOver).toEqual(['Untitled Project']);
+    expect(project().filePath).toBeUndefined();
+    expect(services.unsavedAsked).toBe(0);
+    expect(services.recent).toEqual([]);
   });
 
   it('drops the old history with its open coalescing window', async () => {
