@@ -6,6 +6,7 @@ import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
 import { LANGUAGES } from './i18n/languages';
+import { startEditor } from './editor/start';
 import { installEditHandlers } from './shell/edit-handlers';
 import { buildAxesButtons } from './shell/frame/axes';
 import { buildSidebar } from './shell/frame/sidebar';
@@ -38,6 +39,7 @@ async function start(): Promise<void> {
 
   await documentReady();
   attachButtonRouting(document);
+  await startEditor();
   // Lets tests and automation know that the frame is built and routed.
   document.documentElement.dataset['started'] = 'true';
 }

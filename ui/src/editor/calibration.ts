@@ -151,7 +151,7 @@ export class Calibration {
     const curr = { floorId: floor.id, index, scaleX: prev.scaleX * k, scaleY: prev.scaleY * k };
     picture.scaleX = curr.scaleX;
     picture.scaleY = curr.scaleY;
-    this.project.redrawImage(layers, picture);
+    this.project.redrawImage(floor, picture);
     this.project.push([{ type: 'image', id: picture.id, data: { prev, curr } }]);
     layers.selection.update(layers.selection.nodes());
   }

@@ -30,7 +30,7 @@ export class ConstraintShape extends Konva.Group {
   ) {
     super({ id: locatorId, name: 'constraint', x: position.x, y: position.y });
     this.flat = vertices.flatMap((v) => [v.x, v.y]);
-    this.outline = new Konva.Line({ name: 'constraint-line', points: this.flat, closed: true, stroke: 'magenta', hitStrokeWidth: 0.3 });
+    this.outline = new Konva.Line({ name: 'constraint-line', points: this.flat, closed: true, stroke: 'magenta', hitStrokeWidth: 0.3, fillEnabled: false });
     this.outline.on('mousemove', () => {
       const p = this.getRelativePointerPosition();
       if (p) handlers.onOutlineMove(this, p);
@@ -98,7 +98,7 @@ export class ConstraintShape extends Konva.Group {
     return closestEdgeWithin(p, this.vertices(), (0.1 * 50) / this.stageScale);
   }
 
-  setScale(scale: number): void {
+  setStageScale(scale: number): void {
     this.stageScale = scale;
     const k = 50 / scale;
     this.outline.strokeWidth(0.04 * k);

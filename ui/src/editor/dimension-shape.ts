@@ -72,7 +72,7 @@ export class DimensionShape extends Konva.Group {
   }
 
   /** Screen-constant sizes at stage scale s. */
-  setScale(scale: number): void {
+  setStageScale(scale: number): void {
     this.stageScale = scale;
     const k = 50 / scale;
     this.line.strokeWidth(0.04 * k);
@@ -85,7 +85,7 @@ export class DimensionShape extends Konva.Group {
     this.selected = true;
     this.line.opacity(0.5);
     this.label.opacity(0.5);
-    this.setScale(this.stageScale);
+    this.setStageScale(this.stageScale);
     this.add(...this.handles);
   }
 

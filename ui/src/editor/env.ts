@@ -1,15 +1,11 @@
 // What the editor needs from the rest of the page, handed in when a `Project` is made: the event
 // bus, the shared edit state, the history to record into, localisation and the host's file access.
 
+import type { HistoryItem } from '../project/history-items';
 import type { BusEventName, BusEvents } from '../shell/event-bus';
 import type { EditState } from '../shell/state';
 
-/** A record of one change, as the edit history keeps it. */
-export interface HistoryItem {
-  type: string;
-  id: string;
-  data: Record<string, unknown>;
-}
+export type { HistoryItem };
 
 export interface HistorySink {
   push(items: HistoryItem[]): void;

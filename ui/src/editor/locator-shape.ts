@@ -145,13 +145,13 @@ export class LocatorShape extends Konva.Group {
     private readonly bitmaps: LocatorBitmaps,
   ) {
     super({ id: locator.id, name: 'editable' });
-    this.setModel(locator.model);
+    this.changeModel(locator.model);
     this.setAttr('editType', 'locator');
     this.follow(locator);
   }
 
   /** Replaces the parts by those of the model's body, with its nominal size. */
-  setModel(model: string): void {
+  changeModel(model: string): void {
     this.destroyChildren();
     this.add(...this.templates.parts(model));
     const side = bodySide(locatorModel(model).body);
@@ -160,7 +160,7 @@ export class LocatorShape extends Konva.Group {
 
   /** Position, rotation (yaw) and draggability from the locator; a model change rebuilds the parts. */
   follow(locator: Locator): void {
-    if (this.getAttr('model') !== locator.model) this.setModel(locator.model);
+    if (this.getAttr('model') !== locator.model) this.changeModel(locator.model);
     this.setAttrs({
       x: locator.position.x,
       y: locator.position.y,

@@ -5,6 +5,7 @@
 
 import Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
+import type { StageProject } from '../project/stage';
 import type { OrderDirection } from '../shell/event-bus';
 import { ConstraintShape } from './constraint-shape';
 import { DimensionShape } from './dimension-shape';
@@ -57,7 +58,7 @@ export type HeatmapRenderer = (project: Project, layers: FloorLayers) => void;
 
 const delay = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
 
-export class Project {
+export class Project implements StageProject {
   filePath: string | undefined;
   readonly vtData: ProjectDocument;
   readonly container: HTMLDivElement;
@@ -183,8 +184,8 @@ export class Project {
     const k = PIXELS_PER_METRE_AT_100 / scale;
     for (const body of layers.locatorLayer.getChildren()) body.scale({ x: k, y: k });
     for (const node of this.dragLayer.getChildren()) if (node instanceof LocatorShape) node.scale({ x: k, y: k });
-    for (const shape of layers.dimensionLayer.getChildren()) if (shape instanceof DimensionShape) shape.setScale(scale);
-    for (const shape of layers.constraintLayer.getChildren()) if (shape instanceof ConstraintShape) shape.setScale(scale);
+    for (const shape of layers.dimensionLayer.getChildren()) if (shape instanceof DimensionShape) shape.setStageScale(scale);
+    for (const shape of layers.constraintLayer.getChildren()) if (shape instanceof ConstraintShape) shape.setStageScale(scale);
     layers.band.strokeWidth(0.02 * k);
     this.gestures.onScale(scale);
   }
@@ -376,8 +377,8 @@ export class Project {
     return body;
   }
 
-  redrawLocator(layers: FloorLayers, locator: Locator): void {
-    const body = layers.locatorLayer.findOne<LocatorShape>(`#${locator.id}`);
+  redrawLocator(floor: Floor, locator: Locator): void {
+    const body = this.layers.get(floor.id)?.locatorLayer.findOne<LocatorShape>(`#${locator.id}`);
     body?.follow(locator);
   }
 
@@ -426,8 +427,8 @@ export class Project {
     nodes.forEach((node, i) => node.zIndex(i));
   }
 
-  redrawImage(layers: FloorLayers, picture: Picture): void {
-    const node = layers.accessoryLayer.findOne<Konva.Image>(`#${picture.id}`);
+  redrawImage(floor: Floor, picture: Picture): void {
+    const node = this.layers.get(floor.id)?.accessoryLayer.findOne<Konva.Image>(`#${picture.id}`);
     node?.setAttrs({
       image: node.image(),
       x: picture.x, y: picture.y, rotation: picture.rotation ?? 0,
@@ -436,17 +437,12 @@ export class Project {
     });
   }
 
-  async insertImage(floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
+  /** Inserts a picture and draws it; one that does not decode stays in the list undrawn. */
+  async insertImage(floor: Floor, picture: Picture, index: number): Promise<void> {
     const layers = this.layers.get(floor.id);
-    if (!layers) return undefined;
+    if (!layers) return;
     floor.images.splice(index, 0, picture);
-    const node = await this.drawImage(layers, floor, picture, index);
-    if (!node) {
-      // Nothing drawn (not decodable): the picture is not added.
-      const at = floor.images.indexOf(picture);
-      if (at >= 0) floor.images.splice(at, 1);
-    }
-    return node;
+    await this.drawImage(layers, floor, picture, index);
   }
 
   /** As `insertImage`, but a picture that does not decode is taken out again and the error thrown. */
@@ -463,6 +459,13 @@ export class Project {
       if (at >= 0) floor.images.splice(at, 1);
       throw e;
     }
+  }
+
+  /** Puts a picture's node at `index` among the floor's picture nodes after `images` changed. */
+  placeImageNode(floor: Floor, picture: Picture, index: number): void {
+    const layers = this.layers.get(floor.id);
+    const node = layers?.accessoryLayer.findOne(`#${picture.id}`);
+    if (layers && node) node.zIndex(Math.max(0, Math.min(index, layers.accessoryLayer.getChildren().length - 1)));
   }
 
   rmImage(floor: Floor, picture: Pick<Picture, 'id'>): void {
@@ -495,7 +498,7 @@ export class Project {
   drawDimension(layers: FloorLayers, floorId: string, dimension: Dimension): DimensionShape | undefined {
     if (!dimension || typeof dimension !== 'object') return undefined;
     const shape = new DimensionShape(dimension, floorId, this.gestures.dimensionHandlers);
-    shape.setScale(this.scaleOf(floorId));
+    shape.setStageScale(this.scaleOf(floorId));
     layers.dimensionLayer.add(shape);
     return shape;
   }
@@ -513,10 +516,10 @@ export class Project {
     this.findElement(floor.id, dimension.id, 'dimension')?.destroy();
   }
 
-  redrawDimension(layers: FloorLayers, dimension: Dimension): void {
-    const shape = layers.dimensionLayer.findOne<DimensionShape>(`#${dimension.id}`);
+  redrawDimension(floor: Floor, dimension: Dimension): void {
+    const shape = this.layers.get(floor.id)?.dimensionLayer.findOne<DimensionShape>(`#${dimension.id}`);
     shape?.follow(dimension);
-    shape?.setScale(this.scaleOf(shape.floorId));
+    shape?.setStageScale(this.scaleOf(shape.floorId));
   }
 
   // ---- constraints and heatmap ---------------------------------------------------------------
@@ -530,7 +533,7 @@ export class Project {
       for (const locator of this.floor.locators) {
         if (Array.isArray(locator.constraint) && locator.constraint.length >= 3 && locator.position) {
           const shape = new ConstraintShape(locator.id, locator.position, locator.constraint, this.gestures.constraintHandlers);
-          shape.setScale(this.scale);
+          shape.setStageScale(this.scale);
           layers.constraintLayer.add(shape);
         }
       }
@@ -551,6 +554,19 @@ export class Project {
 
   constraintShape(locatorId: string): ConstraintShape | undefined {
     return this.constraintLayer?.findOne<ConstraintShape>(`#${locatorId}`);
+  }
+
+  /** Redraws a locator's polygon and handles from its `constraint` (floor shown only). */
+  redrawConstraint(floor: Floor, locator: Locator): void {
+    if (floor !== this.floor) return;
+    const shape = this.constraintShape(locator.id);
+    if (!shape) return;
+    const vertices = Array.isArray(locator.constraint) ? locator.constraint : [];
+    while (shape.handles.length > vertices.length) shape.removeVertex(shape.handles.length - 1);
+    vertices.forEach((v, i) => {
+      if (i < shape.handles.length) shape.setVertex(i, v);
+      else shape.insertVertex(i, v);
+    });
   }
 
   /** Sets a vertex's handle and the outline from the locator's `constraint`. */

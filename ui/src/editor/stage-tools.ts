@@ -9,6 +9,7 @@ import { newId } from '../project/new-id';
 import { label } from '../shell/dom';
 import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
 import { showFormDialog } from '../components/dialogs';
+import type { FloorRecord } from '../project/history-items';
 import type { HistoryItem } from './env';
 import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
@@ -339,22 +340,22 @@ export class StageTools {
       const prev = { floorId, index, x: locator.position.x, y: locator.position.y };
       locator.position.x -= c.x;
       locator.position.y -= c.y;
-      this.project.redrawLocator(layers, locator);
+      this.project.redrawLocator(floor, locator);
       items.push({ type: 'locator', id: locator.id, data: { prev, curr: { floorId, index, x: locator.position.x, y: locator.position.y } } });
     });
     floor.images.forEach((picture, index) => {
       const prev = { floorId, index, x: picture.x, y: picture.y };
       picture.x -= c.x;
       picture.y -= c.y;
-      this.project.redrawImage(layers, picture);
+      this.project.redrawImage(floor, picture);
       items.push({ type: 'image', id: picture.id, data: { prev, curr: { floorId, index, x: picture.x, y: picture.y } } });
     });
     floor.dimensions.forEach((dimension, index) => {
-      const prev = { floorId, index, points: [...dimension.points], locked: dimension.locked };
+      const prev = { floorId, index, points: [...dimension.points] as Dimension['points'], locked: dimension.locked };
       const [x1, y1, x2, y2] = dimension.points;
       dimension.points = [x1 - c.x, y1 - c.y, x2 - c.x, y2 - c.y];
-      this.project.redrawDimension(layers, dimension);
-      items.push({ type: 'dimension', id: dimension.id, data: { prev, curr: { floorId, index, points: [...dimension.points], locked: dimension.locked } } });
+      this.project.redrawDimension(floor, dimension);
+      items.push({ type: 'dimension', id: dimension.id, data: { prev, curr: { floorId, index, points: [...dimension.points] as Dimension['points'], locked: dimension.locked } } });
     });
     this.project.redrawHeatmap();
     this.project.push(items);
@@ -403,7 +404,7 @@ export class StageTools {
 }
 
 /** The values of an `add-floor` or `rm-floor` item: the floor's place, fields and lists. */
-export function floorItemData(floor: Floor, index: number): Record<string, unknown> {
+export function floorItemData(floor: Floor, index: number): FloorRecord {
   return {
     index,
     name: floor.name,
@@ -415,8 +416,8 @@ export function floorItemData(floor: Floor, index: number): Record<string, unkno
     defaultLocatorAnglesYaw: floor.default_locator_angles.yaw,
     defaultLocatorAnglesPitch: floor.default_locator_angles.pitch,
     defaultLocatorAnglesRoll: floor.default_locator_angles.roll,
-    locators: floor.locators,
-    images: floor.images,
-    dimensions: floor.dimensions,
+    locators: structuredClone(floor.locators),
+    images: structuredClone(floor.images),
+    dimensions: structuredClone(floor.dimensions),
   };
 }

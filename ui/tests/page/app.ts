@@ -29,6 +29,8 @@ export interface FakeHostConfig {
   /** Every store load fails with this error. */
   storeError?: string;
   dialogs?: { open?: Array<string | null>; save?: Array<string | null> };
+  /** Files the fs plug-in reads: absolute path → base64 bytes. */
+  fsFiles?: Record<string, string>;
   maximized?: boolean;
 }
 
@@ -43,6 +45,8 @@ export interface FakeHost {
     ready?: boolean;
   };
   emit(event: string, payload: unknown): void;
+  fsFiles: Record<string, string>;
+  answers: { open: Array<string | null>; save: Array<string | null> };
 }
 
 /** The page's window as the tests see it. */

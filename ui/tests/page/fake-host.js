@@ -11,6 +11,8 @@
     open: [...((config.dialogs && config.dialogs.open) || [])],
     save: [...((config.dialogs && config.dialogs.save) || [])],
   };
+  // Files the fs plug-in reads, by absolute path: base64 text (tests add to it at run time).
+  const fsFiles = Object.assign({}, config.fsFiles || {});
   const state = { maximized: !!config.maximized, minimized: false, closed: false, interceptClose: false, dragging: 0 };
 
   const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
@@ -70,6 +72,13 @@
       start_dragging: () => ((state.dragging += 1), null),
       intercept_close: ({ enabled }) => ((state.interceptClose = enabled), null),
     },
+    fs: {
+      read_file: ({ path }) => {
+        if (!Object.hasOwn(fsFiles, path)) throw `cannot read ${path}: No such file or directory`;
+        return fsFiles[path];
+      },
+      exists: ({ path }) => Object.hasOwn(fsFiles, path),
+    },
     dialog: {
       open: () => (answers.open.length ? answers.open.shift() : null),
       save: () => (answers.save.length ? answers.save.shift() : null),
@@ -115,6 +124,8 @@
     calls,
     state,
     files,
+    fsFiles,
+    answers,
     /** Delivers one host event to the page. */
     emit(event, payload) {
       window.__vantorHost.deliver([[event, payload]]);

@@ -4,6 +4,7 @@
 import '../../src/main';
 import { childIndexOf } from '../../src/components/child-index-of';
 import { showFormDialog, showMessageDialog } from '../../src/components/dialogs';
+import * as editor from '../../src/editor/start';
 import { KwI18n } from '../../src/i18n/kw-i18n';
 import * as current from '../../src/project/current';
 import { addRecentProject } from '../../src/project/recent-projects';
@@ -13,6 +14,7 @@ import { setDrawerListRenderer } from '../../src/shell/frame/sidebar-drawer';
 import * as state from '../../src/shell/state';
 
 const harness = {
+  editor,
   bus,
   current,
   state,
