@@ -36,11 +36,12 @@ describe('languages', () => {
 describe('dictionary', () => {
   const keys = Object.keys(enUS);
 
-  it('holds the 121 keys of the seven tables, in joining order', () => {
-    expect(keys).toHaveLength(121);
+  it('holds the 121 keys of the seven tables, in joining order, then the blocks added since', () => {
+    const joined = keys.slice(0, keys.indexOf('3D Mode') + 1);
+    expect(joined).toHaveLength(121);
     expect(Object.keys(DICTIONARY)).toEqual(keys);
     expect(keys.slice(0, 6)).toEqual(['OK', 'Cancel', 'Discard', 'Save', 'Not set', 'Untitled Picture']);
-    expect(keys.at(-1)).toBe('3D Mode');
+    expect(keys.slice(121)).toContain('Calibrate scale...');
   });
 
   it('gives every key a non-empty text in every language, except the restart notice in Japanese and Korean', () => {

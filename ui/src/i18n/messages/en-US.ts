@@ -136,6 +136,18 @@ export const enUS = {
   'Uploading files': 'Uploading Files',
   'Restarting service': 'Restarting Service',
   '3D Mode': '3D Mode',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Select a Picture',
+  'context-menu-image': 'Pictures',
+  'Width must not exceed 2000 m': 'Width must not exceed 2000 m',
+  'Height must not exceed 2000 m': 'Height must not exceed 2000 m',
+  'The picture cannot be read': 'The picture cannot be read',
+  'The picture file is larger than 100 MB': 'The picture file is larger than 100 MB',
+  'The picture has more than 100 megapixels': 'The picture has more than 100 megapixels',
+  'Calibrate scale...': 'Calibrate Scale...',
+  'Distance between the two points (m)': 'Distance between the two points (m)',
+  'Distance must be a positive number': 'Distance must be a positive number',
+  'The two points are the same': 'The two points are the same',
 } as const;
 
 /** Every key of the dictionary. */
