@@ -62,6 +62,12 @@ export async function startEditor(): Promise<void> {
       ...w.__vantorTest,
       document: () => JSON.stringify(currentEditorProject()?.vtData ?? null),
       stage: () => currentEditorProject()?.stage,
+      /** The open editor project (benchmarks and end-to-end tests drive it directly). */
+      project: () => currentEditorProject(),
+      /** Opens a document given as JSON text, showing its first floor. */
+      openDocument: async (text: string) => {
+        await openEditorProject(JSON.parse(text) as ProjectDocument);
+      },
     };
   }
   await openEditorProject(newProjectDocument());

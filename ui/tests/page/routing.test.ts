@@ -239,9 +239,10 @@ describe('the application menu and the shortcut keys', () => {
 });
 
 describe('the title-bar mode switch', () => {
-  it('shows every tool group until the first mode arrives', async () => {
+  it('starts in floor mode: the start-up project shows its first floor', async () => {
     const page = await open();
-    expect(await shownGroups(page)).toEqual(['project', 'devices', 'order', 'lock']);
+    expect(await shownGroups(page)).toEqual(['project']);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.getTitlebarMode())).toBe('floor');
   });
 
   it.each([
