@@ -39,7 +39,10 @@ export interface StageProject {
    * An unknown id changes nothing.
    */
   rmFloor(floorId: string): Promise<void>;
-  /** Redraws the floor's grid and axes after its `width`, `height` or `origin` changed. */
+  /**
+   * Redraws the floor's grid and axes after its `width`, `height` or `origin` changed; nothing for a
+   * floor never drawn.
+   */
   updateFloor(floor: Floor): void;
 
   /** Sets the locator body's parts (after a model change), position, rotation and draggability. */

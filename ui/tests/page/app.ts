@@ -32,6 +32,10 @@ export interface FakeHostConfig {
   /** Files the fs plug-in reads: absolute path → base64 bytes. */
   fsFiles?: Record<string, string>;
   maximized?: boolean;
+  /** Project files by path: the document text `open_vt` answers. */
+  vtFiles?: Record<string, string>;
+  /** Every `save_vt` fails with this error. */
+  saveVtError?: string;
 }
 
 export interface FakeHost {
@@ -45,8 +49,13 @@ export interface FakeHost {
     ready?: boolean;
   };
   emit(event: string, payload: unknown): void;
+<<<<<<< HEAD
   fsFiles: Record<string, string>;
   answers: { open: Array<string | null>; save: Array<string | null> };
+=======
+  /** Project files by path, as `save_vt` left them. */
+  vtFiles: Map<string, string>;
+>>>>>>> history
 }
 
 /** The page's window as the tests see it. */

@@ -17,14 +17,19 @@ type EditorWindow = Window & {
   __pushed: HistoryItem[][];
 };
 
-/** Opens the page with a recording history and returns it. */
+/** Opens the page with the start-up project, recording what its history is given. */
 async function openEditor(): Promise<Page> {
   const page = await open();
   await page.waitForFunction(() => !!(window as unknown as EditorWindow).__vantor.editor.currentEditorProject()?.floor);
   await page.evaluate(() => {
     const w = window as unknown as EditorWindow;
     w.__pushed = [];
-    w.__vantor.current.setHistory({ push: (items: HistoryItem[]) => w.__pushed.push(items) } as never);
+    const history = (w.__vantor.current.getLifecycle() as unknown as { history: { push(items: HistoryItem[]): void } }).history;
+    const push = history.push.bind(history);
+    history.push = (items) => {
+      w.__pushed.push(structuredClone(items));
+      push(items);
+    };
   });
   return page;
 }
@@ -465,9 +470,11 @@ describe('bad input in an opened document', () => {
           dimensions: [{ id: 'd1', name: '', points: [0, 0] }],
         }],
       };
-      const project = await h.editor.openEditorProject(bad as never);
+      const project = h.editor.createEditorProject(bad as never);
+      await project.openFloor(bad.floors[0] as never);
       project.zoomTo(1000);
       project.stage.draw();
+      project.destroy();
       return { bodies: project.locatorLayer!.getChildren().length, dimensions: project.dimensionLayer!.getChildren().length, owned: (window as unknown as { __owned?: number }).__owned };
     });
     expect(result).toEqual({ bodies: 2, dimensions: 1, owned: undefined });

@@ -79,6 +79,13 @@
       },
       exists: ({ path }) => Object.hasOwn(fsFiles, path),
     },
+    path: {
+      resolve_directory: ({ directory, path }) => {
+        const folder = directory === 'document' ? '/home/u/Documents' : `/home/u/.${directory}`;
+        return path === undefined ? folder : `${folder}/${path}`;
+      },
+      join: ({ paths }) => paths.join('/').replace(/\/+/g, '/'),
+    },
     dialog: {
       open: () => (answers.open.length ? answers.open.shift() : null),
       save: () => (answers.save.length ? answers.save.shift() : null),
@@ -120,12 +127,47 @@
     },
   };
 
+  // Project files: the commands that carry whole documents arrive as the body of a POST to the
+  // bulk endpoint (a line of JSON arguments, then the largest string argument as it is).
+  const vtFiles = new Map(Object.entries(config.vtFiles || {}));
+  const vtCommands = {
+    open_vt: ({ path }) => {
+      if (!vtFiles.has(path)) throw `failed to read ${path}: No such file or directory`;
+      return 'T' + vtFiles.get(path);
+    },
+    save_vt: ({ path, data }) => {
+      if (config.saveVtError) throw config.saveVtError;
+      vtFiles.set(path, data);
+      return 'Jnull';
+    },
+  };
+  const pageFetch = window.fetch.bind(window);
+  window.fetch = async (input, init) => {
+    const match = /^\/__bulk\/(.+)$/.exec(new URL(String(input), location.href).pathname);
+    if (!match) return pageFetch(input, init);
+    const name = decodeURIComponent(match[1]);
+    const body = String(init && init.body);
+    const newline = body.indexOf('\n');
+    const head = JSON.parse(newline < 0 ? body : body.slice(0, newline));
+    const args = head.args;
+    if (head.bulkKey) args[head.bulkKey] = body.slice(newline + 1);
+    calls.push({ name, args });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    try {
+      if (!vtCommands[name]) throw `unknown command ${name}`;
+      return new Response(vtCommands[name](args));
+    } catch (e) {
+      return new Response(String(e), { status: 500 });
+    }
+  };
+
   window.__fakeHost = {
     calls,
     state,
     files,
     fsFiles,
     answers,
+    vtFiles,
     /** Delivers one host event to the page. */
     emit(event, payload) {
       window.__vantorHost.deliver([[event, payload]]);

@@ -1,0 +1,98 @@
+// What saving and opening a project need from outside the page (the host's project-file
+// commands, the system file dialogs, the documents folder, the recent list, the page's own message
+// dialogs for failures and for the unsaved-changes question), and where the history's
+// announcements go.
+
+import { showMessageDialog } from '../components/dialogs';
+import type { KwModal } from '../components/kw-modal';
+import { invoke } from '../host/bridge';
+import { openDialog, saveDialog } from '../host/dialog';
+import { documentDir, join } from '../host/path';
+import type { LifecycleServices } from '../project/lifecycle';
+import { addRecentProject } from '../project/recent-projects';
+import type { HistoryHooks } from '../project/stage';
+import { label } from './dom';
+import { bus } from './event-bus';
+import { editState } from './state';
+
+/** A message dialog with one primary "OK" button; resolves when it is closed. */
+export function showFailure(message: string): Promise<void> {
+  return new Promise((resolve) => {
+    showMessageDialog(label(message), [
+      {
+        text: 'OK',
+        className: 'primary',
+        callback: (dialog) => {
+          dialog.remove();
+          resolve();
+        },
+      },
+    ]);
+  });
+}
+
+/**
+ * Asks "Cancel", "Discard" or "Save" about unsaved changes; true to go ahead. A failed or cancelled
+ * save declines at once and leaves the question open: its buttons then only close it, "Save" once
+ * it has saved.
+ */
+export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean> {
+  return new Promise((resolve) => {
+    let saving = false;
+    const answer = (dialog: KwModal, goAhead: boolean): void => {
+      dialog.remove();
+      resolve(goAhead);
+    };
+    showMessageDialog(label('titlebar-save-alert-message'), [
+      { text: 'Cancel', callback: (dialog) => answer(dialog, false) },
+      { text: 'Discard', className: 'danger', callback: (dialog) => answer(dialog, true) },
+      {
+        text: 'Save',
+        className: 'primary',
+        callback: (dialog) => {
+          if (saving) return;
+          saving = true;
+          save()
+            .catch((e: unknown) => {
+              console.error('save failed', e);
+              return false;
+            })
+            .then((saved) => {
+              saving = false;
+              if (saved) answer(dialog, true);
+              else resolve(false);
+            });
+        },
+      },
+    ]);
+  });
+}
+
+export function projectServices(): LifecycleServices {
+  return {
+    openVt: (path) => invoke<string>('open_vt', { path }),
+    saveVt: async (path, data) => {
+      await invoke<null>('save_vt', { path, data });
+    },
+    openDialog: (options) => openDialog(options),
+    saveDialog: (defaultPath) => saveDialog({ defaultPath }),
+    inDocuments: async (fileName) => {
+      const folder = await documentDir();
+      return fileName === undefined ? folder : join(folder, fileName);
+    },
+    addRecent: (path, drop) => addRecentProject(path, drop),
+    showFailure,
+    askUnsavedChanges,
+  };
+}
+
+/** The history's announcements on the bus; the heatmap is redrawn by its owner. */
+export function historyHooks(redrawHeatmap: () => void): HistoryHooks {
+  return {
+    historyChange: () => bus.emit('HISTORY_CHANGE'),
+    floorsChange: () => bus.emit('SIDEBAR_MENU_FLOORS_CHANGE'),
+    redrawHeatmap,
+    editing: () => editState,
+    titlebarEdit: (...args) => bus.emit('TITLEBAR_EDIT', ...args),
+  };
+}
