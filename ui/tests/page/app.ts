@@ -49,13 +49,10 @@ export interface FakeHost {
     ready?: boolean;
   };
   emit(event: string, payload: unknown): void;
-<<<<<<< HEAD
   fsFiles: Record<string, string>;
   answers: { open: Array<string | null>; save: Array<string | null> };
-=======
   /** Project files by path, as `save_vt` left them. */
   vtFiles: Map<string, string>;
->>>>>>> history
 }
 
 /** The page's window as the tests see it. */
