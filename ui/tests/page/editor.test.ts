@@ -3,11 +3,13 @@
 // real one, so that the items each gesture records can be read back.
 
 import type { Page } from 'playwright-core';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { HistoryItem } from '../../src/project/history-items';
 import { pagePerTest } from './app';
 
 const open = pagePerTest();
+// Each test runs several pointer gestures, each waiting for the stage to draw.
+vi.setConfig({ testTimeout: 120_000 });
 
 /** The stage's top-left corner in the page (right of the sidebar, below the title bar). */
 const STAGE = { x: 72, y: 36 };
@@ -45,13 +47,22 @@ async function screenOf(page: Page, x: number, y: number): Promise<{ x: number; 
   );
 }
 
-async function drag(page: Page, from: { x: number; y: number }, to: { x: number; y: number }, modifiers: string[] = []): Promise<void> {
-  for (const key of modifiers) await page.keyboard.down(key);
+/** Waits until the stage has drawn (and with it its hit graph) after the last change. */
+const settle = (page: Page): Promise<void> =>
+  page.evaluate(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+
+async function drag(page: Page, from: { x: number; y: number }, to: { x: number; y: number }): Promise<void> {
+  await settle(page);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   for (let i = 1; i <= 5; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 5, from.y + ((to.y - from.y) * i) / 5);
   await page.mouse.up();
-  for (const key of modifiers) await page.keyboard.up(key);
+  await settle(page);
+}
+
+async function click(page: Page, at: { x: number; y: number }, button: 'left' | 'right' = 'left'): Promise<void> {
+  await settle(page);
+  await page.mouse.click(at.x, at.y, { button });
 }
 
 const pushed = (page: Page): Promise<HistoryItem[][]> => page.evaluate(() => (window as unknown as EditorWindow).__pushed);
@@ -69,7 +80,7 @@ async function setMode(page: Page, mode: 'move' | 'select'): Promise<void> {
 }
 
 async function contextMenuEntry(page: Page, at: { x: number; y: number }, key: string): Promise<void> {
-  await page.mouse.click(at.x, at.y, { button: 'right' });
+  await click(page, at, 'right');
   await page.locator(`kw-context-menu.stage-menu kw-i18n[key="${key}"]`).click();
 }
 
@@ -137,14 +148,17 @@ describe('locators', () => {
   it('dragging a body records one locator item with the rounded position and selects it', async () => {
     const page = await openEditor();
     const [first] = (await doc(page)).floors[0].locators;
-    await drag(page, await screenOf(page, 0, 0), await screenOf(page, 1.23456, 2));
+    // At 3 px/m one pixel is a third of a metre: the stored position shows the rounding.
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.zoomTo(6));
+    const from = await screenOf(page, 0, 0);
+    await drag(page, from, { x: from.x + 4, y: from.y - 2 });
     await expect.poll(() => pushed(page)).toHaveLength(1);
     const [[item]] = await pushed(page);
     expect(item).toEqual({
       type: 'locator', id: first.id,
-      data: { prev: expect.objectContaining({ index: 0, x: 0, y: 0 }), curr: expect.objectContaining({ index: 0, x: 1.235, y: 2 }) },
+      data: { prev: { floorId: expect.any(String), index: 0, x: 0, y: 0 }, curr: { floorId: expect.any(String), index: 0, x: 1.333, y: -0.667 } },
     });
-    expect((await doc(page)).floors[0].locators[0].position).toEqual({ x: 1.235, y: 2, z: 2 });
+    expect((await doc(page)).floors[0].locators[0].position).toEqual({ x: 1.333, y: -0.667, z: 2 });
     expect(await selectedIds(page)).toEqual([first.id]);
     // Back on its own layer after the drag.
     expect(await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.dragLayer.getChildren().length)).toBe(0);
@@ -179,8 +193,8 @@ describe('locators', () => {
   it('right-click adds the default octagon and a second right-click removes it', async () => {
     const page = await openEditor();
     const at = await screenOf(page, 0, 0);
-    await page.mouse.click(at.x, at.y, { button: 'right' });
-    await page.mouse.click(at.x, at.y, { button: 'right' });
+    await click(page, at, 'right');
+    await click(page, at, 'right');
     await expect.poll(() => pushed(page)).toHaveLength(2);
     const [[add], [rm]] = await pushed(page);
     expect(add!.type).toBe('add-constraint');
@@ -205,7 +219,7 @@ describe('selection', () => {
     await page.waitForFunction(() => !(window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.layer!.findOne('.selection-band')!.visible());
     // A body's box is its screen size: a band ending 10 px from the centre of (5, 5) reaches it.
     const corner = await screenOf(page, 5, 5);
-    await drag(page, await screenOf(page, 7, 7), { x: corner.x + 10, y: corner.y + 10 });
+    await drag(page, await screenOf(page, 7, 3.5), { x: corner.x + 10, y: corner.y - 10 });
     await expect.poll(() => selectedIds(page)).toEqual([locators[2].id]);
     await drag(page, await screenOf(page, -5, -5), await screenOf(page, -4, -4));
     await expect.poll(() => selectedIds(page)).toEqual([locators[1].id]);
@@ -217,16 +231,16 @@ describe('selection', () => {
     const locators = (await doc(page)).floors[0].locators;
     const a = await screenOf(page, 0, 0);
     const b = await screenOf(page, -5, -5);
-    await page.mouse.click(a.x, a.y);
+    await click(page, a);
     expect(await selectedIds(page)).toEqual([locators[0].id]);
     await page.keyboard.down('Shift');
-    await page.mouse.click(b.x, b.y);
+    await click(page, b);
     expect(await selectedIds(page)).toEqual([locators[0].id, locators[1].id]);
-    await page.mouse.click(a.x, a.y);
+    await click(page, a);
     await page.keyboard.up('Shift');
     expect(await selectedIds(page)).toEqual([locators[1].id]);
     const empty = await screenOf(page, 3, -3);
-    await page.mouse.click(empty.x, empty.y);
+    await click(page, empty);
     expect(await selectedIds(page)).toEqual([]);
   });
 
@@ -268,10 +282,10 @@ describe('selection', () => {
     const page = await openEditor();
     const locators = (await doc(page)).floors[0].locators;
     const a = await screenOf(page, 0, 0);
-    await page.mouse.click(a.x, a.y);
+    await click(page, a);
     await page.keyboard.down('Shift');
     const c = await screenOf(page, 5, 5);
-    await page.mouse.click(c.x, c.y);
+    await click(page, c);
     await page.keyboard.up('Shift');
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await page.keyboard.press('Delete');
@@ -293,7 +307,7 @@ describe('context menu', () => {
   it('adds a locator and a 5 m dimension where the user right-clicked', async () => {
     const page = await openEditor();
     const at = await screenOf(page, 1, 2);
-    await page.mouse.click(at.x, at.y, { button: 'right' });
+    await click(page, at, 'right');
     await page.locator('kw-context-menu.stage-menu .has-submenu').hover();
     await page.locator('kw-context-menu.stage-menu .has-submenu button', { hasText: 'KR120-S' }).click();
     await contextMenuEntry(page, at, 'context-menu-add-dimension');
@@ -334,7 +348,7 @@ describe('context menu', () => {
     const page = await openEditor();
     await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.rmFloor(
       (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.floor!.id));
-    await page.mouse.click(400, 300, { button: 'right' });
+    await click(page, { x: 400, y: 300 }, 'right');
     await expect.poll(() => page.locator('kw-context-menu.stage-menu kw-i18n').evaluateAll((els) => els.map((e) => e.getAttribute('key')))).toEqual(['context-menu-add-floor']);
     await page.locator('kw-context-menu.stage-menu kw-i18n[key="context-menu-add-floor"]').click();
     const width = page.locator('.floor-dialog input[name="width"]');
@@ -355,22 +369,23 @@ describe('constraints', () => {
   it('an edge within 5 px shows the preview; a click inserts the vertex; right-clicks remove down to three', async () => {
     const page = await openEditor();
     const locatorId = (await doc(page)).floors[0].locators[2].id;
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.gotoPosition(5, 5));
     // The square around (5, 5): vertices (−3, −3), (−3, 3), (3, 3), (3, −3) relative to it. Edge 0 is x = 2.
     const near = await screenOf(page, 2 + 0.06, 5);
     await page.mouse.move(near.x - 30, near.y);
     await page.mouse.move(near.x, near.y);
     await page.waitForFunction(() => !!(window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.constraintLayer!.findOne('.constraint-circle-preview'));
-    await page.mouse.click(near.x, near.y);
+    await click(page, near);
     await expect.poll(() => pushed(page)).toHaveLength(1);
     const [[insert]] = await pushed(page);
     expect(insert).toEqual({ type: 'add-constraint-point', id: locatorId, data: { floorId: expect.any(String), index: 1, x: -3, y: expect.closeTo(0, 9) } });
     expect((await doc(page)).floors[0].locators[2].constraint).toHaveLength(5);
     for (const vertex of [[-3, 0], [-3, 3]] as const) {
       const at = await screenOf(page, 5 + vertex[0], 5 + vertex[1]);
-      await page.mouse.click(at.x, at.y, { button: 'right' });
+      await click(page, at, 'right');
     }
     const at = await screenOf(page, 5 + 3, 5 + 3);
-    await page.mouse.click(at.x, at.y, { button: 'right' });
+    await click(page, at, 'right');
     expect((await doc(page)).floors[0].locators[2].constraint).toEqual([{ x: -3, y: -3 }, { x: 3, y: 3 }, { x: 3, y: -3 }]);
     expect((await pushed(page)).flat().map((i) => i.type)).toEqual(['add-constraint-point', 'rm-constraint-point', 'rm-constraint-point']);
     expect(await page.locator('kw-context-menu').count()).toBe(0);
@@ -408,12 +423,13 @@ describe('pictures', () => {
     expect(picture.dataUrl.startsWith('data:image/png;base64,')).toBe(true);
     expect((await pushed(page)).flat().map((i) => i.type)).toEqual(['add-image']);
 
-    // Two points 400 picture pixels (8 m) apart, on a spot free of locators.
+    // Two points 400 picture pixels (8 m) apart, on a spot free of locators, all in view at 50 %.
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.zoomTo(50));
     await contextMenuEntry(page, await screenOf(page, 13, 8), 'Calibrate scale...');
     const a = await screenOf(page, 12, 8);
     const b = await screenOf(page, 20, 8);
-    await page.mouse.click(a.x, a.y);
-    await page.mouse.click(b.x, b.y);
+    await click(page, a);
+    await click(page, b);
     const input = page.locator('.calibration-dialog input');
     await input.fill('0');
     await page.locator('kw-modal button.primary').click();
