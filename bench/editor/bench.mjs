@@ -7,7 +7,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { SCENE_BODY } from './scene.mjs';
+import { FORMATS_BODY, SCENE_BODY } from './scene.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const ui = join(here, '../../ui');
@@ -30,7 +30,8 @@ async function chromiumFigures() {
     await page.addInitScript({ path: join(ui, 'tests/page/fake-host.js') });
     await page.goto(`file://${out}/index.html`);
     await page.waitForFunction(() => window.__vantorTest?.project?.()?.floor);
-    return await page.evaluate((body) => new Function(`return (async () => { ${body} })();`)(), SCENE_BODY);
+    const run = (body) => page.evaluate((b) => new Function(`return (async () => { ${b} })();`)(), body);
+    return { scene: await run(SCENE_BODY), formats: await run(FORMATS_BODY) };
   } finally {
     await browser.close();
   }
@@ -41,19 +42,29 @@ async function webkitFigures() {
   const app = await launch(makeHome().env);
   try {
     await app.session.waitFor('!!(window.__vantorTest.project && window.__vantorTest.project() && window.__vantorTest.project().floor)', 30000);
-    const result = await app.session.run(SCENE_BODY);
-    if (!result.ok) throw new Error(result.error);
-    return result.value;
+    const run = async (body) => {
+      const result = await app.session.run(body);
+      if (!result.ok) throw new Error(result.error);
+      return result.value;
+    };
+    return { scene: await run(SCENE_BODY), formats: await run(FORMATS_BODY) };
   } finally {
     await app.stop();
   }
 }
 
-const chromiumResult = await chromiumFigures();
+const formats = (engine, f) =>
+  console.log(`${engine} decodes: ${Object.entries(f).filter(([k, v]) => k !== 'jpegMadeByCanvas' && v).map(([k]) => k).join(', ')}; ` +
+    `not: ${Object.entries(f).filter(([k, v]) => k !== 'jpegMadeByCanvas' && !v).map(([k]) => k).join(', ') || 'none'} (HEIC/HEIF not sampled)`);
+const chromium = await chromiumFigures();
+const chromiumResult = chromium.scene;
 print('Chromium', chromiumResult);
+formats('Chromium', chromium.formats);
 if (process.env.VANTOR_APP) {
-  const webkitResult = await webkitFigures();
+  const webkit = await webkitFigures();
+  const webkitResult = webkit.scene;
   print('WebKitGTK', webkitResult);
+  formats('WebKitGTK', webkit.formats);
   console.log(`WebKitGTK / Chromium: first show ${(webkitResult.firstShow / chromiumResult.firstShow).toFixed(1)}×, zoom ${(webkitResult.zoom / chromiumResult.zoom).toFixed(1)}×, drag ${(webkitResult.drag / chromiumResult.drag).toFixed(1)}×, undo ${(webkitResult.undo / chromiumResult.undo).toFixed(1)}×`);
 } else {
   console.log('WebKitGTK: not measured (run through run.sh with the application binary)');
