@@ -7,7 +7,7 @@ import Konva from 'konva';
 import { showFormDialog } from '../components/dialogs';
 import { label } from '../shell/dom';
 import { calibrationFactor, parseDistance } from './geometry';
-import type { Project } from './project';
+import type { EditorStage } from './editor-stage';
 import type { Point } from './viewport';
 
 export class Calibration {
@@ -17,7 +17,7 @@ export class Calibration {
   private line: Konva.Line | undefined;
   private wasDraggable = false;
 
-  constructor(private readonly project: Project) {
+  constructor(private readonly project: EditorStage) {
     const stage = project.stage;
     stage.on('click.calibration', (event) => {
       if (this.active && event.evt.button === 0) this.pick();

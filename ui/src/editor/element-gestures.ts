@@ -10,7 +10,7 @@ import type { DimensionHandlers, DimensionShape } from './dimension-shape';
 import { defaultOctagon } from './geometry';
 import { locatorModel } from './locator-models';
 import type { LocatorShape } from './locator-shape';
-import type { FloorLayers, Project } from './project';
+import type { EditorStage, FloorLayers } from './editor-stage';
 
 const round3 = (v: number): number => Math.round(v * 1000) / 1000;
 
@@ -25,7 +25,7 @@ export class ElementGestures {
   private preview: { locatorId: string; edge: number; point: PlanePoint } | undefined;
   private lifted: Lifted[] = [];
 
-  constructor(private readonly project: Project) {}
+  constructor(private readonly project: EditorStage) {}
 
   destroy(): void {
     this.lifted = [];

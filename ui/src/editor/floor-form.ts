@@ -1,5 +1,6 @@
 // The checks of the floor dialog and the floor it makes.
 
+import type { MessageKey } from '../i18n/message-keys';
 import type { Floor } from '../project/document';
 import { newId } from '../project/new-id';
 
@@ -9,12 +10,12 @@ export const MAX_FLOOR_METRES = 2000;
 export type FloorFormField = 'name' | 'width' | 'height';
 
 /** The message key of what is wrong with a field's value, or "" when it is fine. */
-export function checkFloorField(field: FloorFormField, value: string): string {
+export function checkFloorField(field: FloorFormField, value: string): MessageKey | '' {
   const trimmed = value.trim();
   if (field === 'name') return trimmed === '' ? 'Name is required' : '';
-  const label = field === 'width' ? 'Width' : 'Height';
-  if (!/^\d+$/.test(trimmed)) return `${label} must be a positive integer`;
-  if (Number(trimmed) > MAX_FLOOR_METRES) return `${label} must not exceed 2000 m`;
+  const width = field === 'width';
+  if (!/^\d+$/.test(trimmed)) return width ? 'Width must be a positive integer' : 'Height must be a positive integer';
+  if (Number(trimmed) > MAX_FLOOR_METRES) return width ? 'Width must not exceed 2000 m' : 'Height must not exceed 2000 m';
   return '';
 }
 

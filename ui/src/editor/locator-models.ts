@@ -5,17 +5,18 @@ export type BodySize = 'small' | 'large';
 
 export interface LocatorModel {
   body: BodySize;
-  label: string;
+  /** The text on the body. */
+  bodyText: string;
   /** Half-angle of the cone of good coverage, degrees. */
   goodAngle: number;
 }
 
 const KNOWN: Record<string, LocatorModel> = {
-  'KR120-S': { body: 'small', label: '120', goodAngle: 57 },
-  'KR130-S': { body: 'small', label: '130', goodAngle: 57 },
-  'KR130-L': { body: 'small', label: '130', goodAngle: 57 },
-  'KR130-T': { body: 'small', label: '130', goodAngle: 57 },
-  'KR140-XL-S': { body: 'large', label: '140', goodAngle: 61 },
+  'KR120-S': { body: 'small', bodyText: '120', goodAngle: 57 },
+  'KR130-S': { body: 'small', bodyText: '130', goodAngle: 57 },
+  'KR130-L': { body: 'small', bodyText: '130', goodAngle: 57 },
+  'KR130-T': { body: 'small', bodyText: '130', goodAngle: 57 },
+  'KR140-XL-S': { body: 'large', bodyText: '140', goodAngle: 61 },
 };
 
 /** The models offered for new locators. */
@@ -25,7 +26,7 @@ export function locatorModel(model: unknown): LocatorModel {
   const name = typeof model === 'string' ? model : '';
   return Object.hasOwn(KNOWN, name)
     ? KNOWN[name]!
-    : { body: name.includes('XL') ? 'large' : 'small', label: '', goodAngle: 57 };
+    : { body: name.includes('XL') ? 'large' : 'small', bodyText: '', goodAngle: 57 };
 }
 
 /** The nominal side of a body in body units (one unit is 50 screen pixels). */

@@ -33,7 +33,7 @@ const GEOMETRY: Record<BodySize, PartGeometry> = {
 };
 
 function buildParts(model: string): Konva.Shape[] {
-  const { body, label } = locatorModel(model);
+  const { body, bodyText: label } = locatorModel(model);
   const g = GEOMETRY[body];
   return [
     new Konva.Rect({
@@ -70,7 +70,7 @@ function roundedRect(c: CanvasRenderingContext2D, x: number, y: number, w: numbe
 
 /** Draws a model's body at its screen size (shadows are 10 screen pixels, as on the stage). */
 function renderBitmap(model: string, pixelRatio: number): Bitmap {
-  const { body, label } = locatorModel(model);
+  const { body, bodyText: label } = locatorModel(model);
   const g = GEOMETRY[body];
   const half = bodySide(body) / 2 + MARGIN;
   const unit = PIXELS_PER_UNIT * pixelRatio;

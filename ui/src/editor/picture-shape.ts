@@ -1,9 +1,10 @@
 // Decoding a picture's data URL into an image the stage can draw, within the size limits.
 
+import type { MessageKey } from '../i18n/message-keys';
 import { decodableDataUrl, MAX_PICTURE_PIXELS } from './picture-data';
 
 export class PictureDecodeError extends Error {
-  constructor(readonly messageKey: string) {
+  constructor(readonly messageKey: MessageKey) {
     super(messageKey);
   }
 }

@@ -9,7 +9,10 @@ import type { StageProject } from '../project/stage';
 import type { OrderDirection } from '../shell/event-bus';
 import { ConstraintShape } from './constraint-shape';
 import { DimensionShape } from './dimension-shape';
+import type { EditorStage, FloorLayers } from './editor-stage';
 import type { EditorEnv, HistoryItem } from './env';
+
+export type { FloorLayers };
 import { buildAxes, buildGrid } from './grid';
 import { LocatorBitmaps, LocatorShape, LocatorTemplates } from './locator-shape';
 import { fillPictureGeometry } from './picture-data';
@@ -33,32 +36,13 @@ const TITLE_BAR = 36;
 const SIDEBAR = 72;
 const STATUS_BAR = 24;
 
-export interface FloorLayers {
-  layer: Konva.Layer;
-  accessoryLayer: Konva.Group;
-  helperLayer: Konva.Group;
-  heatmapLayer: Konva.Group;
-  constraintLayer: Konva.Group;
-  locatorLayer: Konva.Group;
-  dimensionLayer: Konva.Group;
-  transformer: Konva.Transformer;
-  /** The selection band (floor coordinates). */
-  band: Konva.Rect;
-  selection: FloorSelection;
-  removeTransformer(): void;
-  select(nodes: Konva.Node[]): void;
-  unselectAll(): void;
-  /** The stage scale and position saved when the floor was last hidden. */
-  scale: number;
-  position: Point;
-}
 
 /** Draws the coverage heatmap of the floor shown into its `heatmapLayer`. */
 export type HeatmapRenderer = (project: Project, layers: FloorLayers) => void;
 
 const delay = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
 
-export class Project implements StageProject {
+export class Project implements StageProject, EditorStage {
   filePath: string | undefined;
   readonly vtData: ProjectDocument;
   readonly container: HTMLDivElement;

@@ -4,7 +4,7 @@
 import type Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
 import { DimensionShape } from './dimension-shape';
-import type { FloorLayers, Project } from './project';
+import type { EditorStage, FloorLayers } from './editor-stage';
 
 export type EditType = 'locator' | 'image' | 'dimension';
 
@@ -30,7 +30,7 @@ export class FloorSelection {
   private pending: ReturnType<typeof setTimeout> | undefined;
 
   constructor(
-    private readonly project: Project,
+    private readonly project: EditorStage,
     private readonly floor: Floor,
     private readonly layers: FloorLayers,
   ) {

@@ -4,6 +4,7 @@
 
 import type Konva from 'konva';
 import type { KwModal } from '../components/kw-modal';
+import type { MessageKey } from '../i18n/message-keys';
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
 import { newId } from '../project/new-id';
 import { label } from '../shell/dom';
@@ -16,14 +17,14 @@ import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box 
 import { MODEL_CATALOGUE } from './locator-models';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
-import type { FloorLayers, Project } from './project';
+import type { EditorStage, FloorLayers } from './editor-stage';
 import { editTypeOf, elementOf } from './selection';
 
 export class StageTools {
   private bandCorner: { x: number; y: number } | undefined;
   private readonly cleanups: Array<() => void> = [];
 
-  constructor(private readonly project: Project) {
+  constructor(private readonly project: EditorStage) {
     const stage = project.stage;
     stage.on('mousedown', (event) => this.onPress(event));
     stage.on('mousemove', () => this.onMove());
@@ -262,7 +263,7 @@ export class StageTools {
   // ---- floor dialog --------------------------------------------------------------------------
 
   openFloorDialog(): KwModal {
-    const fields: Array<{ field: FloorFormField; labelKey: string; value: string; placeholder: string }> = [
+    const fields: Array<{ field: FloorFormField; labelKey: MessageKey; value: string; placeholder: string }> = [
       { field: 'name', labelKey: 'titlebar-edit-floor-name', value: 'new floor', placeholder: 'e.g. new floor' },
       { field: 'width', labelKey: 'titlebar-edit-width', value: '50', placeholder: 'e.g. 50' },
       { field: 'height', labelKey: 'titlebar-edit-height', value: '50', placeholder: 'e.g. 50' },

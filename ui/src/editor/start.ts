@@ -1,96 +1,98 @@
-// Puts the editor into the page: the environment it works in (bus, edit state, history,
+// Puts the editor into the application: the environment it works in (bus, edit state, history,
 // localisation, the host's dialog and file access), the project lifecycle over the editor's
 // `Project`, and the listeners that reach the open project.
 
 import { showMessageDialog } from '../components/dialogs';
 import { openDialog } from '../host/dialog';
 import { readFileBase64 } from '../host/fs';
-import { KwI18n } from '../i18n/kw-i18n';
-import { getProject, setHistory, setLifecycle, setProject, type CurrentProject } from '../project/current';
+import { t } from '../i18n/localisation';
 import type { ProjectDocument } from '../project/document';
 import type { History } from '../project/history';
 import { ProjectLifecycle } from '../project/lifecycle';
+import type { App } from '../shell/app';
 import { label } from '../shell/dom';
-import { bus } from '../shell/event-bus';
 import { historyHooks, projectServices } from '../shell/project-services';
-import { editState, isHeatmapEnabled, onHeatmapSwitch } from '../shell/state';
 import type { EditorEnv, HistorySink } from './env';
 import { Project } from './project';
 
-export function pageEditorEnv(history: () => HistorySink | undefined): EditorEnv {
+export function editorEnv(app: App, history: () => HistorySink | undefined): EditorEnv {
   return {
-    bus,
-    editState,
+    bus: app.bus,
+    editState: app.editState,
     history,
-    t: (key) => KwI18n.t(key),
+    t,
     showMessage: (key) => {
       showMessageDialog(label(key), [{ text: 'OK', className: 'primary', callback: (dialog) => dialog.remove() }]);
     },
     pickPictureFile: (title, filterName, extensions) =>
       openDialog({ title, multiple: false, filters: [{ name: filterName, extensions: [...extensions] }] }),
     readFileBase64,
-    heatmapEnabled: isHeatmapEnabled,
+    heatmapEnabled: () => app.heatmapEnabled,
   };
 }
 
-/** The open editor project, if the current project is one. */
-export function currentEditorProject(): Project | undefined {
-  const project = getProject();
-  return project instanceof Project ? project : undefined;
+/** The application's open project, if it is an editor project. */
+export function editorProject(app: App): Project | undefined {
+  return app.project instanceof Project ? app.project : undefined;
 }
 
-/** A project on the page's stage for a document; it shows no floor yet. */
-export function createEditorProject(document: ProjectDocument, filePath?: string, history?: () => HistorySink | undefined): Project {
-  return new Project(document, pageEditorEnv(history ?? (() => undefined)), globalThis.document.body, filePath);
+/** A project on the application's stage for a document; it shows no floor yet. */
+export function createEditorProject(
+  app: App,
+  document: ProjectDocument,
+  filePath?: string,
+  history: () => HistorySink | undefined = () => undefined,
+): Project {
+  return new Project(document, editorEnv(app, history), app.root, filePath);
 }
 
 /**
- * The lifecycle over the editor's `Project`; after each change of project the frame's accessors
- * are pointed at the new project and its history.
+ * The lifecycle over the editor's `Project`, installed on the application: each project it makes
+ * becomes the application's project, with its history.
  */
-function installLifecycle(): ProjectLifecycle {
-  let lifecycle: ProjectLifecycle | undefined;
-  const currentHistory = (): History | undefined => lifecycle?.history;
-  lifecycle = new ProjectLifecycle({
-    services: projectServices(),
-    hooks: historyHooks(() => currentEditorProject()?.redrawHeatmap()),
+function installLifecycle(app: App): ProjectLifecycle {
+  const currentHistory = (): History | undefined => lifecycle.history;
+  const lifecycle: ProjectLifecycle = new ProjectLifecycle({
+    services: projectServices(app),
+    hooks: historyHooks(app, () => editorProject(app)?.redrawHeatmap()),
     createProject: (document, filePath) => {
-      const project = createEditorProject(document, filePath, currentHistory);
-      setProject(project as CurrentProject);
+      const project = createEditorProject(app, document, filePath, currentHistory);
+      app.project = project;
       return project;
     },
   });
   const history = (): History => {
-    if (!lifecycle?.history) throw new Error('no project is open');
+    if (!lifecycle.history) throw new Error('no project is open');
     return lifecycle.history;
   };
-  setLifecycle(lifecycle);
-  setHistory({
-    canUndo: () => !!lifecycle?.history?.canUndo(),
-    canRedo: () => !!lifecycle?.history?.canRedo(),
-    dirty: () => !!lifecycle?.history?.dirty(),
+  app.lifecycle = lifecycle;
+  app.history = {
+    canUndo: () => !!lifecycle.history?.canUndo(),
+    canRedo: () => !!lifecycle.history?.canRedo(),
+    dirty: () => !!lifecycle.history?.dirty(),
     undo: async () => history().undo(),
     redo: async () => history().redo(),
     save: async () => history().save(),
     saveAs: async () => history().saveAs(),
-  });
+  };
+  app.own(() => editorProject(app)?.destroy());
   return lifecycle;
 }
 
-/** The listeners that reach whichever project is open, and the start-up project. */
-export async function startEditor(): Promise<void> {
-  const lifecycle = installLifecycle();
-  bus.on('SHORTCUT_DELETE', () => currentEditorProject()?.deleteSelection());
-  bus.on('HISTORY_CHANGE', () => currentEditorProject()?.redrawHeatmap());
-  onHeatmapSwitch(() => currentEditorProject()?.redrawHeatmap());
+/** The editor's listeners on the application and the start-up project. */
+export async function startEditor(app: App): Promise<void> {
+  const lifecycle = installLifecycle(app);
+  app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
+  app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
+  app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
   if (__VANTOR_TEST_HOOKS__) {
     const w = window as unknown as { __vantorTest?: Record<string, unknown> };
     w.__vantorTest = {
       ...w.__vantorTest,
-      document: () => JSON.stringify(currentEditorProject()?.vtData ?? null),
-      stage: () => currentEditorProject()?.stage,
+      document: () => JSON.stringify(editorProject(app)?.vtData ?? null),
+      stage: () => editorProject(app)?.stage,
       /** The open editor project and its history (benchmarks and end-to-end tests drive them). */
-      project: () => currentEditorProject(),
+      project: () => editorProject(app),
       history: () => lifecycle.history,
     };
   }

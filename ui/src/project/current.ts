@@ -1,5 +1,5 @@
-// The current project, its history and the lifecycle operations, as the rest of the page reaches
-// them. Their owners set them when they exist; until then the getters answer undefined and every
+// What the frame and the pages use of the open `Project`, its `History` and the project lifecycle.
+// Their owners hand them to the `App` when they exist; until then the `App` holds none and every
 // action that needs one of them does nothing.
 
 import type { Floor, ProjectDocument } from './document';
@@ -40,32 +40,4 @@ export interface Lifecycle {
   openProject(path?: string): Promise<boolean>;
   /** Asks about unsaved changes; true to go ahead. */
   confirmUnsavedChanges(): Promise<boolean>;
-}
-
-let project: CurrentProject | undefined;
-let history: CurrentHistory | undefined;
-let lifecycle: Lifecycle | undefined;
-
-export function getProject(): CurrentProject | undefined {
-  return project;
-}
-
-export function setProject(value: CurrentProject | undefined): void {
-  project = value;
-}
-
-export function getHistory(): CurrentHistory | undefined {
-  return history;
-}
-
-export function setHistory(value: CurrentHistory | undefined): void {
-  history = value;
-}
-
-export function getLifecycle(): Lifecycle | undefined {
-  return lifecycle;
-}
-
-export function setLifecycle(value: Lifecycle | undefined): void {
-  lifecycle = value;
 }

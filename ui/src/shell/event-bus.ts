@@ -1,18 +1,31 @@
 // The in-page publish/subscribe channel. Each event name maps to its argument list, so that a wrong
 // emit or a listener of the wrong shape is a compile error. Emitting calls every listener of the
-// name synchronously, in the order of registration.
+// name synchronously, in the order of registration. Each `App` owns one bus.
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
-import type { CursorMode } from './state';
 
-/** Ids of the sidebar items. */
-export type SidebarItemId =
-  | 'sidebar-item-floors'
-  | 'sidebar-item-locators'
-  | 'sidebar-item-images'
-  | 'sidebar-item-dimensions'
-  | 'sidebar-item-devices'
-  | 'sidebar-item-deploy';
+/** Ids of the sidebar items, top to bottom (each is also the message key of its label). */
+export const SIDEBAR_ITEM_IDS = [
+  'sidebar-item-floors',
+  'sidebar-item-locators',
+  'sidebar-item-images',
+  'sidebar-item-dimensions',
+  'sidebar-item-devices',
+  'sidebar-item-deploy',
+] as const;
+
+export type SidebarItemId = (typeof SIDEBAR_ITEM_IDS)[number];
+
+/** The sidebar items of the editor's four lists. */
+export const EDITOR_ITEMS: ReadonlySet<SidebarItemId> = new Set([
+  'sidebar-item-floors',
+  'sidebar-item-locators',
+  'sidebar-item-images',
+  'sidebar-item-dimensions',
+]);
+
+/** "move": dragging the empty stage pans it; "select": it draws a selection band. */
+export type CursorMode = 'move' | 'select';
 
 /**
  * Arguments of `TITLEBAR_EDIT`: the title-bar mode, then what the property editor shows. The floor
@@ -118,21 +131,38 @@ export interface BusEvents {
 export type BusEventName = keyof BusEvents;
 export type BusListener<E extends BusEventName> = (...args: BusEvents[E]) => void;
 
+/** The function that takes a listener off again. */
+export type Unsubscribe = () => void;
+
 /** A typed publish/subscribe channel over a map of event names to argument lists. */
 export class EventBus<Events extends { [K in keyof Events]: unknown[] }> {
   private readonly listeners: { [E in keyof Events]?: Array<(...args: Events[E]) => void> } = {};
 
-  on<E extends keyof Events>(event: E, listener: (...args: Events[E]) => void): void {
-    (this.listeners[event] ??= []).push(listener);
+  /** Adds a listener; the answer removes it (once, however often it is called). */
+  on<E extends keyof Events>(event: E, listener: (...args: Events[E]) => void): Unsubscribe {
+    // A wrapper of its own, so that the same function registered twice comes off once per call.
+    const entry = (...args: Events[E]): void => listener(...args);
+    (this.listeners[event] ??= []).push(entry);
+    return () => {
+      const list = this.listeners[event];
+      const at = list?.indexOf(entry) ?? -1;
+      if (list && at >= 0) list.splice(at, 1);
+    };
+  }
+
+  /** Removes every listener of every name. */
+  clear(): void {
+    for (const name of Object.keys(this.listeners) as Array<keyof Events>) delete this.listeners[name];
   }
 
   emit<E extends keyof Events>(event: E, ...args: Events[E]): void {
     const list = this.listeners[event];
     if (!list) return;
-    // A listener registered while the event is being delivered waits for the next emit.
-    for (const listener of [...list]) listener(...args);
+    // A listener registered while the event is being delivered waits for the next emit; one
+    // removed meanwhile is not called any more.
+    for (const listener of [...list]) if (list.includes(listener)) listener(...args);
   }
 }
 
-/** The page's one bus. */
-export const bus = new EventBus<BusEvents>();
+/** The application's bus: every event of the frame and the pages. */
+export type Bus = EventBus<BusEvents>;

@@ -9,14 +9,13 @@ import { invoke } from '../host/bridge';
 import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
 import type { LifecycleServices } from '../project/lifecycle';
-import { addRecentProject } from '../project/recent-projects';
 import type { HistoryHooks } from '../project/stage';
 import { label } from './dom';
-import { bus } from './event-bus';
-import { editState } from './state';
+import type { MessageKey } from '../i18n/message-keys';
+import type { App } from './app';
 
 /** A message dialog with one primary "OK" button; resolves when it is closed. */
-export function showFailure(message: string): Promise<void> {
+export function showFailure(message: MessageKey): Promise<void> {
   return new Promise((resolve) => {
     showMessageDialog(label(message), [
       {
@@ -68,7 +67,7 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
   });
 }
 
-export function projectServices(): LifecycleServices {
+export function projectServices(app: App): LifecycleServices {
   return {
     openVt: (path) => invoke<string>('open_vt', { path }),
     saveVt: async (path, data) => {
@@ -80,19 +79,19 @@ export function projectServices(): LifecycleServices {
       const folder = await documentDir();
       return fileName === undefined ? folder : join(folder, fileName);
     },
-    addRecent: (path, drop) => addRecentProject(path, drop),
+    addRecent: (path, drop) => app.recentProjects.add(path, drop),
     showFailure,
     askUnsavedChanges,
   };
 }
 
 /** The history's announcements on the bus; the heatmap is redrawn by its owner. */
-export function historyHooks(redrawHeatmap: () => void): HistoryHooks {
+export function historyHooks(app: App, redrawHeatmap: () => void): HistoryHooks {
   return {
-    historyChange: () => bus.emit('HISTORY_CHANGE'),
-    floorsChange: () => bus.emit('SIDEBAR_MENU_FLOORS_CHANGE'),
+    historyChange: () => app.bus.emit('HISTORY_CHANGE'),
+    floorsChange: () => app.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE'),
     redrawHeatmap,
-    editing: () => editState,
-    titlebarEdit: (...args) => bus.emit('TITLEBAR_EDIT', ...args),
+    editing: () => app.editState,
+    titlebarEdit: (...args) => app.bus.emit('TITLEBAR_EDIT', ...args),
   };
 }

@@ -22,11 +22,14 @@ type EditorWindow = Window & {
 /** Opens the page with the start-up project, recording what its history is given. */
 async function openEditor(): Promise<Page> {
   const page = await open();
-  await page.waitForFunction(() => !!(window as unknown as EditorWindow).__vantor.editor.currentEditorProject()?.floor);
+  await page.waitForFunction(() => {
+    const h = (window as unknown as EditorWindow).__vantor;
+    return !!h.app && !!h.editor.editorProject(h.app)?.floor;
+  });
   await page.evaluate(() => {
     const w = window as unknown as EditorWindow;
     w.__pushed = [];
-    const history = (w.__vantor.current.getLifecycle() as unknown as { history: { push(items: HistoryItem[]): void } }).history;
+    const history = (w.__vantor.app.lifecycle as unknown as { history: { push(items: HistoryItem[]): void } }).history;
     const push = history.push.bind(history);
     history.push = (items) => {
       w.__pushed.push(structuredClone(items));
@@ -40,7 +43,7 @@ async function openEditor(): Promise<Page> {
 async function screenOf(page: Page, x: number, y: number): Promise<{ x: number; y: number }> {
   return page.evaluate(
     ({ x, y, stageAt }) => {
-      const stage = (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.stage;
+      const stage = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.stage;
       return { x: stageAt.x + stage.x() + x * stage.scaleX(), y: stageAt.y + stage.y() + y * stage.scaleY() };
     },
     { x, y, stageAt: STAGE },
@@ -67,15 +70,13 @@ async function click(page: Page, at: { x: number; y: number }, button: 'left' | 
 
 const pushed = (page: Page): Promise<HistoryItem[][]> => page.evaluate(() => (window as unknown as EditorWindow).__pushed);
 const doc = (page: Page) =>
-  page.evaluate(() => JSON.parse(JSON.stringify((window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.vtData)));
+  page.evaluate(() => JSON.parse(JSON.stringify((window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.vtData)));
 const selectedIds = (page: Page): Promise<string[]> =>
-  page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.transformer!.nodes().map((n) => n.id()));
+  page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.transformer!.nodes().map((n) => n.id()));
 
 async function setMode(page: Page, mode: 'move' | 'select'): Promise<void> {
   await page.evaluate((m) => {
-    const h = (window as unknown as EditorWindow).__vantor;
-    h.state.editState.cursorMode = m;
-    h.bus.emit('CURSOR_MODE_CHANGE', m);
+    (window as unknown as EditorWindow).__vantor.app.setCursorMode(m);
   }, mode);
 }
 
@@ -88,7 +89,7 @@ describe('zoom', () => {
   it('presets 1 % and 1000 % give 0.5 and 500 px/m and a small body stays 30 px wide', async () => {
     const page = await openEditor();
     const widths = await page.evaluate(() => {
-      const project = (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!;
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       return [1, 1000, 100].map((percent) => {
         project.zoomTo(percent);
         const rect = project.locatorLayer!.findOne('.rect')!;
@@ -103,7 +104,7 @@ describe('zoom', () => {
     await page.evaluate(() => {
       const w = window as unknown as EditorWindow & { __zooms: number[] };
       w.__zooms = [];
-      w.__vantor.bus.on('STAGE_CHANGE_ZOOM', (z) => {
+      w.__vantor.app.bus.on('STAGE_CHANGE_ZOOM', (z) => {
         w.__zooms.push(z);
       });
     });
@@ -127,10 +128,10 @@ describe('zoom', () => {
     const page = await openEditor();
     const zooms = await page.evaluate(async () => {
       const h = (window as unknown as EditorWindow).__vantor;
-      const project = h.editor.currentEditorProject()!;
+      const project = h.editor.editorProject(h.app)!;
       const first = project.floor!;
       const seen: number[] = [];
-      h.bus.on('STAGE_CHANGE_ZOOM', (z) => {
+      h.app.bus.on('STAGE_CHANGE_ZOOM', (z) => {
         seen.push(z);
       });
       project.zoomTo(200);
@@ -149,7 +150,7 @@ describe('locators', () => {
     const page = await openEditor();
     const [first] = (await doc(page)).floors[0].locators;
     // At 3 px/m one pixel is a third of a metre: the stored position shows the rounding.
-    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.zoomTo(6));
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.zoomTo(6));
     const from = await screenOf(page, 0, 0);
     await drag(page, from, { x: from.x + 4, y: from.y - 2 });
     await expect.poll(() => pushed(page)).toHaveLength(1);
@@ -161,13 +162,13 @@ describe('locators', () => {
     expect((await doc(page)).floors[0].locators[0].position).toEqual({ x: 1.333, y: -0.667, z: 2 });
     expect(await selectedIds(page)).toEqual([first.id]);
     // Back on its own layer after the drag.
-    expect(await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.dragLayer.getChildren().length)).toBe(0);
+    expect(await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.dragLayer.getChildren().length)).toBe(0);
   });
 
   it('a locked body does not move', async () => {
     const page = await openEditor();
     await page.evaluate(() => {
-      const project = (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!;
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       const locator = project.floor!.locators[0]!;
       locator.locked = true;
       project.redrawLocator(project.floor!, locator);
@@ -180,7 +181,7 @@ describe('locators', () => {
   it('a model change rebuilds the body: large, labelled 140, three parts', async () => {
     const page = await openEditor();
     const parts = await page.evaluate(() => {
-      const project = (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!;
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       const locator = project.floor!.locators[0]!;
       locator.model = 'KR140-XL-S';
       project.redrawLocator(project.floor!, locator);
@@ -216,7 +217,7 @@ describe('selection', () => {
     // Locators at (0, 0), (−5, −5), (5, 5), (−5, 5): a band from (−6, −1) to (1, 6) meets the first and the fourth.
     await drag(page, await screenOf(page, -6, -1), await screenOf(page, 0.1, 6));
     await expect.poll(() => selectedIds(page)).toEqual([locators[0].id, locators[3].id]);
-    await page.waitForFunction(() => !(window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.layer!.findOne('.selection-band')!.visible());
+    await page.waitForFunction(() => !(window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.layer!.findOne('.selection-band')!.visible());
     // A body's box is its screen size: a band ending 10 px from the centre of (5, 5) reaches it.
     const corner = await screenOf(page, 5, 5);
     await drag(page, await screenOf(page, 7, 3.5), { x: corner.x + 10, y: corner.y - 10 });
@@ -248,9 +249,9 @@ describe('selection', () => {
     const page = await openEditor();
     const states = await page.evaluate(() => {
       const h = (window as unknown as EditorWindow).__vantor;
-      const project = h.editor.currentEditorProject()!;
+      const project = h.editor.editorProject(h.app)!;
       const modes: string[] = [];
-      h.bus.on('TITLEBAR_EDIT', (...[mode]) => {
+      h.app.bus.on('TITLEBAR_EDIT', (...[mode]) => {
         modes.push(mode);
       });
       const t = project.transformer!;
@@ -318,7 +319,7 @@ describe('context menu', () => {
     expect(items.map((i) => i.type)).toEqual(['add-locator', 'add-dimension']);
     expect(items[0]!.data).toMatchObject({ index: 4, x: 1, y: 2, z: 3, model: 'KR120-S' });
     const label = await page.evaluate(() => {
-      const project = (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!;
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       const shape = project.dimensionLayer!.getChildren()[1] as unknown as { label: { text(): string }; handles: Array<{ getParent(): unknown }> };
       return [shape.label.text(), shape.handles.every((h) => h.getParent() !== null)];
     });
@@ -329,7 +330,7 @@ describe('context menu', () => {
   it('setting the origin at (2, −1) moves the origin and every element, as one push', async () => {
     const page = await openEditor();
     await page.evaluate(() => {
-      const project = (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!;
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       project.floor!.dimensions[0]!.points = [0, 0, 4, 0];
       project.redrawDimension(project.floor!, project.floor!.dimensions[0]!);
     });
@@ -346,8 +347,8 @@ describe('context menu', () => {
 
   it('with no floor shown offers only Add Floor; the dialog refuses bad sizes and makes the floor', async () => {
     const page = await openEditor();
-    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.rmFloor(
-      (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.floor!.id));
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.rmFloor(
+      (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor!.id));
     await click(page, { x: 400, y: 300 }, 'right');
     await expect.poll(() => page.locator('kw-context-menu.stage-menu kw-i18n').evaluateAll((els) => els.map((e) => e.getAttribute('key')))).toEqual(['context-menu-add-floor']);
     await page.locator('kw-context-menu.stage-menu kw-i18n[key="context-menu-add-floor"]').click();
@@ -369,12 +370,12 @@ describe('constraints', () => {
   it('an edge within 5 px shows the preview; a click inserts the vertex; right-clicks remove down to three', async () => {
     const page = await openEditor();
     const locatorId = (await doc(page)).floors[0].locators[2].id;
-    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.gotoPosition(5, 5));
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.gotoPosition(5, 5));
     // The square around (5, 5): vertices (−3, −3), (−3, 3), (3, 3), (3, −3) relative to it. Edge 0 is x = 2.
     const near = await screenOf(page, 2 + 0.06, 5);
     await page.mouse.move(near.x - 30, near.y);
     await page.mouse.move(near.x, near.y);
-    await page.waitForFunction(() => !!(window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.constraintLayer!.findOne('.constraint-circle-preview'));
+    await page.waitForFunction(() => !!(window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.constraintLayer!.findOne('.constraint-circle-preview'));
     await click(page, near);
     await expect.poll(() => pushed(page)).toHaveLength(1);
     const [[insert]] = await pushed(page);
@@ -424,7 +425,7 @@ describe('pictures', () => {
     expect((await pushed(page)).flat().map((i) => i.type)).toEqual(['add-image']);
 
     // Two points 400 picture pixels (8 m) apart, on a spot free of locators, all in view at 50 %.
-    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.currentEditorProject()!.zoomTo(50));
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.zoomTo(50));
     await contextMenuEntry(page, await screenOf(page, 13, 8), 'Calibrate scale...');
     const a = await screenOf(page, 12, 8);
     const b = await screenOf(page, 20, 8);
@@ -486,7 +487,7 @@ describe('bad input in an opened document', () => {
           dimensions: [{ id: 'd1', name: '', points: [0, 0] }],
         }],
       };
-      const project = h.editor.createEditorProject(bad as never);
+      const project = h.editor.createEditorProject(h.app, bad as never);
       await project.openFloor(bad.floors[0] as never);
       project.zoomTo(1000);
       project.stage.draw();

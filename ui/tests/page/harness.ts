@@ -1,37 +1,38 @@
-// The page as shipped, plus a handle on its modules for the page tests: the tests put fake
-// `Project`, `History` and lifecycle objects in place and watch the bus. Built only for the tests.
+// The page as shipped, plus a handle on its application object and modules for the page tests:
+// the tests put fake `Project`, `History` and lifecycle objects in place, watch the bus, and make
+// applications of their own. Built only for the tests.
 
-import '../../src/main';
 import { childIndexOf } from '../../src/components/child-index-of';
 import { showFormDialog, showMessageDialog } from '../../src/components/dialogs';
 import * as editor from '../../src/editor/start';
 import { KwI18n } from '../../src/i18n/kw-i18n';
-import * as current from '../../src/project/current';
 import { ProjectLifecycle } from '../../src/project/lifecycle';
+import { App } from '../../src/shell/app';
+import { COMMANDS } from '../../src/shell/commands';
+import { buildFrame } from '../../src/shell/frame/build';
 import { historyHooks, projectServices } from '../../src/shell/project-services';
+import { attachButtonRouting } from '../../src/shell/routing';
+import { start } from '../../src/start';
 import { FakeStage } from '../unit/fake-stage';
-import { addRecentProject } from '../../src/project/recent-projects';
-import { bus } from '../../src/shell/event-bus';
-import * as editArea from '../../src/shell/frame/edit-area';
-import { setDrawerListRenderer } from '../../src/shell/frame/sidebar-drawer';
-import * as state from '../../src/shell/state';
 
 /**
- * Makes the project lifecycle with the page's own services over a stage without a scene graph,
- * and puts it and its current history where the frame looks for them.
+ * Replaces the page's lifecycle by one with the page's own services over a stage without a scene
+ * graph, and puts it and its current history on the application.
  */
 function installLifecycle(): ProjectLifecycle {
+  const app = harness.app;
   const lifecycle = new ProjectLifecycle({
-    services: projectServices(),
-    hooks: historyHooks(() => undefined),
+    services: projectServices(app),
+    hooks: historyHooks(app, () => undefined),
     createProject: (document, filePath) => new FakeStage(document, filePath),
   });
   const history = () => {
     if (!lifecycle.history) throw new Error('no project is open');
     return lifecycle.history;
   };
-  current.setLifecycle(lifecycle);
-  current.setHistory({
+  app.lifecycle = lifecycle;
+  app.project = undefined;
+  app.history = {
     canUndo: () => history().canUndo(),
     canRedo: () => history().canRedo(),
     dirty: () => history().dirty(),
@@ -39,25 +40,31 @@ function installLifecycle(): ProjectLifecycle {
     redo: () => history().redo(),
     save: () => history().save(),
     saveAs: () => history().saveAs(),
-  });
+  };
   return lifecycle;
 }
 
 const harness = {
+  /** The application the page started with. */
+  app: undefined as unknown as App,
+  App,
+  COMMANDS,
+  buildFrame,
+  attachButtonRouting,
   editor,
-  bus,
-  current,
-  state,
-  editArea,
   KwI18n,
-  addRecentProject,
   childIndexOf,
   showFormDialog,
   showMessageDialog,
-  setDrawerListRenderer,
   installLifecycle,
 };
 
 export type Harness = typeof harness;
 
 (window as unknown as { __vantor: Harness }).__vantor = harness;
+// The page reports itself started before this runs, but a test's next look comes in a later task.
+start()
+  .then((app) => {
+    harness.app = app;
+  })
+  .catch((e: unknown) => console.error('start-up failed', e));

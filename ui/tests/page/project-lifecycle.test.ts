@@ -17,7 +17,7 @@ async function openWithProject(host: FakeHostConfig = {}): Promise<Page> {
 /** One stored edit of the open project. */
 async function edit(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const lifecycle = (window as unknown as TestWindow).__vantor.current.getLifecycle() as unknown as {
+    const lifecycle = (window as unknown as TestWindow).__vantor.app.lifecycle as unknown as {
       history: { push(items: unknown[]): void };
     };
     lifecycle.history.push([{ type: 'floor', id: 'x', data: { prev: {}, curr: {} } }]);
@@ -76,7 +76,7 @@ describe('project lifecycle in the page', () => {
   it('keeps the project when "Save" fails, reports it, and leaves the question open to close', async () => {
     const page = await openWithProject({ dialogs: { save: [SITE] }, saveVtError: 'No space left on device' });
     await edit(page);
-    const going = page.evaluate(() => (window as unknown as TestWindow).__vantor.current.getLifecycle()!.newProject());
+    const going = page.evaluate(() => (window as unknown as TestWindow).__vantor.app.lifecycle!.newProject());
     await press(page, 'Save');
     await page.waitForFunction(() => document.querySelectorAll('kw-modal').length === 2);
     expect(await page.$$eval('kw-modal .content', (e) => e.map((x) => x.textContent))).toEqual([
@@ -87,7 +87,7 @@ describe('project lifecycle in the page', () => {
     expect(await going).toBe(false);
     await press(page, 'Discard');
     await modalGone(page);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.current.getHistory()!.dirty())).toBe(true);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.history!.dirty())).toBe(true);
   });
 
   it('opens a file chosen in the VT dialog, and reports a missing recent entry keeping the list', async () => {

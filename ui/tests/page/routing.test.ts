@@ -62,7 +62,7 @@ describe('tool buttons', () => {
     expect(await page.$$eval('.titlebar-button.selected', (b) => b.map((e) => e.id))).toEqual([
       'titlebar-button-select',
     ]);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.editState.cursorMode)).toBe(
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.editState.cursorMode)).toBe(
       'select',
     );
   });
@@ -72,7 +72,7 @@ describe('tool buttons', () => {
     await page.evaluate(() => {
       const w = window as unknown as TestWindow & { __switches: boolean[] };
       w.__switches = [];
-      w.__vantor.state.onHeatmapSwitch((on) => w.__switches.push(on));
+      w.__vantor.app.onHeatmapSwitch((on) => w.__switches.push(on));
     });
     await page.click('#titlebar-button-heatmap');
     expect(await page.getAttribute('#titlebar-button-heatmap', 'class')).not.toContain('enabled');
@@ -215,7 +215,7 @@ describe('the application menu and the shortcut keys', () => {
 
   it('has no recent-projects submenu for an empty list, and lists a path added later first', async () => {
     const page = await open({ host: { stores: { 'store.json': { recentProjects: ['/old.vt'] } } } });
-    await page.evaluate(() => (window as unknown as TestWindow).__vantor.addRecentProject('/new.vt'));
+    await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.recentProjects.add('/new.vt'));
     await page.waitForFunction(() => document.querySelectorAll('#titlebar-recent-projects > *').length === 2);
     expect(await page.$$eval('#titlebar-recent-projects > *', (e) => e.map((x) => x.textContent))).toEqual([
       '/new.vt',
@@ -242,7 +242,7 @@ describe('the title-bar mode switch', () => {
   it('starts in floor mode: the start-up project shows its first floor', async () => {
     const page = await open();
     expect(await shownGroups(page)).toEqual(['project']);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.getTitlebarMode())).toBe('floor');
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.titlebarMode)).toBe('floor');
   });
 
   it.each([
@@ -260,13 +260,13 @@ describe('the title-bar mode switch', () => {
     const page = await open();
     await emit(page, 'TITLEBAR_EDIT', mode, mode.endsWith('s') ? [] : {});
     expect(await shownGroups(page)).toEqual(groups);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.getTitlebarMode())).toBe(mode);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.titlebarMode)).toBe(mode);
   });
 
   it('runs the editor of the mode on an emptied edit area, and empties it for modes without one', async () => {
     const page = await open();
     await page.evaluate(() => {
-      const { editArea } = (window as unknown as TestWindow).__vantor;
+      const { editArea } = (window as unknown as TestWindow).__vantor.app;
       const field = (area: HTMLElement, text: string) => {
         const item = document.createElement('span');
         item.className = 'titlebar-edit-item';
@@ -301,14 +301,14 @@ describe('the title-bar mode switch', () => {
     expect(await shownGroups(page)).toEqual(['devices']);
     expect(await page.textContent('#selected-device-type')).toBe('Tags');
     expect(await page.isVisible('.beacon-tools')).toBe(true);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.editState.editType)).toBe('none');
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.editState.editType)).toBe('none');
 
     expect(await page.textContent('#selected-scan-channel')).toBe('All Channels');
     await choose(page, '#selected-scan-channel', '#select-device-management-scan-channel[data-id="2"]');
     expect(await page.textContent('#selected-scan-channel')).toBe('Channel2402');
     await choose(page, '#selected-scan-channel', '#select-device-management-scan-channel[data-id="2"]');
     expect(await takeEvents(page)).toEqual([['TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL']]);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.getScanChannelIndex())).toBe(2);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.scanChannelIndex)).toBe(2);
 
     await choose(page, '#selected-device-type', '#select-device-management-locators');
     expect(await page.textContent('#selected-device-type')).toBe('Locators');
@@ -320,7 +320,7 @@ describe('the sidebar', () => {
   /** Page listeners as the device and deployment pages will register them. */
   async function installPageListeners(page: Page): Promise<void> {
     await page.evaluate(() => {
-      const { bus } = (window as unknown as TestWindow).__vantor;
+      const { bus } = (window as unknown as TestWindow).__vantor.app;
       bus.on('SIDEBAR_SELECT', (id) => {
         if (id === 'sidebar-item-devices') bus.emit('TITLEBAR_EDIT', 'devices');
         if (id === 'sidebar-item-deploy') bus.emit('TITLEBAR_EDIT', 'deploy');
@@ -362,7 +362,7 @@ describe('the sidebar', () => {
   it('brings the beacon page to front with the scan channel, highlights Devices and folds the drawer', async () => {
     const page = await open();
     await installPageListeners(page);
-    await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.setDeviceType('beacons'));
+    await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.setDeviceType('beacons'));
     await page.click('#sidebar-item-locators');
     expect(await page.getAttribute('.sidebar-menu', 'class')).not.toContain('folded');
     await page.click('#sidebar-item-devices');
@@ -378,7 +378,7 @@ describe('the sidebar', () => {
     await page.evaluate(() => {
       const w = window as unknown as TestWindow & { __renders: number };
       w.__renders = 0;
-      w.__vantor.setDrawerListRenderer('sidebar-item-locators', (content) => {
+      w.__vantor.app.drawer.setDrawerListRenderer('sidebar-item-locators', (content) => {
         w.__renders += 1;
         const card = document.createElement('button');
         card.className = 'element locator-item';

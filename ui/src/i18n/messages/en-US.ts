@@ -151,10 +151,10 @@ export const enUS = {
 } as const;
 
 /** Every key of the dictionary. */
-export type MessageKey = keyof typeof enUS;
+export type DictionaryKey = keyof typeof enUS;
 
 /** A complete language table. */
-export type MessageTable = Record<MessageKey, string>;
+export type MessageTable = Record<DictionaryKey, string>;
 
 /** The one key that has no Japanese or Korean text; it shows as itself there. */
 export type MessageTableWithoutRestartNotice = Omit<MessageTable, 'Configured and restarting'>;

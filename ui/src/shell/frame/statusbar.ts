@@ -1,14 +1,14 @@
 // The status bar: the pointer's floor position.
 
+import type { App } from '../app';
 import { h, suppressContextMenu } from '../dom';
-import { bus } from '../event-bus';
 
 /** A coordinate to three decimals at most, trailing zeros dropped. */
 export function formatCoordinate(value: number): string {
   return String(Number(value.toFixed(3)));
 }
 
-export function buildStatusBar(): HTMLElement {
+export function buildStatusBar(app: App): HTMLElement {
   const x = h('span', { id: 'statusbar-x-value', className: 'statusbar-value' }, '0');
   const y = h('span', { id: 'statusbar-y-value', className: 'statusbar-value' }, '0');
   const bar = h(
@@ -21,10 +21,11 @@ export function buildStatusBar(): HTMLElement {
     y,
   );
   suppressContextMenu(bar);
-  bus.on('STAGE_CHANGE_MOUSE_POSITION', (position) => {
+  app.bus.on('STAGE_CHANGE_MOUSE_POSITION', (position) => {
     x.textContent = formatCoordinate(position.x);
     y.textContent = formatCoordinate(position.y);
   });
-  document.body.append(bar);
+  app.root.append(bar);
+  app.own(() => bar.remove());
   return bar;
 }

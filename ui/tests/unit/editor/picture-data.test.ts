@@ -69,6 +69,6 @@ describe('locator models', () => {
     ['foo', 'small', ''],
     [undefined, 'small', ''],
   ])('%s has a %s body labelled %j', (model, body, label) => {
-    expect(locatorModel(model)).toMatchObject({ body, label });
+    expect(locatorModel(model)).toMatchObject({ body, bodyText: label });
   });
 });
