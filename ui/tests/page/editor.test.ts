@@ -68,6 +68,12 @@ async function click(page: Page, at: { x: number; y: number }, button: 'left' | 
   await page.mouse.click(at.x, at.y, { button });
 }
 
+/** Undoes the last history entry once the coalescing window has closed. */
+async function undo(page: Page): Promise<void> {
+  await page.waitForTimeout(300);
+  await page.evaluate(() => (window as unknown as EditorWindow).__vantor.app.history!.undo());
+}
+
 const pushed = (page: Page): Promise<HistoryItem[][]> => page.evaluate(() => (window as unknown as EditorWindow).__pushed);
 const doc = (page: Page) =>
   page.evaluate(() => JSON.parse(JSON.stringify((window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.vtData)));
@@ -163,6 +169,19 @@ describe('locators', () => {
     expect(await selectedIds(page)).toEqual([first.id]);
     // Back on its own layer after the drag.
     expect(await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.dragLayer.getChildren().length)).toBe(0);
+  });
+
+  it('undoing a drag puts the locator and its body back', async () => {
+    const page = await openEditor();
+    await drag(page, await screenOf(page, -5, -5), await screenOf(page, -4, -4));
+    await undo(page);
+    expect((await doc(page)).floors[0].locators[1].position).toEqual({ x: -5, y: -5, z: 2 });
+    const body = await page.evaluate(() => {
+      const node = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!
+        .locatorLayer!.getChildren()[1]!;
+      return [node.x(), node.y()];
+    });
+    expect(body).toEqual([-5, -5]);
   });
 
   it('a locked body does not move', async () => {
@@ -305,19 +324,20 @@ describe('selection', () => {
 });
 
 describe('context menu', () => {
-  it('adds a locator and a 5 m dimension where the user right-clicked', async () => {
+  it('adds a 5 m dimension and a locator where the user right-clicked', async () => {
     const page = await openEditor();
     const at = await screenOf(page, 1, 2);
+    await contextMenuEntry(page, at, 'context-menu-add-dimension');
+    // The new dimension lies under the pointer: a right-click on it still opens the stage menu.
     await click(page, at, 'right');
     await page.locator('kw-context-menu.stage-menu .has-submenu').hover();
     await page.locator('kw-context-menu.stage-menu .has-submenu button', { hasText: 'KR120-S' }).click();
-    await contextMenuEntry(page, at, 'context-menu-add-dimension');
     const floor = (await doc(page)).floors[0];
     expect(floor.locators[4]).toMatchObject({ name: 'KR120-S', model: 'KR120-S', mac: '', locked: false, position: { x: 1, y: 2, z: 3 } });
     expect(floor.dimensions[1]).toMatchObject({ name: '', locked: false, points: [1, 2, 6, 2] });
     const items = (await pushed(page)).flat();
-    expect(items.map((i) => i.type)).toEqual(['add-locator', 'add-dimension']);
-    expect(items[0]!.data).toMatchObject({ index: 4, x: 1, y: 2, z: 3, model: 'KR120-S' });
+    expect(items.map((i) => i.type)).toEqual(['add-dimension', 'add-locator']);
+    expect(items[1]!.data).toMatchObject({ index: 4, x: 1, y: 2, z: 3, model: 'KR120-S' });
     const label = await page.evaluate(() => {
       const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       const shape = project.dimensionLayer!.getChildren()[1] as unknown as { label: { text(): string }; handles: Array<{ getParent(): unknown }> };
@@ -343,6 +363,9 @@ describe('context menu', () => {
     expect(items).toHaveLength(1);
     expect(items[0]!.map((i) => i.type)).toEqual(['floor', 'locator', 'locator', 'locator', 'locator', 'dimension']);
     expect(items[0]![0]!.data).toEqual({ prev: { originX: 10, originY: 10 }, curr: { originX: 12, originY: 9 } });
+    await undo(page);
+    const undone = (await doc(page)).floors[0];
+    expect([undone.origin, undone.locators[2].position, undone.dimensions[0].points]).toEqual([{ x: 10, y: 10 }, { x: 5, y: 5, z: 2 }, [0, 0, 4, 0]]);
   });
 
   it('with no floor shown offers only Add Floor; the dialog refuses bad sizes and makes the floor', async () => {
@@ -445,6 +468,9 @@ describe('pictures', () => {
     expect(items[1]!.data).toEqual({ prev: { floorId: expect.any(String), index: 0, scaleX: 0.02, scaleY: 0.02 }, curr: { floorId: expect.any(String), index: 0, scaleX: expect.closeTo(0.025, 12), scaleY: expect.closeTo(0.025, 12) } });
     // The picture was neither selected nor moved by the two clicks.
     expect(scaled).toMatchObject({ x: 2, y: 3 });
+    await undo(page);
+    const undone = (await doc(page)).floors[0].images[0];
+    expect(undone.width * undone.scaleX).toBeCloseTo(20, 9);
   });
 
   it.each([
@@ -453,7 +479,7 @@ describe('pictures', () => {
   ])('%s adds nothing, records nothing and says so', async (_, path, bytes, key) => {
     const page = await openEditor();
     if (bytes) await page.evaluate(({ p, b }) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles[p] = b; }, { p: path, b: bytes });
-    await addPicture(page, path, { x: 0, y: 0 });
+    await addPicture(page, path, { x: 3, y: -3 });
     await expect.poll(() => page.locator(`kw-modal kw-i18n[key="${key}"]`).count()).toBe(1);
     expect((await doc(page)).floors[0].images).toEqual([]);
     expect(await pushed(page)).toEqual([]);
@@ -463,7 +489,7 @@ describe('pictures', () => {
     const page = await openEditor();
     const svg = btoa('<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50"><rect width="100" height="50" fill="red"/></svg>');
     await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/p.svg'] = b; }, svg);
-    await addPicture(page, '/plans/p.svg', { x: 0, y: 0 });
+    await addPicture(page, '/plans/p.svg', { x: 3, y: -3 });
     await expect.poll(async () => (await doc(page)).floors[0].images[0]?.width).toBe(100);
     expect((await doc(page)).floors[0].images[0].dataUrl.startsWith('data:image/svg+xml;base64,')).toBe(true);
   });
@@ -491,8 +517,9 @@ describe('bad input in an opened document', () => {
       await project.openFloor(bad.floors[0] as never);
       project.zoomTo(1000);
       project.stage.draw();
+      const drawn = { bodies: project.locatorLayer!.getChildren().length, dimensions: project.dimensionLayer!.getChildren().length };
       project.destroy();
-      return { bodies: project.locatorLayer!.getChildren().length, dimensions: project.dimensionLayer!.getChildren().length, owned: (window as unknown as { __owned?: number }).__owned };
+      return { ...drawn, owned: (window as unknown as { __owned?: number }).__owned };
     });
     expect(result).toEqual({ bodies: 2, dimensions: 1, owned: undefined });
   });
