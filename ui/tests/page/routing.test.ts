@@ -398,7 +398,8 @@ describe('the sidebar', () => {
     const page = await open();
     const counters = () =>
       page.$$eval('.counter', (c) => c.map((e) => (e.classList.contains('hidden') ? '' : e.textContent)));
-    expect(await counters()).toEqual(['', '', '', '']);
+    // The start-up project: one floor, four locators, one dimension.
+    expect(await counters()).toEqual(['1', '4', '', '1']);
     await installFakes(page, {}, { floors: 1, locators: 4, images: 0, dimensions: 1 });
     await emit(page, 'HISTORY_CHANGE');
     expect(await counters()).toEqual(['1', '4', '', '1']);
