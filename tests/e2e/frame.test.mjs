@@ -40,6 +40,8 @@ function settled() {
 /** A screenshot of the window once it has settled, so that two runs draw the same pixels. */
 async function screenshot(name) {
   await settled();
+  // The second animation frame comes after the first one's paint: the last change is on screen.
+  await app.session.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
   writeFileSync(join(shots, name), await app.session.screenshot());
 }
 

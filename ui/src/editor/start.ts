@@ -7,11 +7,10 @@ import { openDialog } from '../host/dialog';
 import { readFileBase64 } from '../host/fs';
 import { t } from '../i18n/localisation';
 import type { ProjectDocument } from '../project/document';
-import type { History } from '../project/history';
-import { ProjectLifecycle } from '../project/lifecycle';
+import type { ProjectLifecycle } from '../project/lifecycle';
 import type { App } from '../shell/app';
 import { label } from '../shell/dom';
-import { historyHooks, projectServices } from '../shell/project-services';
+import { installProjectLifecycle } from '../shell/project-services';
 import type { EditorEnv, HistorySink } from './env';
 import { Project } from './project';
 
@@ -50,31 +49,12 @@ export function createEditorProject(
  * The lifecycle over the editor's `Project`, installed on the application: each project it makes
  * becomes the application's project, with its history.
  */
-function installLifecycle(app: App): ProjectLifecycle {
-  const currentHistory = (): History | undefined => lifecycle.history;
-  const lifecycle: ProjectLifecycle = new ProjectLifecycle({
-    services: projectServices(app),
-    hooks: historyHooks(app, () => editorProject(app)?.redrawHeatmap()),
-    createProject: (document, filePath) => {
-      const project = createEditorProject(app, document, filePath, currentHistory);
-      app.project = project;
-      return project;
-    },
-  });
-  const history = (): History => {
-    if (!lifecycle.history) throw new Error('no project is open');
-    return lifecycle.history;
-  };
-  app.lifecycle = lifecycle;
-  app.history = {
-    canUndo: () => !!lifecycle.history?.canUndo(),
-    canRedo: () => !!lifecycle.history?.canRedo(),
-    dirty: () => !!lifecycle.history?.dirty(),
-    undo: async () => history().undo(),
-    redo: async () => history().redo(),
-    save: async () => history().save(),
-    saveAs: async () => history().saveAs(),
-  };
+function installLifecycle(app: App): ProjectLifecycle<Project> {
+  const lifecycle: ProjectLifecycle<Project> = installProjectLifecycle(
+    app,
+    (document, filePath): Project => createEditorProject(app, document, filePath, () => lifecycle.history),
+    () => editorProject(app)?.redrawHeatmap(),
+  );
   app.own(() => editorProject(app)?.destroy());
   return lifecycle;
 }

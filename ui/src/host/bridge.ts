@@ -4,7 +4,9 @@
 // answer's JSON text. Commands that carry whole project documents travel as the body of a POST to
 // the application's own bulk endpoint, so that the host reads and parses them off its UI thread.
 
-export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+import type { AnswerOf, HostCommandName, InvokeArgs } from './commands';
+
+export type { JsonValue } from './json';
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -20,10 +22,10 @@ interface MessageHandler {
 interface HostWindow {
   webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
   __vantorHost?: { deliver(batch: Array<[string, unknown]>): void };
-  __vantorTest?: { invoke: typeof invoke; listen: typeof listen };
+  __vantorTest?: { invoke: typeof call; listen: typeof listen };
 }
 
-const BULK_COMMANDS = new Set(['open_vt', 'save_vt']);
+const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>(['open_vt', 'save_vt']);
 const BULK_ENDPOINT = '/__bulk/';
 
 const listeners = new Map<string, Set<Handler>>();
@@ -68,8 +70,8 @@ async function invokeBulk<T>(name: string, args: object): Promise<T> {
   return (text.startsWith('T') ? text.slice(1) : JSON.parse(text.slice(1))) as T;
 }
 
-/** Calls a host command or plug-in operation; rejects with the host's error string. */
-export async function invoke<T = JsonValue>(name: string, args: object = {}): Promise<T> {
+// Any command by name, unchecked: the door the end-to-end tests use for the test plug-in.
+async function call<T = unknown>(name: string, args: object = {}): Promise<T> {
   if (BULK_COMMANDS.has(name)) return invokeBulk<T>(name, args);
   let reply: unknown;
   try {
@@ -78,6 +80,14 @@ export async function invoke<T = JsonValue>(name: string, args: object = {}): Pr
     throw errorText(e);
   }
   return JSON.parse(reply as string) as T;
+}
+
+/**
+ * Calls a host command or plug-in operation (`commands.ts` gives each one's arguments and
+ * answer); rejects with the host's error string.
+ */
+export function invoke<N extends HostCommandName>(name: N, ...args: InvokeArgs<N>): Promise<AnswerOf<N>> {
+  return call<AnswerOf<N>>(name, args[0] ?? {});
 }
 
 /** Subscribes to a host event; returns the function that unsubscribes. */
@@ -110,7 +120,7 @@ export function connectHost(): void {
   const w = window as unknown as HostWindow;
   if (w.__vantorHost) return;
   w.__vantorHost = { deliver };
-  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke, listen };
+  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke: call, listen };
   const h = w.webkit?.messageHandlers?.vantor;
   if (h) void h.postMessage({ kind: 'ready' }).catch(() => undefined);
 }

@@ -3,6 +3,7 @@
 
 import { KwDropdown } from '../components/kw-dropdown';
 import { defineElement } from '../components/define';
+import type { KwSelectEvent } from '../components/events';
 import { languageLabel } from './language-label';
 import { languageOrFirst } from './languages';
 import { localisation } from './localisation';
@@ -42,8 +43,8 @@ export class KwI18nSwitch extends HTMLElement {
     this.button?.replaceChildren(languageLabel(languageOrFirst(localisation.current, localisation.langs)));
   }
 
-  private readonly onSelect = (event: Event): void => {
-    const language = localisation.langs[(event as CustomEvent<number>).detail];
+  private readonly onSelect = (event: KwSelectEvent): void => {
+    const language = localisation.langs[event.detail];
     if (!language) return;
     localisation.setLang(language.key);
     this.showCurrent();

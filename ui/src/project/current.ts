@@ -3,6 +3,7 @@
 // action that needs one of them does nothing.
 
 import type { Floor, ProjectDocument } from './document';
+import type { HistoryItem } from './history-items';
 
 /** What the frame and the pages use of the open `Project`. */
 export interface CurrentProject {
@@ -21,10 +22,14 @@ export interface CurrentProject {
 
 /** What the frame and the pages use of the `History` of the open project. */
 export interface CurrentHistory {
+  /** Records items of a change already applied to the document and the stage. */
+  push(items: readonly HistoryItem[]): void;
   canUndo(): boolean;
   canRedo(): boolean;
   /** True while the document differs from the last saved state. */
   dirty(): boolean;
+  /** True when the project has no file yet or changes the file does not hold. */
+  needSaveFirst(): boolean;
   undo(): Promise<void>;
   redo(): Promise<void>;
   /** True if saved. */

@@ -16,6 +16,9 @@ export const DEFAULT_FILE_NAME = 'Untitled Project.vt';
 // A saved index that no entry can have: the document differs from every file until it is saved.
 const NEVER_SAVED = -2;
 
+/** The texts of the dialogs that report a project file that could not be read or written. */
+export type FailureMessage = 'Failed to open project' | 'Failed to save project';
+
 /** What saving needs outside the page: the host's file command, the save dialog, the recent list. */
 export interface SaveServices {
   /** Writes the document's JSON text to a project file; rejects with the host's error. */
@@ -27,7 +30,7 @@ export interface SaveServices {
   /** Puts `path` first in the recent list, dropping `drop` when given. */
   addRecent(path: string, drop?: string): Promise<void>;
   /** Shows a message dialog with this text and one "OK" button; resolves when it is closed. */
-  showFailure(message: 'Failed to open project' | 'Failed to save project'): Promise<void>;
+  showFailure(message: FailureMessage): Promise<void>;
 }
 
 export class History {

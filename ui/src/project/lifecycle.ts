@@ -22,20 +22,26 @@ export interface LifecycleServices extends SaveServices {
   askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean>;
 }
 
-export interface LifecycleOptions {
+export interface LifecycleOptions<P extends StageProject> {
   services: LifecycleServices;
   hooks: HistoryHooks;
   /** Makes the stage of a document; it shows no floor yet. */
-  createProject(document: ProjectDocument, filePath: string | undefined): StageProject;
+  createProject(document: ProjectDocument, filePath: string | undefined): P;
+  /**
+   * Told whenever the open project or its history changes: none while one project is being
+   * replaced by the next, the new project while its first floor is being shown, then both, before
+   * `HISTORY_CHANGE` announces the new history.
+   */
+  opened?(project: P | undefined, history: History | undefined): void;
 }
 
-export class ProjectLifecycle {
-  private current: { project: StageProject; history: History } | undefined;
+export class ProjectLifecycle<P extends StageProject = StageProject> {
+  private current: { project: P; history: History } | undefined;
 
-  constructor(private readonly options: LifecycleOptions) {}
+  constructor(private readonly options: LifecycleOptions<P>) {}
 
   /** The open project; none before start-up. */
-  get project(): StageProject | undefined {
+  get project(): P | undefined {
     return this.current?.project;
   }
 
@@ -99,8 +105,10 @@ export class ProjectLifecycle {
       this.current.history.dispose();
       this.current.project.destroy();
       this.current = undefined;
+      this.options.opened?.(undefined, undefined);
     }
     const project = this.options.createProject(document, filePath);
+    this.options.opened?.(project, undefined);
     const first = document.floors[0];
     if (first) {
       try {
@@ -113,6 +121,7 @@ export class ProjectLifecycle {
     }
     const history = new History(project, this.options.hooks, this.options.services);
     this.current = { project, history };
+    this.options.opened?.(project, history);
     this.options.hooks.historyChange();
   }
 }

@@ -3,6 +3,7 @@
 // name synchronously, in the order of registration. Each `App` owns one bus.
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
+import type { OrderDirection } from '../project/history-items';
 
 /** Ids of the sidebar items, top to bottom (each is also the message key of its label). */
 export const SIDEBAR_ITEM_IDS = [
@@ -87,7 +88,7 @@ export interface PictureChange {
   scaleY?: number;
 }
 
-export type OrderDirection = 'top' | 'up' | 'down' | 'bottom';
+export type { OrderDirection };
 
 /**
  * Arguments of `TITLEBAR_EDIT_CHANGE`: the kind, then the id (several ids joined with "-") and the

@@ -8,14 +8,17 @@ import type { KwModal } from '../components/kw-modal';
 import { invoke } from '../host/bridge';
 import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
-import type { LifecycleServices } from '../project/lifecycle';
-import type { HistoryHooks } from '../project/stage';
-import { label } from './dom';
-import type { MessageKey } from '../i18n/message-keys';
+import type { FailureMessage } from '../project/history';
+import type { CurrentProject } from '../project/current';
+import type { ProjectDocument } from '../project/document';
+import { type LifecycleServices, ProjectLifecycle } from '../project/lifecycle';
+import type { RecentProjects } from '../project/recent-projects';
+import type { HistoryHooks, StageProject } from '../project/stage';
 import type { App } from './app';
+import { label } from './dom';
 
 /** A message dialog with one primary "OK" button; resolves when it is closed. */
-export function showFailure(message: MessageKey): Promise<void> {
+export function showFailure(message: FailureMessage): Promise<void> {
   return new Promise((resolve) => {
     showMessageDialog(label(message), [
       {
@@ -67,11 +70,11 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
   });
 }
 
-export function projectServices(app: App): LifecycleServices {
+export function projectServices(recent: RecentProjects): LifecycleServices {
   return {
-    openVt: (path) => invoke<string>('open_vt', { path }),
+    openVt: (path) => invoke('open_vt', { path }),
     saveVt: async (path, data) => {
-      await invoke<null>('save_vt', { path, data });
+      await invoke('save_vt', { path, data });
     },
     openDialog: (options) => openDialog(options),
     saveDialog: (defaultPath) => saveDialog({ defaultPath }),
@@ -79,13 +82,13 @@ export function projectServices(app: App): LifecycleServices {
       const folder = await documentDir();
       return fileName === undefined ? folder : join(folder, fileName);
     },
-    addRecent: (path, drop) => app.recentProjects.add(path, drop),
+    addRecent: (path, drop) => recent.add(path, drop),
     showFailure,
     askUnsavedChanges,
   };
 }
 
-/** The history's announcements on the bus; the heatmap is redrawn by its owner. */
+/** The history's announcements on the application's bus; the heatmap is redrawn by its owner. */
 export function historyHooks(app: App, redrawHeatmap: () => void): HistoryHooks {
   return {
     historyChange: () => app.bus.emit('HISTORY_CHANGE'),
@@ -94,4 +97,27 @@ export function historyHooks(app: App, redrawHeatmap: () => void): HistoryHooks 
     editing: () => app.editState,
     titlebarEdit: (...args) => app.bus.emit('TITLEBAR_EDIT', ...args),
   };
+}
+
+/**
+ * Makes the application's project lifecycle: the projects it opens come from `createProject`, and
+ * the `App` holds each project and its history while they are open. Start-up is the caller's:
+ * `startUp()` on the answer.
+ */
+export function installProjectLifecycle<P extends StageProject & CurrentProject>(
+  app: App,
+  createProject: (document: ProjectDocument, filePath: string | undefined) => P,
+  redrawHeatmap: () => void,
+): ProjectLifecycle<P> {
+  const lifecycle = new ProjectLifecycle<P>({
+    services: projectServices(app.recentProjects),
+    hooks: historyHooks(app, redrawHeatmap),
+    createProject,
+    opened: (project, history) => {
+      app.project = project;
+      app.history = history;
+    },
+  });
+  app.lifecycle = lifecycle;
+  return lifecycle;
 }

@@ -5,44 +5,15 @@
 import { childIndexOf } from '../../src/components/child-index-of';
 import { showFormDialog, showMessageDialog } from '../../src/components/dialogs';
 import * as editor from '../../src/editor/start';
+import { isKwChange } from '../../src/components/events';
 import { KwI18n } from '../../src/i18n/kw-i18n';
-import { ProjectLifecycle } from '../../src/project/lifecycle';
 import { App } from '../../src/shell/app';
 import { COMMANDS } from '../../src/shell/commands';
 import { buildFrame } from '../../src/shell/frame/build';
-import { historyHooks, projectServices } from '../../src/shell/project-services';
 import { attachButtonRouting } from '../../src/shell/routing';
 import { start } from '../../src/start';
+import { installProjectLifecycle } from '../../src/shell/project-services';
 import { FakeStage } from '../unit/fake-stage';
-
-/**
- * Replaces the page's lifecycle by one with the page's own services over a stage without a scene
- * graph, and puts it and its current history on the application.
- */
-function installLifecycle(): ProjectLifecycle {
-  const app = harness.app;
-  const lifecycle = new ProjectLifecycle({
-    services: projectServices(app),
-    hooks: historyHooks(app, () => undefined),
-    createProject: (document, filePath) => new FakeStage(document, filePath),
-  });
-  const history = () => {
-    if (!lifecycle.history) throw new Error('no project is open');
-    return lifecycle.history;
-  };
-  app.lifecycle = lifecycle;
-  app.project = undefined;
-  app.history = {
-    canUndo: () => history().canUndo(),
-    canRedo: () => history().canRedo(),
-    dirty: () => history().dirty(),
-    undo: () => history().undo(),
-    redo: () => history().redo(),
-    save: () => history().save(),
-    saveAs: () => history().saveAs(),
-  };
-  return lifecycle;
-}
 
 const harness = {
   /** The application the page started with. */
@@ -54,9 +25,12 @@ const harness = {
   editor,
   KwI18n,
   childIndexOf,
+  isKwChange,
   showFormDialog,
   showMessageDialog,
-  installLifecycle,
+  /** Gives the started application a lifecycle whose projects have a stage without a scene graph. */
+  installLifecycle: () =>
+    installProjectLifecycle(harness.app, (document, filePath) => new FakeStage(document, filePath), () => undefined),
 };
 
 export type Harness = typeof harness;

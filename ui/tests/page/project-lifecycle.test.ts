@@ -17,10 +17,7 @@ async function openWithProject(host: FakeHostConfig = {}): Promise<Page> {
 /** One stored edit of the open project. */
 async function edit(page: Page): Promise<void> {
   await page.evaluate(() => {
-    const lifecycle = (window as unknown as TestWindow).__vantor.app.lifecycle as unknown as {
-      history: { push(items: unknown[]): void };
-    };
-    lifecycle.history.push([{ type: 'floor', id: 'x', data: { prev: {}, curr: {} } }]);
+    (window as unknown as TestWindow).__vantor.app.history!.push([{ type: 'floor', id: 'x', data: { prev: {}, curr: {} } }]);
   });
   await page.waitForSelector('#titlebar-controls-close.dirty');
 }

@@ -1,6 +1,7 @@
 // A stage without a scene graph: its operations change the document's lists as the editor's do,
 // keep a set of drawn floors, and record every call so tests can see what was drawn where.
 
+import type { CurrentProject } from '../../src/project/current';
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../src/project/document';
 import type { OrderDirection } from '../../src/project/history-items';
 import type { LifecycleServices } from '../../src/project/lifecycle';
@@ -13,7 +14,7 @@ function removeById<E extends { id: string }>(list: E[], id: string): void {
   if (at >= 0) list.splice(at, 1);
 }
 
-export class FakeStage implements StageProject {
+export class FakeStage implements StageProject, CurrentProject {
   filePath: string | undefined;
   floor: Floor | undefined;
   readonly layers = new Map<string, true>();
@@ -121,6 +122,25 @@ export class FakeStage implements StageProject {
 
   redrawConstraint(floor: Floor, locator: Locator): void {
     this.calls.push(['redrawConstraint', floor.id, locator.id]);
+  }
+
+  centerStage(): void {
+    this.calls.push(['centerStage', this.floor?.id ?? '']);
+  }
+  gotoXAxis(): void {
+    this.calls.push(['gotoXAxis', this.floor?.id ?? '']);
+  }
+  gotoYAxis(): void {
+    this.calls.push(['gotoYAxis', this.floor?.id ?? '']);
+  }
+  zoomIn(): void {
+    this.calls.push(['zoomIn', this.floor?.id ?? '']);
+  }
+  zoomOut(): void {
+    this.calls.push(['zoomOut', this.floor?.id ?? '']);
+  }
+  zoomTo(percent: number): void {
+    this.calls.push(['zoomTo', this.floor?.id ?? '', percent]);
   }
 
   /** The calls of one operation. */

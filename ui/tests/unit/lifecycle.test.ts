@@ -8,12 +8,14 @@ import { FakeHooks, FakeServices, FakeStage, fixtureDocument } from './fake-stag
 let services: FakeServices;
 let hooks: FakeHooks;
 let stages: FakeStage[];
-let lifecycle: ProjectLifecycle;
+let lifecycle: ProjectLifecycle<FakeStage>;
+/** What the application was told it holds, each time, with the history announcements so far. */
+let held: Array<[project: FakeStage | undefined, history: boolean, announced: number]>;
 
 const SITE = '/home/u/Documents/site.vt';
 
 function project(): FakeStage {
-  return lifecycle.project as FakeStage;
+  return lifecycle.project!;
 }
 
 /** Makes the open project dirty with one stored edit. */
@@ -29,7 +31,8 @@ beforeEach(async () => {
   services.disk.set(SITE, serializeDocument(fixtureDocument()));
   hooks = new FakeHooks();
   stages = [];
-  lifecycle = new ProjectLifecycle({
+  held = [];
+  lifecycle = new ProjectLifecycle<FakeStage>({
     services,
     hooks,
     createProject: (document, filePath) => {
@@ -37,6 +40,7 @@ beforeEach(async () => {
       stages.push(stage);
       return stage;
     },
+    opened: (p, history) => held.push([p, history !== undefined, hooks.historyChanges]),
   });
   await lifecycle.startUp();
 });
@@ -60,6 +64,14 @@ describe('start-up and new project', () => {
     expect(lifecycle.history!.project).toBe(stages[1]);
     expect(hooks.historyChanges).toBe(2);
     expect(services.unsavedAsked).toBe(0);
+    // The application never holds a destroyed project, and holds the new history before it is announced.
+    expect(held).toEqual([
+      [stages[0], false, 0],
+      [stages[0], true, 0],
+      [undefined, false, 1],
+      [stages[1], false, 1],
+      [stages[1], true, 1],
+    ]);
   });
 
   it('drops the old history with its open coalescing window', async () => {
