@@ -43,6 +43,8 @@ async function clickOn(selector) {
 }
 
 async function rightClickAt(x, y) {
+  // A closing dialog or menu would take the click.
+  await app.session.waitFor(`!document.querySelector('kw-modal, kw-context-menu') && document.getAnimations().every((a) => a.playState !== 'running')`);
   moveTo(await windowPoint(x, y));
   await sleep(100);
   xdotool('click', '3');
@@ -157,10 +159,10 @@ test('add a floor, a picture and a locator, drag it, band-select, delete, undo',
   assert.deepEqual(selected, ['image', 'locator']);
 
   // Delete with the stage focused, then undo with the keyboard.
-  xdotool('key', '--window', windowId(), 'Delete');
+  xdotool('key', 'Delete');
   await app.session.waitFor(`(() => { const f = JSON.parse(window.__vantorTest.document()).floors[1]; return f.images.length === 0 && f.locators.length === 0; })()`);
   await sleep(400);
-  xdotool('key', '--window', windowId(), 'ctrl+z');
+  xdotool('key', 'ctrl+z');
   await app.session.waitFor(`(() => { const f = JSON.parse(window.__vantorTest.document()).floors[1]; return f.images.length === 1 && f.locators.length === 1; })()`);
   const restored = (await doc()).floors[1];
   assert.deepEqual(restored.locators[0].position, locator.position);
