@@ -9,6 +9,7 @@ import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
 import { LANGUAGES } from './i18n/languages';
+import { startEditor } from './editor/start';
 import { App } from './shell/app';
 import { COMMANDS } from './shell/commands';
 import { buildFrame } from './shell/frame/build';
@@ -36,6 +37,7 @@ export async function start(): Promise<App> {
   buildDevicePages(app);
   buildDeployPage(app);
   if (__VANTOR_TEST_HOOKS__) exposeToEndToEndTests(app);
+  await startEditor(app);
   // Lets tests and automation know that the frame is built and routed.
   document.documentElement.dataset['started'] = 'true';
   return app;

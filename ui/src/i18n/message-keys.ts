@@ -30,7 +30,6 @@ export const KEYS_WITHOUT_ENTRY = [
   'Upload GLB',
   'Width',
   'Width must be a positive integer',
-  'context-menu-select-picture',
 ] as const;
 
 export type KeyWithoutEntry = (typeof KEYS_WITHOUT_ENTRY)[number];

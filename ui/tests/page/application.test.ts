@@ -67,7 +67,7 @@ describe('two applications in one page', () => {
         cursorMode: 'move',
         deviceType: 'locators',
         drawerOpen: false,
-        titlebarMode: 'none',
+        titlebarMode: 'floor', // the start-up project shows its first floor
         selectedTool: 'titlebar-button-move',
       },
       second: {

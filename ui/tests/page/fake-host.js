@@ -11,6 +11,8 @@
     open: [...((config.dialogs && config.dialogs.open) || [])],
     save: [...((config.dialogs && config.dialogs.save) || [])],
   };
+  // Files the fs plug-in reads, by absolute path: base64 text (tests add to it at run time).
+  const fsFiles = Object.assign({}, config.fsFiles || {});
   const state = { maximized: !!config.maximized, minimized: false, closed: false, interceptClose: false, dragging: 0 };
 
   const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
@@ -69,6 +71,13 @@
       is_maximized: () => state.maximized,
       start_dragging: () => ((state.dragging += 1), null),
       intercept_close: ({ enabled }) => ((state.interceptClose = enabled), null),
+    },
+    fs: {
+      read_file: ({ path }) => {
+        if (!Object.hasOwn(fsFiles, path)) throw `cannot read ${path}: No such file or directory`;
+        return fsFiles[path];
+      },
+      exists: ({ path }) => Object.hasOwn(fsFiles, path),
     },
     path: {
       resolve_directory: ({ directory, path }) => {
@@ -134,18 +143,25 @@
     },
   };
 
-  // Project files: the commands that carry whole documents arrive as the body of a POST to the
-  // bulk endpoint (a line of JSON arguments, then the largest string argument as it is).
+  // Project files and file reads: the calls that carry whole documents or answer bytes arrive as
+  // the body of a POST to the bulk endpoint (a line of JSON arguments, then the largest string
+  // argument as it is); the answer's media type says how it reads.
   const vtFiles = new Map(Object.entries(config.vtFiles || {}));
   const vtCommands = {
     open_vt: ({ path }) => {
       if (!vtFiles.has(path)) throw `failed to read ${path}: No such file or directory`;
-      return 'T' + vtFiles.get(path);
+      return new Response(vtFiles.get(path), { headers: { 'Content-Type': 'text/plain; charset=utf-8' } });
+    },
+    // Byte answers come as they are: the fake's files hold base64 text.
+    'plugin:fs|read_file': ({ path }) => {
+      if (!Object.hasOwn(fsFiles, path)) throw `cannot read ${path}: No such file or directory`;
+      const bytes = Uint8Array.from(atob(fsFiles[path]), (c) => c.charCodeAt(0));
+      return new Response(bytes, { headers: { 'Content-Type': 'application/octet-stream' } });
     },
     save_vt: ({ path, data }) => {
       if (config.saveVtError) throw config.saveVtError;
       vtFiles.set(path, data);
-      return 'Jnull';
+      return new Response('null', { headers: { 'Content-Type': 'application/json' } });
     },
   };
   const pageFetch = window.fetch.bind(window);
@@ -162,7 +178,7 @@
     await new Promise((resolve) => setTimeout(resolve, 0));
     try {
       if (!vtCommands[name]) throw `unknown command ${name}`;
-      return new Response(vtCommands[name](args));
+      return vtCommands[name](args);
     } catch (e) {
       return new Response(String(e), { status: 500 });
     }
@@ -172,6 +188,8 @@
     calls,
     state,
     files,
+    fsFiles,
+    answers,
     vtFiles,
     /** Delivers one host event to the page. */
     emit(event, payload) {

@@ -4,6 +4,7 @@
 
 import { childIndexOf } from '../../src/components/child-index-of';
 import { showFormDialog, showMessageDialog } from '../../src/components/dialogs';
+import * as editor from '../../src/editor/start';
 import { isKwChange } from '../../src/components/events';
 import { KwI18n } from '../../src/i18n/kw-i18n';
 import { App } from '../../src/shell/app';
@@ -21,6 +22,7 @@ const harness = {
   COMMANDS,
   buildFrame,
   attachButtonRouting,
+  editor,
   KwI18n,
   childIndexOf,
   isKwChange,

@@ -124,6 +124,32 @@ describe('tool buttons', () => {
 });
 
 describe('undo and redo', () => {
+  type PressWindow = Window & { __presses: string[] };
+
+  /**
+   * Records every time the undo or redo button takes the pressed look; the look lasts only 100 ms,
+   * shorter than a round trip to a loaded browser.
+   */
+  async function watchPresses(page: Page): Promise<void> {
+    await page.evaluate(() => {
+      const w = window as unknown as PressWindow;
+      w.__presses = [];
+      for (const id of ['titlebar-button-undo', 'titlebar-button-redo']) {
+        const button = document.getElementById(id)!;
+        let pressed = false;
+        new MutationObserver(() => {
+          const now = button.classList.contains('active');
+          if (now && !pressed) w.__presses.push(id);
+          pressed = now;
+        }).observe(button, { attributeFilter: ['class'] });
+      }
+    });
+  }
+
+  function takePresses(page: Page): Promise<string[]> {
+    return page.evaluate(() => (window as unknown as PressWindow).__presses.splice(0));
+  }
+
   it('follows the history on every change and flashes the button for a shortcut it runs', async () => {
     const page = await open();
     await installFakes(page, {}, { canUndo: true, canRedo: false });
@@ -131,15 +157,15 @@ describe('undo and redo', () => {
     expect(await page.isEnabled('#titlebar-button-undo')).toBe(true);
     expect(await page.isEnabled('#titlebar-button-redo')).toBe(false);
 
+    await watchPresses(page);
     await page.keyboard.press('Control+z');
-    expect(await page.getAttribute('#titlebar-button-undo', 'class')).toContain('active');
     await page.waitForFunction(
       () => !document.getElementById('titlebar-button-undo')!.classList.contains('active'),
       undefined,
       { timeout: 1000 },
     );
     await page.keyboard.press('Control+Shift+Z');
-    expect(await page.getAttribute('#titlebar-button-redo', 'class')).not.toContain('active');
+    expect(await takePresses(page)).toEqual(['titlebar-button-undo']);
     await page.click('#titlebar-button-undo');
     expect(await fakeCalls(page)).toEqual(['undo', 'undo']);
   });
@@ -148,8 +174,9 @@ describe('undo and redo', () => {
     const page = await open();
     await installFakes(page, {}, { canUndo: false });
     await emit(page, 'HISTORY_CHANGE');
+    await watchPresses(page);
     await page.keyboard.press('Control+z');
-    expect(await page.getAttribute('#titlebar-button-undo', 'class')).not.toContain('active');
+    expect(await takePresses(page)).toEqual([]);
     expect(await fakeCalls(page)).toEqual([]);
   });
 });
@@ -239,9 +266,10 @@ describe('the application menu and the shortcut keys', () => {
 });
 
 describe('the title-bar mode switch', () => {
-  it('shows every tool group until the first mode arrives', async () => {
+  it('starts in floor mode: the start-up project shows its first floor', async () => {
     const page = await open();
-    expect(await shownGroups(page)).toEqual(['project', 'devices', 'order', 'lock']);
+    expect(await shownGroups(page)).toEqual(['project']);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.titlebarMode)).toBe('floor');
   });
 
   it.each([
@@ -291,6 +319,8 @@ describe('the title-bar mode switch', () => {
 
   it('shows the device type, the beacon tools for beacons only, and the scan channel', async () => {
     const page = await open();
+    // The start-up project shows its floor's tools; the device tools belong to the devices mode.
+    await emit(page, 'TITLEBAR_EDIT', 'devices');
     await watchBus(page, ['TITLEBAR_EDIT', 'SIDEBAR_SELECT', 'TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL']);
     await choose(page, '#selected-device-type', '#select-device-management-beacons');
     expect(await takeEvents(page)).toEqual([
@@ -397,7 +427,8 @@ describe('the sidebar', () => {
     const page = await open();
     const counters = () =>
       page.$$eval('.counter', (c) => c.map((e) => (e.classList.contains('hidden') ? '' : e.textContent)));
-    expect(await counters()).toEqual(['', '', '', '']);
+    // The start-up project: one floor, four locators, one dimension.
+    expect(await counters()).toEqual(['1', '4', '', '1']);
     await installFakes(page, {}, { floors: 1, locators: 4, images: 0, dimensions: 1 });
     await emit(page, 'HISTORY_CHANGE');
     expect(await counters()).toEqual(['1', '4', '', '1']);

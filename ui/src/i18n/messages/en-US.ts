@@ -139,12 +139,22 @@ export const enUS = {
   // Coverage heatmap
   Coverage: 'Coverage',
 
-  // Locator management
-  'context-menu-image': 'Firmware Image',
-
   // Beacon management
   'Height must be in metres with at most one decimal': 'Height must be in metres with at most one decimal',
   'Height must be between -3276.8 and 3276.7 m': 'Height must be between -3276.8 and 3276.7 m',
+
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Select a Picture',
+  'context-menu-image': 'Pictures',
+  'Width must not exceed 2000 m': 'Width must not exceed 2000 m',
+  'Height must not exceed 2000 m': 'Height must not exceed 2000 m',
+  'The picture cannot be read': 'The picture cannot be read',
+  'The picture file is larger than 100 MB': 'The picture file is larger than 100 MB',
+  'The picture has more than 100 megapixels': 'The picture has more than 100 megapixels',
+  'Calibrate scale...': 'Calibrate Scale...',
+  'Distance between the two points (m)': 'Distance between the two points (m)',
+  'Distance must be a positive number': 'Distance must be a positive number',
+  'The two points are the same': 'The two points are the same',
 } as const;
 
 /** Every key of the dictionary. */
