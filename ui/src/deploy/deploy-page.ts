@@ -204,7 +204,7 @@ export class DeployPage {
 
   private floorCard(floor: Floor): HTMLDivElement {
     const placement = this.context.document()?.floor3d?.[floor.id] ?? { x: 0, y: 0, z: 0, angle: 0 };
-    const unbound = floor.locators.filter((l) => !l.mac).length;
+    const unbound = (floor.locators ?? []).filter((l) => !l.mac).length;
     const inputs: Array<[Input, NumberRange]> = [
       [numberInput('x', UNBOUNDED), UNBOUNDED],
       [numberInput('y', UNBOUNDED), UNBOUNDED],
@@ -221,7 +221,7 @@ export class DeployPage {
       h(
         'div',
         { className: 'deploy-counters' },
-        h('span', {}, label('sidebar-item-locators'), ' ', h('span', { className: 'text-danger' }, String(unbound)), '/', String(floor.locators.length)),
+        h('span', {}, label('sidebar-item-locators'), ' ', h('span', { className: 'text-danger' }, String(unbound)), '/', String((floor.locators ?? []).length)),
         h('span', {}, label('sidebar-item-images'), ' ', String(floor.images.length)),
         h('span', {}, label('sidebar-item-dimensions'), ' ', String(floor.dimensions.length)),
       ),

@@ -10,7 +10,7 @@ import type { ProjectDocument } from '../project/document';
 import type { ProjectLifecycle } from '../project/lifecycle';
 import type { App } from '../shell/app';
 import { label } from '../shell/dom';
-import { installProjectLifecycle } from '../shell/project-services';
+import { installProjectLifecycle, startUpProject } from '../shell/project-services';
 import type { EditorEnv, HistorySink } from './env';
 import { Project } from './project';
 
@@ -80,5 +80,6 @@ export async function startEditor(app: App): Promise<void> {
       history: () => lifecycle.history,
     };
   }
-  await lifecycle.startUp();
+  // The project named on the command line, if any, instead of the new start-up project.
+  await startUpProject(lifecycle);
 }

@@ -217,7 +217,7 @@ describe('locator commands', () => {
     await expect.poll(async () => (await sent(page)).length).toBe(2);
     const calls = await page.evaluate(() => (window as unknown as TestWindow).__fakeHost.calls);
     const dialog = calls.find((c) => c.name === 'plugin:dialog|open')!.args;
-    expect(dialog).toMatchObject({ title: 'BIN', filters: [{ name: 'Firmware Image', extensions: ['bin'] }] });
+    expect(dialog).toMatchObject({ title: 'BIN', filters: [{ name: 'Pictures', extensions: ['bin'] }] });
     const added = calls.find((c) => c.name === 'add_file')!.args;
     expect(added).toMatchObject({ path: '/fw/a.bin' });
     expect(added['filename']).toMatch(/^[0-9a-f]{24}\.bin$/);
