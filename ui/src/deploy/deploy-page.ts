@@ -222,8 +222,8 @@ export class DeployPage {
         'div',
         { className: 'deploy-counters' },
         h('span', {}, label('sidebar-item-locators'), ' ', h('span', { className: 'text-danger' }, String(unbound)), '/', String((floor.locators ?? []).length)),
-        h('span', {}, label('sidebar-item-images'), ' ', String(floor.images.length)),
-        h('span', {}, label('sidebar-item-dimensions'), ' ', String(floor.dimensions.length)),
+        h('span', {}, label('sidebar-item-images'), ' ', String((floor.images ?? []).length)),
+        h('span', {}, label('sidebar-item-dimensions'), ' ', String((floor.dimensions ?? []).length)),
       ),
       h('h4', {}, label('3D Position Config')),
       h(

@@ -310,7 +310,7 @@ describe('selection', () => {
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
     await page.keyboard.press('Delete');
     expect((await doc(page)).floors[0].locators).toHaveLength(4);
-    await page.focus('.project');
+    await page.focus('.project:not(.device-management-table)');
     await page.keyboard.press('Delete');
     const items = await pushed(page);
     expect(items).toHaveLength(1);

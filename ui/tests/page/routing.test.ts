@@ -346,13 +346,12 @@ describe('the title-bar mode switch', () => {
 });
 
 describe('the sidebar', () => {
-  /** Page listeners as the device and deployment pages will register them. */
+  /** The device page's listener as it registers it (the deployment page is built with the frame). */
   async function installPageListeners(page: Page): Promise<void> {
     await page.evaluate(() => {
       const { bus } = (window as unknown as TestWindow).__vantor.app;
       bus.on('SIDEBAR_SELECT', (id) => {
         if (id === 'sidebar-item-devices') bus.emit('TITLEBAR_EDIT', 'devices');
-        if (id === 'sidebar-item-deploy') bus.emit('TITLEBAR_EDIT', 'deploy');
       });
     });
   }
