@@ -3,7 +3,7 @@
 // name synchronously, in the order of registration. Each `App` owns one bus.
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
-import type { OrderDirection } from '../project/history-items';
+import type { LocatorValues, OrderDirection } from '../project/history-items';
 
 /** Ids of the sidebar items, top to bottom (each is also the message key of its label). */
 export const SIDEBAR_ITEM_IDS = [
@@ -58,19 +58,9 @@ export interface FloorChange {
 }
 
 /** A locator edit; `floorId` and `index` are filled in by the handler that applies it. */
-export interface LocatorChange {
+export interface LocatorChange extends LocatorValues {
   floorId?: string;
   index?: number;
-  name?: string;
-  model?: string;
-  mac?: string;
-  locked?: boolean;
-  x?: number;
-  y?: number;
-  z?: number;
-  yaw?: number;
-  pitch?: number;
-  roll?: number;
 }
 
 /** A picture edit; `width` and `height` are the shown size in metres. */
