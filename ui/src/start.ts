@@ -9,7 +9,8 @@ import { connectHost } from './host/bridge';
 import { DICTIONARY } from './i18n/dictionary';
 import { KwI18n } from './i18n/kw-i18n';
 import { LANGUAGES } from './i18n/languages';
-import { startEditor } from './editor/start';
+import { setLocatorMacs } from './editor/locator-macs';
+import { editorProject, startEditor } from './editor/start';
 import { App } from './shell/app';
 import { COMMANDS } from './shell/commands';
 import { buildFrame } from './shell/frame/build';
@@ -34,7 +35,10 @@ export async function start(): Promise<App> {
 
   await documentReady();
   attachButtonRouting(app);
-  buildDevicePages(app);
+  buildDevicePages(app, async (items) => {
+    const project = editorProject(app);
+    if (project) await setLocatorMacs(project, items);
+  });
   buildDeployPage(app);
   if (__VANTOR_TEST_HOOKS__) exposeToEndToEndTests(app);
   await startEditor(app);

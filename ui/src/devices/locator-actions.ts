@@ -21,6 +21,8 @@ export interface LocatorContext {
   table: LocatorTable;
   link: DeviceLink;
   awaitingRestart: Set<string>;
+  /** Opens the dialog that binds a row to a planned locator. */
+  bind(row: LocatorRow): void;
 }
 
 type Action = (context: LocatorContext, selection: LocatorRow[]) => void;
@@ -28,6 +30,7 @@ type Action = (context: LocatorContext, selection: LocatorRow[]) => void;
 /** The menu entries in order; null stands for a divider. */
 export const LOCATOR_MENU: ReadonlyArray<{ id: string; key: MessageKey; run: Action } | null> = [
   { id: 'copy-mac', key: 'Copy MAC', run: copyMac },
+  { id: 'bind-plan', key: 'Bind to planned locator...', run: (c, rows) => rows[0] && c.bind(rows[0]) },
   null,
   { id: 'scan-channel', key: 'context-menu-channel', run: scanChannelDialog },
   { id: 'network', key: 'context-menu-network', run: networkDialog },

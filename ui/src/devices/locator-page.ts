@@ -6,9 +6,13 @@ import { AT_DEVICE_INFO, decodeText, DEVICE_INFO_PREFIX, isOkReply, textBytes, U
 import type { Datagram, DeviceLink } from './device-link';
 import { fillLocatorMenu, type LocatorContext } from './locator-actions';
 import { parseLocatorInfo } from './locator-info';
-import { LocatorTable, STATUS } from './locator-table';
+import { type LocatorRow, LocatorTable, STATUS } from './locator-table';
+import { type PlanAccess, showBindDialog } from './bind-dialog';
+import { type BindingCounts, macKey, PlanIndex } from './plan-binding';
 
 export const POLL_INTERVAL_MS = 5000;
+/** A locator that answered within this long (and since the last refresh) is online. */
+export const ONLINE_MS = 15_000;
 
 export interface LocatorPageOptions {
   link: DeviceLink;
@@ -17,6 +21,12 @@ export interface LocatorPageOptions {
   isActive: () => boolean;
   /** Tells the frame that a device page is in front. */
   onFront: () => void;
+  /** The open project, whose locators the rows are bound to. */
+  plan?: PlanAccess;
+  /** The binding counts while the page is in front; undefined when it goes behind. */
+  onBindingCounts?: (counts: BindingCounts | undefined) => void;
+  /** The MACs (as `macKey` gives them) of the locators online, whenever that set changes. */
+  onOnline?: (macs: ReadonlySet<string>) => void;
 }
 
 export class LocatorPage implements LocatorContext {
@@ -26,12 +36,22 @@ export class LocatorPage implements LocatorContext {
   readonly awaitingRestart = new Set<string>();
   private poll: ReturnType<typeof setInterval> | undefined;
   private readonly unlisten: () => void;
+  private plan: PlanIndex;
+  private readonly unwatchPlan: () => void;
+  private front = false;
+  /** When each locator last answered, by `macKey`, since the last refresh. */
+  private readonly answered = new Map<string, number>();
+  private online: ReadonlySet<string> = new Set();
+  private onlineCheck: ReturnType<typeof setInterval> | undefined;
 
   constructor(private readonly options: LocatorPageOptions) {
     this.link = options.link;
     this.table = new LocatorTable(options.isMac);
     document.body.append(this.table.element);
     this.unlisten = this.link.transport.listen(this.onDatagram);
+    this.plan = new PlanIndex(options.plan?.document());
+    this.table.planOf = (mac) => this.plan.binding(mac);
+    this.unwatchPlan = options.plan?.onChange(() => this.planChanged()) ?? (() => undefined);
     this.table.element.onContextMenu = (event) => {
       const selection = this.table.selection();
       if (selection.length === 0) return;
@@ -47,11 +67,14 @@ export class LocatorPage implements LocatorContext {
   dispose(): void {
     this.stopPolling();
     this.unlisten();
+    this.unwatchPlan();
+    clearInterval(this.onlineCheck);
     this.table.element.remove();
   }
 
   /** Brings the page to front and starts polling, or sends it back and stops. */
   select(front: boolean): void {
+    this.front = front;
     this.table.element.classList.toggle('z-0', !front);
     if (front) {
       this.options.onFront();
@@ -59,6 +82,41 @@ export class LocatorPage implements LocatorContext {
     } else {
       this.stopPolling();
     }
+    this.publishCounts();
+  }
+
+  /** Opens the bind dialog for a row. */
+  bind(row: LocatorRow): void {
+    if (this.options.plan) showBindDialog(this.options.plan, row);
+  }
+
+  private planChanged(): void {
+    this.plan = new PlanIndex(this.options.plan?.document());
+    this.table.refreshPlan();
+    this.publishCounts();
+  }
+
+  private publishCounts(): void {
+    this.options.onBindingCounts?.(this.front ? this.plan.counts(this.table.rows.map((r) => r.mac)) : undefined);
+  }
+
+  private markAnswered(mac: string): void {
+    this.answered.set(macKey(mac), Date.now());
+    this.onlineCheck ??= setInterval(() => this.checkOnline(), 1000);
+    this.checkOnline();
+  }
+
+  private checkOnline(): void {
+    const now = Date.now();
+    const online = new Set([...this.answered].filter(([, at]) => now - at <= ONLINE_MS).map(([key]) => key));
+    if (online.size === 0) {
+      clearInterval(this.onlineCheck);
+      this.onlineCheck = undefined;
+    }
+    const same = online.size === this.online.size && [...online].every((key) => this.online.has(key));
+    if (same) return;
+    this.online = online;
+    this.options.onOnline?.(online);
   }
 
   /** Empties the table and the address book and discovers again. */
@@ -67,6 +125,9 @@ export class LocatorPage implements LocatorContext {
     this.table.clear();
     this.link.book.clear();
     this.awaitingRestart.clear();
+    this.answered.clear();
+    this.checkOnline();
+    this.publishCounts();
     this.startPolling();
   }
 
@@ -93,7 +154,10 @@ export class LocatorPage implements LocatorContext {
       if (!info) return;
       this.link.book.record(info.mac, addr);
       const restarted = this.awaitingRestart.delete(info.mac);
+      const known = this.table.row(info.mac) !== undefined;
       this.table.upsert(info, restarted ? STATUS.restarted : undefined);
+      this.markAnswered(info.mac);
+      if (!known) this.publishCounts();
     } else if (text.startsWith(UPDATE_REPORT_PREFIX)) {
       const mac = this.link.book.macByAddress.get(addr);
       if (mac !== undefined) this.table.setStatus(mac, { text: text.slice(UPDATE_REPORT_PREFIX.length) });

@@ -7,6 +7,7 @@ import { escapeHtml } from '../components/table-layout';
 import type { KwTable, TableColumn } from '../components/kw-table';
 import type { MessageKey } from '../i18n/message-keys';
 import type { LocatorInfo } from './locator-info';
+import { plannedText, type RowBinding } from './plan-binding';
 
 export type StatusTone = 'warning' | 'success' | 'danger';
 
@@ -51,10 +52,22 @@ function statusHtml(status: Status | undefined): string {
   return label.outerHTML;
 }
 
+/** The Planned Locator cell: each planned locator with the row's MAC; two or more are a conflict. */
+function plannedHtml({ planned, conflict }: RowBinding): string {
+  const names = escapeHtml(planned.map(plannedText).join(', '));
+  if (!conflict) return names;
+  const mark = document.createElement('kw-i18n');
+  mark.className = 'status-danger';
+  mark.setAttribute('key', 'MAC conflict');
+  return `${mark.outerHTML} ${names}`;
+}
+
 export class LocatorTable {
   readonly element: KwTable;
   readonly rows: LocatorRow[] = [];
   private readonly indexByMac = new Map<string, number>();
+  /** The plan's side of a row (the page sets it to the open project's). */
+  planOf: (mac: string) => RowBinding = () => ({ planned: [], conflict: false });
 
   constructor(isMac: boolean) {
     this.element = document.createElement('kw-table');
@@ -71,6 +84,7 @@ export class LocatorTable {
       column('Default Gateway', 100),
       column('NAT Address', 150),
       column('NAT Heartbeat Interval', 120),
+      column('Planned Locator', 160),
     ];
     this.element.fixedRightColumns = [column('Status', 150), column('Datetime', 150)];
   }
@@ -137,12 +151,19 @@ export class LocatorTable {
     if (index === undefined || this.indexByMac.has(newMac)) return false;
     this.indexByMac.delete(mac);
     this.indexByMac.set(newMac, index);
-    this.rows[index]!.mac = newMac;
+    const row = this.rows[index]!;
+    row.mac = newMac;
     this.element.setFixedLeftValues(index, [escapeHtml(newMac)]);
+    this.element.setValues(index, this.middleHtml(row));
     return true;
   }
 
+  /** Rewrites every row's Planned Locator cell after the plan changed. */
+  refreshPlan(): void {
+    this.rows.forEach((row, index) => this.element.setValues(index, this.middleHtml(row)));
+  }
+
   private middleHtml(row: LocatorRow): string[] {
-    return MIDDLE_FIELDS.map((field) => escapeHtml(row[field]));
+    return [...MIDDLE_FIELDS.map((field) => escapeHtml(row[field])), plannedHtml(this.planOf(row.mac))];
   }
 }

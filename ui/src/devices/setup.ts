@@ -3,6 +3,7 @@
 
 import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
+import type { PlanAccess } from './bind-dialog';
 import { DeviceLink } from './device-link';
 import { hostTransport } from './host-transport';
 import { LocatorPage } from './locator-page';
@@ -12,7 +13,17 @@ export interface DevicePages {
   locators: LocatorPage;
 }
 
-export function buildDevicePages(app: App): DevicePages {
+/** The open project as the device pages reach it; `bind` writes MACs into it as history. */
+function planAccess(app: App, bind: PlanAccess['bind']): PlanAccess {
+  return {
+    document: () => app.project?.vtData,
+    bind,
+    // A new or opened project makes a new history, which announces itself like any change.
+    onChange: (listener) => app.bus.on('HISTORY_CHANGE', listener),
+  };
+}
+
+export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () => undefined): DevicePages {
   const link = new DeviceLink(hostTransport);
   const isActive = (): boolean => app.deviceType === 'locators';
   const locators = new LocatorPage({
@@ -20,6 +31,9 @@ export function buildDevicePages(app: App): DevicePages {
     isMac: isMacPlatform(app.currentPlatform),
     isActive,
     onFront: () => app.bus.emit('TITLEBAR_EDIT', 'devices'),
+    plan: planAccess(app, bind),
+    onBindingCounts: (counts) => app.bus.emit('DEVICES_PLAN_COUNTS', counts),
+    onOnline: (macs) => app.bus.emit('DEVICES_ONLINE', macs),
   });
   app.own(() => locators.dispose());
   app.bus.on('SIDEBAR_SELECT', (id) => locators.select(id === 'sidebar-item-devices' && isActive()));

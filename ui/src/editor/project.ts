@@ -302,6 +302,18 @@ export class Project implements StageProject, EditorStage {
     await Promise.all(drawn);
   }
 
+  /**
+   * Draws a floor that has never been shown, without showing it, so that undo and redo reach its
+   * elements; it is centred when it is first shown, as any floor.
+   */
+  async drawFloorHidden(floor: Floor): Promise<void> {
+    if (this.layers.has(floor.id)) return;
+    const layers = this.createFloorLayers(floor);
+    layers.position = { x: this.stage.width() / 2, y: this.stage.height() / 2 };
+    this.layers.set(floor.id, layers);
+    await this.drawFloorElements(floor, layers);
+  }
+
   /** Forgets a floor's drawing; if it is shown, no floor is shown afterwards. */
   closeFloor(floorId: string): void {
     const layers = this.layers.get(floorId);

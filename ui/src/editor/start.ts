@@ -12,6 +12,7 @@ import type { App } from '../shell/app';
 import { label } from '../shell/dom';
 import { installProjectLifecycle, startUpProject } from '../shell/project-services';
 import type { EditorEnv, HistorySink } from './env';
+import { OnlineMarks } from './online-marks';
 import { Project } from './project';
 
 export function editorEnv(app: App, history: () => HistorySink | undefined): EditorEnv {
@@ -69,6 +70,9 @@ export async function startEditor(app: App): Promise<void> {
   app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
   app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
   app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
+  const marks = new OnlineMarks(() => editorProject(app));
+  app.bus.on('DEVICES_ONLINE', (macs) => marks.setOnline(macs));
+  for (const event of ['HISTORY_CHANGE', 'STAGE_CHANGE_ZOOM', 'TITLEBAR_EDIT'] as const) app.bus.on(event, () => marks.redraw());
   if (__VANTOR_TEST_HOOKS__) {
     const w = window as unknown as { __vantorTest?: Record<string, unknown> };
     w.__vantorTest = {

@@ -126,6 +126,10 @@ export interface BusEvents {
   SIDEBAR_REFRESH_COUNTERS: [];
   /** The floor shown's coverage figures after a heatmap redraw; none while nothing is shown. */
   HEATMAP_FIGURES: [figures: CoverageShares | undefined];
+  /** The locator rows bound to the plan, not in it, and planned MACs no row shows; none while the page is behind. */
+  DEVICES_PLAN_COUNTS: [counts: { bound: number; notInPlan: number; unseen: number } | undefined];
+  /** The MACs (hex digits, lower case) of the locators that answered lately. */
+  DEVICES_ONLINE: [macs: ReadonlySet<string>];
 }
 
 export type BusEventName = keyof BusEvents;

@@ -79,7 +79,7 @@ describe('locator discovery', () => {
     expect(await page.textContent(cell(1, 'middle', 0))).toBe(markup);
     expect(await page.locator(`${TABLE} img`).count()).toBe(0);
     const middle = (row: number) => page.$$eval(`${TABLE} .kw-table-block.middle .kw-table-rows > .kw-table-row[data-index="${row}"] > .cell`, (cells) => cells.map((c) => c.textContent));
-    expect(await middle(0)).toEqual(['KR120-S', markup, '2401,2426', '192.168.1.20', 'YES', '255.255.255.0', '192.168.1.1', '10.1.1.1:9000', '30']);
+    expect(await middle(0)).toEqual(['KR120-S', markup, '2401,2426', '192.168.1.20', 'YES', '255.255.255.0', '192.168.1.1', '10.1.1.1:9000', '30', '']);
     expect((await middle(1)).slice(2, 5)).toEqual(['0', '192.168.1.20', 'NO']);
     // A later reply of the same MAC updates its row in place.
     await page.clock.runFor(2000);

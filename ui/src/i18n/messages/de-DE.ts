@@ -156,4 +156,12 @@ export const deDE: MessageTable = {
   'Distance between the two points (m)': 'Abstand der beiden Punkte (m)',
   'Distance must be a positive number': 'Der Abstand muss eine positive Zahl sein',
   'The two points are the same': 'Die beiden Punkte sind gleich',
+  'Planned Locator': 'Geplanter Locator',
+  'MAC conflict': 'MAC-Konflikt',
+  'Bind to planned locator...': 'Mit geplantem Locator verbinden...',
+  'No planned locator without a MAC': 'Kein geplanter Locator ohne MAC',
+  'Moves the binding from': 'Verschiebt die Zuordnung von',
+  'Bound to plan': 'Im Plan',
+  'Not in plan': 'Nicht im Plan',
+  'Planned, not seen': 'Geplant, nicht gesehen',
 };

@@ -155,6 +155,14 @@ export const enUS = {
   'Distance between the two points (m)': 'Distance between the two points (m)',
   'Distance must be a positive number': 'Distance must be a positive number',
   'The two points are the same': 'The two points are the same',
+  'Planned Locator': 'Planned Locator',
+  'MAC conflict': 'MAC conflict',
+  'Bind to planned locator...': 'Bind to planned locator...',
+  'No planned locator without a MAC': 'No planned locator without a MAC',
+  'Moves the binding from': 'Moves the binding from',
+  'Bound to plan': 'Bound to plan',
+  'Not in plan': 'Not in plan',
+  'Planned, not seen': 'Planned, not seen',
 } as const;
 
 /** Every key of the dictionary. */

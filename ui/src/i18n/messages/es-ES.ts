@@ -156,4 +156,12 @@ export const esES: MessageTable = {
   'Distance between the two points (m)': 'Distancia entre los dos puntos (m)',
   'Distance must be a positive number': 'La distancia debe ser un número positivo',
   'The two points are the same': 'Los dos puntos son iguales',
+  'Planned Locator': 'Localizador planificado',
+  'MAC conflict': 'Conflicto de MAC',
+  'Bind to planned locator...': 'Vincular a localizador planificado...',
+  'No planned locator without a MAC': 'Ningún localizador planificado sin MAC',
+  'Moves the binding from': 'Mueve la vinculación desde',
+  'Bound to plan': 'En el plan',
+  'Not in plan': 'Fuera del plan',
+  'Planned, not seen': 'Planificados, no vistos',
 };

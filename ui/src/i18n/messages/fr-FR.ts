@@ -156,4 +156,12 @@ export const frFR: MessageTable = {
   'Distance between the two points (m)': 'Distance entre les deux points (m)',
   'Distance must be a positive number': 'La distance doit être un nombre positif',
   'The two points are the same': 'Les deux points sont identiques',
+  'Planned Locator': 'Localisateur prévu',
+  'MAC conflict': 'Conflit de MAC',
+  'Bind to planned locator...': 'Associer à un localisateur prévu...',
+  'No planned locator without a MAC': 'Aucun localisateur prévu sans MAC',
+  'Moves the binding from': 'Déplace l\'association depuis',
+  'Bound to plan': 'Dans le plan',
+  'Not in plan': 'Hors du plan',
+  'Planned, not seen': 'Prévus, non vus',
 };

@@ -156,4 +156,12 @@ export const itIT: MessageTable = {
   'Distance between the two points (m)': 'Distanza tra i due punti (m)',
   'Distance must be a positive number': 'La distanza deve essere un numero positivo',
   'The two points are the same': 'I due punti coincidono',
+  'Planned Locator': 'Localizzatore pianificato',
+  'MAC conflict': 'Conflitto MAC',
+  'Bind to planned locator...': 'Associa a localizzatore pianificato...',
+  'No planned locator without a MAC': 'Nessun localizzatore pianificato senza MAC',
+  'Moves the binding from': 'Sposta l\'associazione da',
+  'Bound to plan': 'Nel piano',
+  'Not in plan': 'Fuori dal piano',
+  'Planned, not seen': 'Pianificati, non visti',
 };

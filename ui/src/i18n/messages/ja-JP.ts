@@ -155,4 +155,12 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Distance between the two points (m)': '2 点間の距離 (m)',
   'Distance must be a positive number': '距離は正の数で入力してください',
   'The two points are the same': '2 点が同じ位置です',
+  'Planned Locator': '計画上のロケーター',
+  'MAC conflict': 'MAC の重複',
+  'Bind to planned locator...': '計画上のロケーターに割り当て...',
+  'No planned locator without a MAC': 'MAC のない計画上のロケーターはありません',
+  'Moves the binding from': '割り当ての移動元',
+  'Bound to plan': '計画内',
+  'Not in plan': '計画外',
+  'Planned, not seen': '計画済み・未検出',
 };

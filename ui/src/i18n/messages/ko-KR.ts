@@ -154,4 +154,12 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Distance between the two points (m)': '두 점 사이의 거리 (m)',
   'Distance must be a positive number': '거리는 양수여야 합니다',
   'The two points are the same': '두 점이 같습니다',
+  'Planned Locator': '계획된 로케이터',
+  'MAC conflict': 'MAC 충돌',
+  'Bind to planned locator...': '계획된 로케이터에 연결...',
+  'No planned locator without a MAC': 'MAC이 없는 계획된 로케이터가 없습니다',
+  'Moves the binding from': '연결을 옮길 원래 위치',
+  'Bound to plan': '계획에 있음',
+  'Not in plan': '계획에 없음',
+  'Planned, not seen': '계획됨, 미발견',
 };

@@ -156,4 +156,12 @@ export const ruRU: MessageTable = {
   'Distance between the two points (m)': 'Расстояние между точками (м)',
   'Distance must be a positive number': 'Расстояние должно быть положительным числом',
   'The two points are the same': 'Точки совпадают',
+  'Planned Locator': 'Локатор по плану',
+  'MAC conflict': 'Конфликт MAC',
+  'Bind to planned locator...': 'Привязать к локатору по плану...',
+  'No planned locator without a MAC': 'Нет локаторов по плану без MAC',
+  'Moves the binding from': 'Переносит привязку с',
+  'Bound to plan': 'В плане',
+  'Not in plan': 'Не в плане',
+  'Planned, not seen': 'По плану, не найдены',
 };

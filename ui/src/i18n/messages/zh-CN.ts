@@ -154,4 +154,12 @@ export const zhCN: MessageTable = {
   'Distance between the two points (m)': '两点间距离（米）',
   'Distance must be a positive number': '距离必须是正数',
   'The two points are the same': '两个点相同',
+  'Planned Locator': '计划定位器',
+  'MAC conflict': 'MAC 冲突',
+  'Bind to planned locator...': '绑定到计划定位器...',
+  'No planned locator without a MAC': '没有未设置 MAC 的计划定位器',
+  'Moves the binding from': '将绑定移自',
+  'Bound to plan': '已绑定计划',
+  'Not in plan': '不在计划中',
+  'Planned, not seen': '计划中未发现',
 };

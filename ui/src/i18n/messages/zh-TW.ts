@@ -154,4 +154,12 @@ export const zhTW: MessageTable = {
   'Distance between the two points (m)': '兩點間距離（公尺）',
   'Distance must be a positive number': '距離必須是正數',
   'The two points are the same': '兩個點相同',
+  'Planned Locator': '計畫定位器',
+  'MAC conflict': 'MAC 衝突',
+  'Bind to planned locator...': '綁定到計畫定位器...',
+  'No planned locator without a MAC': '沒有未設定 MAC 的計畫定位器',
+  'Moves the binding from': '將綁定移自',
+  'Bound to plan': '已綁定計畫',
+  'Not in plan': '不在計畫中',
+  'Planned, not seen': '計畫中未發現',
 };

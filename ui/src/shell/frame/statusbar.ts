@@ -1,4 +1,5 @@
-// The status bar: the coverage figures of the heatmap shown, and the pointer's floor position.
+// The status bar: the Devices page's plan binding, the coverage figures of the heatmap shown, and
+// the pointer's floor position.
 
 import type { App } from '../app';
 import { h, label, suppressContextMenu } from '../dom';
@@ -33,6 +34,24 @@ function buildCoverageFigures(app: App): HTMLElement {
   return figures;
 }
 
+/** The Devices page's plan binding: rows bound, rows not in the plan, planned MACs not seen. */
+function buildBindingCounts(app: App): HTMLElement {
+  const keys = ['Bound to plan', 'Not in plan', 'Planned, not seen'] as const;
+  const values = keys.map((_, i) => h('span', { className: 'statusbar-value', id: `statusbar-binding-${i + 1}` }));
+  const counts = h(
+    'span',
+    { className: 'statusbar-coverage statusbar-binding' },
+    ...keys.flatMap((key, i) => [label(key, 'statusbar-label'), values[i]!]),
+  );
+  counts.hidden = true;
+  app.bus.on('DEVICES_PLAN_COUNTS', (figures) => {
+    counts.hidden = figures === undefined;
+    if (!figures) return;
+    [figures.bound, figures.notInPlan, figures.unseen].forEach((n, i) => (values[i]!.textContent = String(n)));
+  });
+  return counts;
+}
+
 export function buildStatusBar(app: App): HTMLElement {
   const x = h('span', { id: 'statusbar-x-value', className: 'statusbar-value' }, '0');
   const y = h('span', { id: 'statusbar-y-value', className: 'statusbar-value' }, '0');
@@ -40,6 +59,7 @@ export function buildStatusBar(app: App): HTMLElement {
     'footer',
     { className: 'statusbar no-select' },
     h('div', { className: 'statusbar-gap' }),
+    buildBindingCounts(app),
     buildCoverageFigures(app),
     h('span', { className: 'statusbar-label' }, 'X:'),
     x,
