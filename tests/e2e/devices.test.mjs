@@ -224,4 +224,28 @@ describe('locator page', () => {
       assert.match(line, new RegExp(`^locator ${m} downloaded :\\d+/[0-9a-f]{24}\\.bin ${image.length} bytes sha256 ${sha}$`));
     }
   });
+
+  test('binding a row to a planned locator sets its MAC, undo clears it, and the plan marks it online', async () => {
+    const [m] = (await macs()).filter((x) => ![SLOW, ERRING, MARKED].includes(x)).slice(4);
+    const planned = () => s.execute('return window.__vantorTest.project().vtData.floors[0].locators.map((l) => l.mac ?? "");');
+    const before = await planned();
+    assert.ok(before.every((mac) => mac === ''), JSON.stringify(before));
+    await runMenu([m], 'bind-plan');
+    await s.waitFor(`document.querySelector('kw-modal .bind-candidates') !== null`);
+    await s.execute(`document.querySelector('kw-modal button.primary').click();`);
+    await s.waitFor(`window.__vantorTest.project().vtData.floors[0].locators.some((l) => l.mac === ${JSON.stringify(m)})`);
+    const bound = (await planned()).indexOf(m);
+    // The Planned Locator cell follows once the history entry has landed.
+    const plannedCell = () => s.execute(`${SHOW_ROW} return document.querySelectorAll(cells('middle'))[9]?.textContent;`, m);
+    for (let i = 0; i < 20 && (await plannedCell()) === ''; i++) await new Promise((r) => setTimeout(r, 250));
+    assert.equal(await plannedCell(), 'Untitled Floor / Untitled Locator');
+    // Back on the stage, the bound locator carries its online mark.
+    await pointAt('#sidebar-item-floors');
+    xdotool('click', '1');
+    const id = await s.execute(`return window.__vantorTest.project().vtData.floors[0].locators[${bound}].id;`);
+    await s.waitFor(`!!window.__vantorTest.stage().findOne('#online-${id}')?.isVisible()`, 5000);
+    await s.execute('return window.__vantorTest.history().undo();');
+    await s.waitFor(`window.__vantorTest.project().vtData.floors[0].locators[${bound}].mac === ''`);
+    await s.waitFor(`!window.__vantorTest.stage().findOne('#online-${id}')`, 5000);
+  });
 });
