@@ -13,6 +13,7 @@ import { label } from '../shell/dom';
 import { installProjectLifecycle, startUpProject } from '../shell/project-services';
 import type { EditorEnv, HistorySink } from './env';
 import { Project } from './project';
+import { installPropertyEditing } from './property-editing';
 
 export function editorEnv(app: App, history: () => HistorySink | undefined): EditorEnv {
   return {
@@ -66,6 +67,7 @@ function installLifecycle(app: App): ProjectLifecycle<Project> {
 /** The editor's listeners on the application and the start-up project. */
 export async function startEditor(app: App): Promise<void> {
   const lifecycle = installLifecycle(app);
+  installPropertyEditing(app, () => editorProject(app));
   app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
   app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
   app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
