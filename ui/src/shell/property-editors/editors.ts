@@ -31,8 +31,9 @@ const key = (k: Extract<FieldLabel, { key: unknown }>['key']): FieldLabel => ({ 
 const text = (t: string): FieldLabel => ({ text: t });
 
 /** A number field showing `value` to three decimals. */
-function numberField(id: string, fieldLabel: FieldLabel, form: FieldForm, value: number, commit: (v: number) => void) {
-  return fieldItem({ id, label: fieldLabel, type: 'number', form, shown: showNumber3(value), stored: value, commit: (v) => commit(Number(v)) });
+function numberField(id: string, fieldLabel: FieldLabel, form: FieldForm, value: number | undefined, commit: (v: number) => void) {
+  const stored = typeof value === 'number' && Number.isFinite(value) ? value : undefined;
+  return fieldItem({ id, label: fieldLabel, type: 'number', form, shown: showNumber3(stored), stored, commit: (v) => commit(Number(v)) });
 }
 
 function textField(id: string, fieldLabel: FieldLabel, value: unknown, commit: (v: string) => void) {
@@ -56,6 +57,10 @@ function modelDropdown(models: readonly string[], shown: string | undefined, cho
   });
   return h('div', { className: 'titlebar-edit-item' }, dropdown);
 }
+
+/** A picture's size as shown: pixels times scale (none before the picture was first drawn). */
+const shownSize = (pixels: number | undefined, scale: number | undefined): number | undefined =>
+  pixels === undefined ? undefined : pixels * (scale ?? 1);
 
 const joinIds = (list: ReadonlyArray<{ id: string }>): string => list.map((e) => e.id).join('-');
 
@@ -89,7 +94,7 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
       const change = (field: string) => (value: string | number) => bus.emit('TITLEBAR_EDIT_CHANGE', 'floor', { id: floor.id, [field]: value });
       const angles = floor.default_locator_angles ?? { yaw: 0, pitch: 0, roll: 0 };
       const numberItem = (id: string, k: Parameters<typeof key>[0], form: FieldForm, value: unknown) =>
-        fieldItem({ id, label: key(k), type: 'number', form, shown: showStored(value), stored: Number(value), commit: change(id) });
+        fieldItem({ id, label: key(k), type: 'number', form, shown: showStored(value), stored: typeof value === 'number' ? value : undefined, commit: change(id) });
       area.append(
         textField('name', key('titlebar-edit-floor-name'), floor.name, change('name')),
         numberItem('width', 'titlebar-edit-width', DIGITS, floor.width),
@@ -106,7 +111,9 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
       const id = locator.id;
       const send = (field: keyof LocatorChange) => (value: string | number) => locatorChange(id, { [field]: value });
       offerLock([locator], (locked) => locatorChange(id, { locked }));
-      const { position, angles } = locator;
+      // A locator read from a file may lack parts; its fields then start empty.
+      const position: Partial<Locator['position']> = locator.position ?? {};
+      const angles: Partial<Locator['angles']> = locator.angles ?? {};
       area.append(
         textField('name', key('titlebar-edit-locator-name'), locator.name, send('name')),
         modelDropdown(options.models, locator.model, (model) => locatorChange(id, { model })),
@@ -125,11 +132,12 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
       editing('locators', ids);
       const send = (field: keyof LocatorChange) => (value: string | number) => locatorChange(ids, { [field]: value });
       offerLock(locators, (locked) => locatorChange(ids, { locked }));
-      const z = mostFrequent(locators.map((l) => l.position.z)) ?? 0;
-      const angles = mostFrequent(
-        locators.map((l) => l.angles),
-        (a) => `${a.yaw} ${a.pitch} ${a.roll}`,
-      ) ?? { yaw: 0, pitch: 0, roll: 0 };
+      const z = mostFrequent(locators.map((l) => l.position?.z));
+      const angles: Partial<Locator['angles']> =
+        mostFrequent(
+          locators.map((l) => l.angles ?? {}),
+          (a: Partial<Locator['angles']>) => `${a.yaw} ${a.pitch} ${a.roll}`,
+        ) ?? {};
       area.append(
         modelDropdown(options.models, mostFrequent(locators.map((l) => l.model)), (model) => locatorChange(ids, { model })),
         numberField('z', text('Z'), UNSIGNED, z, send('z')),
@@ -149,8 +157,8 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
         textField('name', key('titlebar-edit-image-name'), picture.name, send('name')),
         numberField('x', text('X'), SIGNED, picture.x, send('x')),
         numberField('y', text('Y'), SIGNED, picture.y, send('y')),
-        numberField('width', key('Width'), SIGNED, (picture.width ?? 0) * (picture.scaleX ?? 1), send('width')),
-        numberField('height', key('Height'), SIGNED, (picture.height ?? 0) * (picture.scaleY ?? 1), send('height')),
+        numberField('width', key('Width'), SIGNED, shownSize(picture.width, picture.scaleX), send('width')),
+        numberField('height', key('Height'), SIGNED, shownSize(picture.height, picture.scaleY), send('height')),
         numberField('rotation', key('Rotation'), SIGNED, picture.rotation ?? 0, send('rotation')),
       );
     },

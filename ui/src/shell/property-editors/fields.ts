@@ -18,8 +18,11 @@ export interface FieldSpec {
   form: FieldForm;
   /** The text shown at first. */
   shown: string;
-  /** The value committed while the text is still the one shown (so that a look changes nothing). */
-  stored: string | number;
+  /**
+   * The value committed while the text is still the one shown (so that a look changes nothing);
+   * without one, such a commit is dropped.
+   */
+  stored: string | number | undefined;
   commit(value: string | number): void;
 }
 
@@ -46,7 +49,8 @@ export function fieldItem(spec: FieldSpec): HTMLElement {
   field.addEventListener('change', (event) => {
     if (field.classList.contains('error')) return;
     const text = (field.textContent ?? '').trim();
-    spec.commit(text === spec.shown.trim() ? spec.stored : event.detail);
+    const value = text === spec.shown.trim() ? spec.stored : event.detail;
+    if (value !== undefined) spec.commit(value);
   });
   const item = h('div', { className: 'titlebar-edit-item' });
   if (spec.label) {
