@@ -139,6 +139,18 @@ describe('the drawer', () => {
       ['la', 'lb', 'lc'], ['pa'], ['da'],
     ]);
     expect(await cardTexts(page, 'floor-item')).toEqual([MARKUP, 'Second', 'Third']);
+
+    // Deleting every floor leaves an empty list, an empty edit area and no counters.
+    for (let left = 3; left > 0; left--) {
+      await page.waitForFunction(() => !document.querySelector('kw-context-menu'));
+      await cards.nth(0).click({ button: 'right' });
+      await page.click('kw-context-menu.floor-menu kw-i18n[key="Delete"]');
+      await page.waitForFunction((n) => (window as unknown as W).__vantor.app.project!.vtData.floors.length === n - 1, left);
+    }
+    await page.waitForTimeout(300);
+    expect(await cards.count()).toBe(0);
+    expect(await page.$$('#titlebar-edit-area > *')).toHaveLength(0);
+    expect(await page.$$eval('.counter', (c) => c.every((e) => e.classList.contains('hidden')))).toBe(true);
   });
 
   it('brings a locator and a dimension card’s item into view and selects it', async () => {
