@@ -21,6 +21,7 @@ import type {
   PictureValues,
   VertexRecord,
 } from './history-items';
+import { rebuildFloor } from './floor-record';
 import { applyValues, DIMENSION_FIELDS, FLOOR_EXTENT, FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS } from './element-fields';
 import type { HistoryHooks, StageProject } from './stage';
 
@@ -28,25 +29,6 @@ export type Direction = 'forward' | 'backward';
 
 function copy<T>(value: T): T {
   return structuredClone(value);
-}
-
-function rebuildFloor(id: string, record: FloorRecord): Floor {
-  return {
-    id,
-    name: record.name ?? '',
-    width: record.width ?? 0,
-    height: record.height ?? 0,
-    origin: { x: record.originX ?? 0, y: record.originY ?? 0 },
-    default_locator_height: record.defaultLocatorHeight ?? 0,
-    default_locator_angles: {
-      yaw: record.defaultLocatorAnglesYaw ?? 0,
-      pitch: record.defaultLocatorAnglesPitch ?? 0,
-      roll: record.defaultLocatorAnglesRoll ?? 0,
-    },
-    locators: copy(record.locators ?? []),
-    images: copy(record.images ?? []),
-    dimensions: copy(record.dimensions ?? []),
-  };
 }
 
 function rebuildLocator(id: string, record: LocatorRecord): Locator {

@@ -4,6 +4,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Floor } from '../../src/project/document';
 import { applyEditChange } from '../../src/project/edit-changes';
+import { floorRecord } from '../../src/project/floor-record';
 import { History } from '../../src/project/history';
 import { accepts, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
 import { dimensionLengthText, moveOnto, pointText } from '../../src/shell/sidebar-lists/card-text';
@@ -149,5 +150,30 @@ describe('applying committed changes', () => {
     expect(ids()).toEqual(['p1', 'p2', 'p3', 'p0']);
     await history.undo();
     expect(ids()).toEqual(['p0', 'p1', 'p2', 'p3']);
+  });
+});
+
+describe('deleting a floor', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('brings the whole floor back on undo, members this version does not know included, and removes it again on redo', async () => {
+    vi.useFakeTimers();
+    const stage = fixtureStage();
+    const history = new History(stage, new FakeHooks(), new FakeServices());
+    const f2 = stage.vtData.floors[1]!;
+    Object.assign(f2, { level: { number: 2 } });
+    const item = { type: 'rm-floor' as const, id: 'f2', data: floorRecord(f2, 1) };
+    await stage.rmFloor('f2');
+    history.push([item]);
+    vi.advanceTimersByTime(200);
+    // The record is a copy: the floor it came from is gone, its lists with it.
+    f2.locators.length = 0;
+    await history.undo();
+    const back = stage.vtData.floors[1]!;
+    expect(stage.vtData.floors.map((f) => f.id)).toEqual(['f1', 'f2', 'f3']);
+    expect(back).toMatchObject({ id: 'f2', name: 'Floor f2', origin: { x: 10, y: 10 }, level: { number: 2 } });
+    expect([back.locators.map((l) => l.id), back.dimensions.map((d) => d.id)]).toEqual([['h'], ['d2']]);
+    await history.redo();
+    expect(stage.vtData.floors.map((f) => f.id)).toEqual(['f1', 'f3']);
   });
 });

@@ -4,7 +4,8 @@
 // files and are put in as text.
 
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../project/document';
-import type { FloorRecord, HistoryItem } from '../../project/history-items';
+import { floorRecord } from '../../project/floor-record';
+import type { HistoryItem } from '../../project/history-items';
 import type { App } from '../app';
 import { h, icon, label } from '../dom';
 import { menuItem } from '../frame/menu';
@@ -37,26 +38,6 @@ const nameLine = (name: unknown): HTMLElement => h('div', { className: 'name' },
 
 function count(iconName: 'locators' | 'images' | 'dimensions', n: number): HTMLElement {
   return h('span', { className: 'count' }, icon(iconName), String(n));
-}
-
-/** Everything `rm-floor` keeps of a floor: its place, its fields and copies of its lists. */
-export function floorRecord(floor: Floor, index: number): FloorRecord {
-  const angles = floor.default_locator_angles;
-  return {
-    index,
-    name: floor.name,
-    width: floor.width,
-    height: floor.height,
-    originX: floor.origin?.x,
-    originY: floor.origin?.y,
-    defaultLocatorHeight: floor.default_locator_height,
-    defaultLocatorAnglesYaw: angles?.yaw,
-    defaultLocatorAnglesPitch: angles?.pitch,
-    defaultLocatorAnglesRoll: angles?.roll,
-    locators: structuredClone(list(floor.locators)),
-    images: structuredClone(list(floor.images)),
-    dimensions: structuredClone(list(floor.dimensions)),
-  };
 }
 
 export class SidebarLists {
