@@ -21,11 +21,11 @@ async function relaunch(args) {
   return app.session;
 }
 
-/** What the stage shows: the project's name and file, the floor on show and its locators' labels. */
+/** What the stage shows: the project's name and file, the floor on show and its locators' bodies. */
 const shown = (s) =>
   s.execute(`const p = window.__vantorTest.project();
     return { name: p.vtData.name, filePath: p.filePath ?? null, floor: p.floor.name,
-             labels: p.locatorLayer.find('.text').map((t) => t.text()).sort() };`);
+             locators: p.locatorLayer.find('.editable').map((body) => body.id()).sort() };`);
 
 // The dialog's message is shown in the page's language through its key.
 const FAILURE = 'kw-modal kw-i18n[key="Failed to open project"]';
@@ -42,14 +42,15 @@ test('a saved project named at start is the plan on the stage and first in the r
   document.kept = { by: 'the file' };
   const floor = document.floors[0];
   floor.name = 'Ground';
-  floor.locators = floor.locators.slice(0, 2).map((l, i) => ({ ...l, name: `Door ${i + 1}` }));
+  floor.locators = floor.locators.slice(0, 2);
   assert.deepEqual(await s.invoke('save_vt', { path: site, data: JSON.stringify(document) }), { ok: true, value: null });
 
   // Only the first argument counts.
   s = await relaunch([site, join(documents, 'other.vt')]);
   assert.deepEqual(await s.invoke('start_project_path'), { ok: true, value: site });
   await s.waitFor(`window.__vantorTest.project().vtData.name === 'Site'`, 30000);
-  assert.deepEqual(await shown(s), { name: 'Site', filePath: site, floor: 'Ground', labels: ['Door 1', 'Door 2'] });
+  assert.deepEqual(await shown(s), { name: 'Site', filePath: site, floor: 'Ground',
+    locators: floor.locators.map((l) => l.id).sort() });
   assert.deepEqual(JSON.parse(await s.execute('return window.__vantorTest.document()')), document);
   assert.equal(await s.execute('return window.__vantorTest.history().canUndo()'), false);
   assert.equal(await failureDialogs(s), 0);
