@@ -59,32 +59,16 @@ before(async () => {
       if (tries > 20) throw e; // a look during the reload fails; the next one sees the new page
     }
   }
-  // A project saved through save_vt, in place of the lifecycle the editor will bring.
+  // The start-up project, saved as a user would: its first save asks where, answered by the test seam.
+  await app.session.waitFor('!!window.__vantorTest.app.history');
+  assert.deepEqual(await app.session.invoke('plugin:test|answer_dialogs', { answers: [projectPath] }), { ok: true, value: null });
   const saved = await app.session.run(
-    `const [path] = args;
-     const t = window.__vantorTest;
-     const doc = {
-       id: 'p', name: 'Site',
-       floors: [{ id: 'f1', name: 'Ground', width: 30, height: 20, origin: { x: 0, y: 0 },
-         default_locator_height: 3, default_locator_angles: { yaw: 0, pitch: 0, roll: 0 },
-         locators: [], images: [], dimensions: [] }],
-     };
-     window.__saves = 0;
-     t.app.project = { vtData: doc, filePath: path, floor: undefined };
-     t.app.history = {
-       dirty: () => false,
-       save: async () => {
-         const saved = await t.invoke('save_vt', { path, data: JSON.stringify(doc) });
-         window.__saves++;
-         return saved === null;
-       },
-     };
-     await t.app.history.save();
+    `const t = window.__vantorTest;
+     const saved = await t.app.history.save();
      document.querySelector('#sidebar-item-deploy').click();
-     return window.__saves;`,
-    projectPath,
+     return saved && t.app.project.filePath;`,
   );
-  assert.deepEqual(saved, { ok: true, value: 1 });
+  assert.deepEqual(saved, { ok: true, value: projectPath });
 });
 
 after(async () => {
@@ -98,7 +82,7 @@ const page = (script, ...args) => app.session.execute(script, ...args);
 async function useEngine(url) {
   // A save button shows "Saved" for 3 s after the last save and takes no press meanwhile.
   await app.session.waitFor(`!document.querySelector('#saveBtn').disabled`);
-  const saves = await page('return window.__saves;');
+  const before = savedDigest();
   await page(
     `for (const [id, value] of [['#tqsUrl', arguments[0]], ['#password', arguments[1]]]) {
        const input = document.querySelector(id);
@@ -109,7 +93,8 @@ async function useEngine(url) {
     url,
     PASSWORD,
   );
-  await app.session.waitFor(`window.__saves === ${saves + 1}`);
+  await app.session.waitFor(`document.querySelector('#saveBtn').textContent === 'Saved'`);
+  assert.notEqual(savedDigest(), before, 'the settings were saved to the project file');
 }
 
 const statusLines = () =>

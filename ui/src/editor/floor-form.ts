@@ -3,9 +3,9 @@
 import type { MessageKey } from '../i18n/message-keys';
 import type { Floor } from '../project/document';
 import { newId } from '../project/new-id';
+import { MAX_FLOOR_METRES } from '../shell/property-editors/forms';
 
-/** Floors larger than this are refused: every floor must still draw and zoom. */
-export const MAX_FLOOR_METRES = 2000;
+export { MAX_FLOOR_METRES };
 
 export type FloorFormField = 'name' | 'width' | 'height';
 

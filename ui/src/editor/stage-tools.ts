@@ -10,7 +10,7 @@ import { newId } from '../project/new-id';
 import { label } from '../shell/dom';
 import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
 import { showFormDialog } from '../components/dialogs';
-import type { FloorRecord } from '../project/history-items';
+import { floorRecord } from '../project/floor-record';
 import type { HistoryItem } from './env';
 import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
@@ -320,7 +320,7 @@ export class StageTools {
     this.project.vtData.floors.push(floor);
     await this.project.openFloor(floor);
     this.project.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
-    this.project.push([{ type: 'add-floor', id: floor.id, data: floorItemData(floor, index) }]);
+    this.project.push([{ type: 'add-floor', id: floor.id, data: floorRecord(floor, index) }]);
   }
 
   // ---- origin and delete ---------------------------------------------------------------------
@@ -402,23 +402,4 @@ export class StageTools {
     if (items.some((i) => i.type === 'rm-locator')) this.project.redrawHeatmap();
     this.project.push(items);
   }
-}
-
-/** The values of an `add-floor` or `rm-floor` item: the floor's place, fields and lists. */
-export function floorItemData(floor: Floor, index: number): FloorRecord {
-  return {
-    index,
-    name: floor.name,
-    width: floor.width,
-    height: floor.height,
-    originX: floor.origin.x,
-    originY: floor.origin.y,
-    defaultLocatorHeight: floor.default_locator_height,
-    defaultLocatorAnglesYaw: floor.default_locator_angles.yaw,
-    defaultLocatorAnglesPitch: floor.default_locator_angles.pitch,
-    defaultLocatorAnglesRoll: floor.default_locator_angles.roll,
-    locators: structuredClone(floor.locators),
-    images: structuredClone(floor.images),
-    dimensions: structuredClone(floor.dimensions),
-  };
 }

@@ -14,6 +14,7 @@ import { installProjectLifecycle, startUpProject } from '../shell/project-servic
 import type { EditorEnv, HistorySink } from './env';
 import { OnlineMarks } from './online-marks';
 import { Project } from './project';
+import { installPropertyEditing } from './property-editing';
 
 export function editorEnv(app: App, history: () => HistorySink | undefined): EditorEnv {
   return {
@@ -67,6 +68,7 @@ function installLifecycle(app: App): ProjectLifecycle<Project> {
 /** The editor's listeners on the application and the start-up project. */
 export async function startEditor(app: App): Promise<void> {
   const lifecycle = installLifecycle(app);
+  installPropertyEditing(app, () => editorProject(app));
   app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
   app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
   app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));

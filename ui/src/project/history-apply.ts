@@ -21,137 +21,14 @@ import type {
   PictureValues,
   VertexRecord,
 } from './history-items';
+import { rebuildFloor } from './floor-record';
+import { applyValues, DIMENSION_FIELDS, FLOOR_EXTENT, FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS } from './element-fields';
 import type { HistoryHooks, StageProject } from './stage';
 
 export type Direction = 'forward' | 'backward';
 
-/** One settable value of an element: how to read it and how to write it. */
-interface Field<E, V> {
-  get(element: E): unknown;
-  set(element: E, value: V): void;
-}
-
-type FieldTable<E, V> = { [K in keyof V]-?: Field<E, NonNullable<V[K]>> };
-
-function plain<E, K extends keyof E>(key: K, absent?: E[K]): Field<E, E[K]> {
-  return {
-    get: (element) => element[key] ?? absent,
-    set: (element, value) => {
-      element[key] = value;
-    },
-  };
-}
-
-function nested<E, P extends keyof E, K extends keyof E[P]>(part: P, key: K): Field<E, E[P][K]> {
-  return {
-    get: (element) => element[part][key],
-    set: (element, value) => {
-      element[part][key] = value;
-    },
-  };
-}
-
-const FLOOR_FIELDS: FieldTable<Floor, FloorFields> = {
-  name: plain('name'),
-  width: plain('width'),
-  height: plain('height'),
-  originX: nested('origin', 'x'),
-  originY: nested('origin', 'y'),
-  defaultLocatorHeight: plain('default_locator_height'),
-  defaultLocatorAnglesYaw: nested('default_locator_angles', 'yaw'),
-  defaultLocatorAnglesPitch: nested('default_locator_angles', 'pitch'),
-  defaultLocatorAnglesRoll: nested('default_locator_angles', 'roll'),
-};
-
-/** Floor fields whose change moves the grid and the axes. */
-const FLOOR_EXTENT: ReadonlySet<keyof FloorFields> = new Set(['width', 'height', 'originX', 'originY']);
-
-const LOCATOR_FIELDS: FieldTable<Locator, LocatorValues> = {
-  name: plain('name'),
-  model: plain('model'),
-  mac: plain('mac', ''),
-  locked: plain('locked', false),
-  x: nested('position', 'x'),
-  y: nested('position', 'y'),
-  z: nested('position', 'z'),
-  yaw: nested('angles', 'yaw'),
-  pitch: nested('angles', 'pitch'),
-  roll: nested('angles', 'roll'),
-};
-
-const PICTURE_FIELDS: FieldTable<Picture, PictureValues> = {
-  name: plain('name'),
-  dataUrl: plain('dataUrl'),
-  locked: plain('locked', false),
-  x: plain('x'),
-  y: plain('y'),
-  width: plain('width'),
-  height: plain('height'),
-  scaleX: plain('scaleX', 1),
-  scaleY: plain('scaleY', 1),
-  rotation: plain('rotation', 0),
-};
-
-const DIMENSION_FIELDS: FieldTable<Dimension, DimensionValues> = {
-  points: {
-    get: (dimension) => dimension.points,
-    set: (dimension, points) => {
-      dimension.points = [...points];
-    },
-  },
-  locked: plain('locked', false),
-};
-
-function sameValue(a: unknown, b: unknown): boolean {
-  if (Array.isArray(a) && Array.isArray(b)) {
-    return a.length === b.length && a.every((v, i) => Object.is(v, b[i]));
-  }
-  return Object.is(a, b);
-}
-
-/**
- * Sets each value of the table's members that is present in `values` and differs from the
- * element's; `floorId` and `index` only locate the element and are not in the tables. Answers the
- * members that changed.
- */
-export function applyValues<E, V extends object>(
-  element: E,
-  table: FieldTable<E, V>,
-  values: V,
-): Set<keyof V> {
-  const changed = new Set<keyof V>();
-  for (const key of Object.keys(table) as Array<keyof V>) {
-    const value = values[key];
-    if (value === undefined) continue;
-    const field = table[key] as Field<E, unknown>;
-    if (sameValue(field.get(element), value)) continue;
-    field.set(element, value);
-    changed.add(key);
-  }
-  return changed;
-}
-
 function copy<T>(value: T): T {
   return structuredClone(value);
-}
-
-function rebuildFloor(id: string, record: FloorRecord): Floor {
-  return {
-    id,
-    name: record.name ?? '',
-    width: record.width ?? 0,
-    height: record.height ?? 0,
-    origin: { x: record.originX ?? 0, y: record.originY ?? 0 },
-    default_locator_height: record.defaultLocatorHeight ?? 0,
-    default_locator_angles: {
-      yaw: record.defaultLocatorAnglesYaw ?? 0,
-      pitch: record.defaultLocatorAnglesPitch ?? 0,
-      roll: record.defaultLocatorAnglesRoll ?? 0,
-    },
-    locators: copy(record.locators ?? []),
-    images: copy(record.images ?? []),
-    dimensions: copy(record.dimensions ?? []),
-  };
 }
 
 function rebuildLocator(id: string, record: LocatorRecord): Locator {

@@ -32,6 +32,8 @@ export interface FloorRecord extends FloorFields {
   locators?: Locator[];
   images?: Picture[];
   dimensions?: Dimension[];
+  /** The floor's members this version does not know, kept as they were. */
+  others?: Record<string, unknown>;
 }
 
 /** Locator values: x, y, z stand for `position`, yaw, pitch, roll for `angles`. */

@@ -59,7 +59,8 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     const document = path === undefined ? undefined : await this.read(path);
     if (path === undefined || document === undefined) {
       await this.replace(newProjectDocument(), undefined);
-      if (path !== undefined) await this.options.services.showFailure('Failed to open project');
+      // Reported without holding up the start: the page is started while the user reads it.
+      if (path !== undefined) void this.options.services.showFailure('Failed to open project');
       return;
     }
     await this.opened(document, path);

@@ -168,16 +168,13 @@ describe('the project named at start', () => {
     expect(await recentList(page)).toEqual([SITE, '/old.vt']);
   });
 
-  // Skipped until the page's own start-up (which now asks for the named file itself) and this
-  // test's second start-up agree on one failure dialog; the real application's start-up path is
-  // checked end to end.
-  it.skip('reports a file that cannot be opened over a new project and leaves the recent list alone', async () => {
-    const page = await startWith({ startProjectPath: '/gone.vt', stores: { 'store.json': { recentProjects: ['/old.vt'] } } });
+  it('reports a file that cannot be opened over a new project and leaves the recent list alone', async () => {
+    // The page's own start-up asks for the named file.
+    const page = await open({ host: { startProjectPath: '/gone.vt', stores: { 'store.json': { recentProjects: ['/old.vt'] } } } });
     await page.waitForSelector('kw-modal .footer button');
     expect(await message(page)).toBe('Failed to open project');
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.project?.vtData.name)).toBe(
-      'Untitled Project',
-    );
+    // A new project is open behind the dialog, and the start is not held up by it.
+    await page.waitForFunction(() => (window as unknown as TestWindow).__vantor.app?.project?.vtData.name === 'Untitled Project');
     expect(await filePath(page)).toBe(null);
     await press(page, 'OK');
     await modalGone(page);

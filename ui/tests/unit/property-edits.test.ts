@@ -1,0 +1,179 @@
+// The property editors' logic without a page: which texts a field accepts, the cards' texts and
+// the floor order by dragging, and how a committed change becomes document values and history
+// items that undo and redo exactly that change.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Floor } from '../../src/project/document';
+import { applyEditChange } from '../../src/project/edit-changes';
+import { floorRecord } from '../../src/project/floor-record';
+import { History } from '../../src/project/history';
+import { accepts, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
+import { dimensionLengthText, moveOnto, pointText } from '../../src/shell/sidebar-lists/card-text';
+import { FakeHooks, FakeServices, type FakeStage, fixtureStage } from './fake-stage';
+
+describe('accepted forms', () => {
+  const width: FieldForm = { form: 'digits', max: 2000 };
+  const defaults: FieldForm = { form: 'decimal' };
+  const signed: FieldForm = { form: 'signed' };
+  const unsigned: FieldForm = { form: 'unsigned' };
+  it.each<[string, FieldForm, string, boolean]>([
+    ['floor width in whole metres', width, '30', true],
+    ['floor width with a fraction', width, '12.5', false],
+    ['floor width past the largest floor', width, '2001', false],
+    ['floor width, empty', width, '', false],
+    ['floor width between spaces', width, ' 40 ', true],
+    ['default height with a fraction', defaults, '2.5', true],
+    ['default height ending in a point', defaults, '2.', false],
+    ['default angle below zero', defaults, '-1', false],
+    ['locator X ending in a point', signed, '-3.', true],
+    ['locator X in words', signed, 'abc', false],
+    ['locator X as a lone minus', signed, '-', false],
+    ['multi-locator Z below zero', unsigned, '-1', false],
+    ['multi-locator Z', unsigned, '2.75', true],
+  ])('%s: %j accepts %j → %s', (_, form, text, accepted) => {
+    expect(accepts(form, text)).toBe(accepted);
+  });
+
+  it('shows locator and picture numbers to three decimals without trailing zeros', () => {
+    expect([1.23456, 20, 0.1 + 0.2, -0.0001, Number.NaN].map(showNumber3)).toEqual(['1.235', '20', '0.3', '0', '']);
+  });
+});
+
+describe('card texts and the floor order', () => {
+  it('writes a dimension as its length and two points, two decimals at most', () => {
+    expect(dimensionLengthText([0, 10, 5, 10])).toBe('5m');
+    expect(dimensionLengthText([0, 0, 1, 1])).toBe('1.41m');
+    expect([pointText(0, 10), pointText(5.256, -1.5)]).toEqual(['0, 10', '5.26, -1.5']);
+  });
+
+  it.each([
+    ['the first onto the third lands after it', 'a', 'c', ['b', 'c', 'a']],
+    ['the third onto the first lands before it', 'c', 'a', ['c', 'a', 'b']],
+    ['the second onto the third', 'b', 'c', ['a', 'c', 'b']],
+  ])('%s', (_, dragged, target, order) => {
+    const floors = ['a', 'b', 'c'].map((id) => ({ id }));
+    expect(moveOnto(floors, dragged, target)).toBe(true);
+    expect(floors.map((f) => f.id)).toEqual(order);
+  });
+
+  it('changes nothing for a drop onto itself or an unknown floor', () => {
+    const floors = ['a', 'b'].map((id) => ({ id }));
+    expect([moveOnto(floors, 'a', 'a'), moveOnto(floors, 'x', 'a'), moveOnto(floors, 'a', 'x')]).toEqual([false, false, false]);
+    expect(floors.map((f) => f.id)).toEqual(['a', 'b']);
+  });
+});
+
+describe('applying committed changes', () => {
+  let stage: FakeStage;
+  let history: History;
+  const f1 = (): Floor => stage.vtData.floors[0]!;
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    stage = fixtureStage();
+    history = new History(stage, new FakeHooks(), new FakeServices());
+  });
+  afterEach(() => vi.useRealTimers());
+
+  /** Applies a change and records its items as one entry. */
+  function commit(...change: Parameters<typeof applyEditChange> extends [unknown, ...infer C] ? C : never) {
+    const items = applyEditChange(stage, ...change);
+    if (items.length) history.push(items);
+    vi.advanceTimersByTime(200);
+    return items;
+  }
+
+  it('records only the floor fields that changed, redraws the grid for a size, and undoes them', async () => {
+    const items = commit('floor', { id: 'f1', name: 'Hall', width: 40, height: 20 });
+    expect(items).toEqual([
+      { type: 'floor', id: 'f1', data: { prev: { name: 'Floor f1', width: 30 }, curr: { name: 'Hall', width: 40, height: 20 } } },
+    ]);
+    expect(stage.callsOf('updateFloor')).toEqual([['updateFloor', 'f1']]);
+    expect(f1()).toMatchObject({ name: 'Hall', width: 40, height: 20 });
+    await history.undo();
+    expect(f1()).toMatchObject({ name: 'Floor f1', width: 30, height: 20 });
+  });
+
+  it('still records a commit of the stored value, with nothing in prev and no redraw', () => {
+    expect(commit('floor', { id: 'f1', defaultLocatorHeight: 3 })).toEqual([
+      { type: 'floor', id: 'f1', data: { prev: {}, curr: { defaultLocatorHeight: 3 } } },
+    ]);
+    expect(stage.callsOf('updateFloor')).toEqual([]);
+    expect(history.dirty()).toBe(true);
+  });
+
+  it('sets the yaw of three locators as one entry of three items, and one undo restores all', async () => {
+    f1().locators[1]!.angles.yaw = 45;
+    const items = commit('locators', 'a-b-c', { yaw: 90 });
+    expect(items.map((i) => [i.id, i.data])).toEqual([
+      ['a', { prev: { floorId: 'f1', index: 0, yaw: 0 }, curr: { floorId: 'f1', index: 0, yaw: 90 } }],
+      ['b', { prev: { floorId: 'f1', index: 1, yaw: 45 }, curr: { floorId: 'f1', index: 1, yaw: 90 } }],
+      ['c', { prev: { floorId: 'f1', index: 2, yaw: 0 }, curr: { floorId: 'f1', index: 2, yaw: 90 } }],
+    ]);
+    expect(history.items).toHaveLength(1);
+    expect(stage.callsOf('redrawLocator').map((c) => c[2])).toEqual(['a', 'b', 'c']);
+    await history.undo();
+    expect(f1().locators.map((l) => l.angles.yaw)).toEqual([0, 45, 0]);
+  });
+
+  it('redraws no locator for a name or MAC, skips ids not on the open floor and ignores a change naming none', () => {
+    expect(commit('locators', 'h-b-gone', { mac: 'AA:BB' }).map((i) => i.id)).toEqual(['b']);
+    expect(commit('locators', 'b', { name: 'Door' }).map((i) => i.id)).toEqual(['b']);
+    expect(stage.callsOf('redrawLocator')).toEqual([]);
+    expect(commit('locators', 'h-gone', { locked: true })).toEqual([]);
+    expect(stage.vtData.floors[1]!.locators[0]!.locked).toBe(false);
+  });
+
+  it('turns a typed picture width into its scale and leaves the height alone', async () => {
+    Object.assign(f1().images[0]!, { width: 1000, height: 500, scaleX: 0.02, scaleY: 0.02 });
+    const [item] = commit('images', 'p0', { width: 40 });
+    expect(item).toEqual({
+      type: 'image',
+      id: 'p0',
+      data: { prev: { floorId: 'f1', index: 0, scaleX: 0.02 }, curr: { floorId: 'f1', index: 0, scaleX: 0.04 } },
+    });
+    expect(f1().images[0]).toMatchObject({ width: 1000, height: 500, scaleX: 0.04, scaleY: 0.02 });
+    expect(commit('images', 'p0', { width: 40, height: 10 })[0]!.data).toMatchObject({ prev: { floorId: 'f1', index: 0 } });
+    await history.undo();
+    await history.undo();
+    expect(f1().images[0]).toMatchObject({ scaleX: 0.02, scaleY: 0.02 });
+  });
+
+  it('orders a picture unless the move would change nothing, and undo puts it back', async () => {
+    const ids = () => f1().images.map((p) => p.id);
+    for (const [id, direction] of [['p3', 'up'], ['p3', 'top'], ['p0', 'down'], ['p0', 'bottom']] as const) {
+      expect(commit('order-images', id, { direction })).toEqual([]);
+    }
+    expect(ids()).toEqual(['p0', 'p1', 'p2', 'p3']);
+    expect(commit('order-images', 'p0', { direction: 'top' })).toEqual([
+      { type: 'order-images', id: 'p0', data: { floorId: 'f1', index: 0, direction: 'top' } },
+    ]);
+    expect(ids()).toEqual(['p1', 'p2', 'p3', 'p0']);
+    await history.undo();
+    expect(ids()).toEqual(['p0', 'p1', 'p2', 'p3']);
+  });
+});
+
+describe('deleting a floor', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('brings the whole floor back on undo, members this version does not know included, and removes it again on redo', async () => {
+    vi.useFakeTimers();
+    const stage = fixtureStage();
+    const history = new History(stage, new FakeHooks(), new FakeServices());
+    const f2 = stage.vtData.floors[1]!;
+    Object.assign(f2, { level: { number: 2 } });
+    const item = { type: 'rm-floor' as const, id: 'f2', data: floorRecord(f2, 1) };
+    await stage.rmFloor('f2');
+    history.push([item]);
+    vi.advanceTimersByTime(200);
+    // The record is a copy: the floor it came from is gone, its lists with it.
+    f2.locators.length = 0;
+    await history.undo();
+    const back = stage.vtData.floors[1]!;
+    expect(stage.vtData.floors.map((f) => f.id)).toEqual(['f1', 'f2', 'f3']);
+    expect(back).toMatchObject({ id: 'f2', name: 'Floor f2', origin: { x: 10, y: 10 }, level: { number: 2 } });
+    expect([back.locators.map((l) => l.id), back.dimensions.map((d) => d.id)]).toEqual([['h'], ['d2']]);
+    await history.redo();
+    expect(stage.vtData.floors.map((f) => f.id)).toEqual(['f1', 'f3']);
+  });
+});
