@@ -12,6 +12,7 @@ import type { App } from '../shell/app';
 import { label } from '../shell/dom';
 import { installProjectLifecycle, startUpProject } from '../shell/project-services';
 import type { EditorEnv, HistorySink } from './env';
+import { attachHeatmap } from './heatmap/stage-heatmap';
 import { Project } from './project';
 
 export function editorEnv(app: App, history: () => HistorySink | undefined): EditorEnv {
@@ -46,7 +47,9 @@ export function createEditorProject(
   filePath?: string,
   history: () => HistorySink | undefined = () => undefined,
 ): Project {
-  return new Project(document, editorEnv(app, history), app.root, filePath);
+  const project = new Project(document, editorEnv(app, history), app.root, filePath);
+  attachHeatmap(project);
+  return project;
 }
 
 /**
