@@ -143,6 +143,38 @@ class Lab {
     return { nodes, colour, figures };
   }
 
+  /** Medians of the redraw's parts: the raster pass, `putImageData`, and the layer drawing the image. */
+  async profile(index: number, runs: number): Promise<{ render: number; put: number; stage: number }> {
+    const scene = benchmarkScenes()[index]!;
+    const layer = this.stageFor(scene);
+    const renderer = new HeatmapRenderer();
+    const canvas = document.createElement('canvas');
+    const context = canvas.getContext('2d')!;
+    const node = new Konva.Image({ image: canvas, scaleX: 1 / 3, scaleY: 1 / 3, opacity: 0.5, listening: false });
+    layer.add(node);
+    const parts = { render: [] as number[], put: [] as number[], stage: [] as number[] };
+    for (let i = 0; i < runs + 3; i++) {
+      await nextTask();
+      const t0 = performance.now();
+      const image = renderer.render(scene.floor, scene.locators)!;
+      const t1 = performance.now();
+      canvas.width = image.width;
+      canvas.height = image.height;
+      context.putImageData(new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height), 0, 0);
+      context.getImageData(0, 0, 1, 1);
+      const t2 = performance.now();
+      layer.draw();
+      layer.getCanvas().getContext().getImageData(0, 0, 1, 1);
+      const t3 = performance.now();
+      if (i < 3) continue;
+      parts.render.push(t1 - t0);
+      parts.put.push(t2 - t1);
+      parts.stage.push(t3 - t2);
+    }
+    node.destroy();
+    return { render: median(parts.render), put: median(parts.put), stage: median(parts.stage) };
+  }
+
   sceneNames(): string[] {
     return benchmarkScenes().map((s) => s.name);
   }

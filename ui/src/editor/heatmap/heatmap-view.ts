@@ -29,10 +29,10 @@ export class HeatmapView {
       this.clear();
       return undefined;
     }
-    if (this.canvas.width !== image.width || this.canvas.height !== image.height) {
-      this.canvas.width = image.width;
-      this.canvas.height = image.height;
-    }
+    // Setting the size, even unchanged, gives the canvas a fresh backing store: writing into the
+    // one the stage last drew from makes the engine copy it first (WebKitGTK: several times slower).
+    this.canvas.width = image.width;
+    this.canvas.height = image.height;
     // The renderer keeps its output buffer while the extent stays, so the wrapper can stay too.
     if (this.imageData?.data !== image.data) {
       this.imageData = new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height);
