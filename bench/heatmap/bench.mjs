@@ -76,6 +76,8 @@ try {
       `  figures: >=1 ${percent(t.figures.atLeast1)}, >=2 ${percent(t.figures.atLeast2)}, >=3 ${percent(t.figures.atLeast3)}`,
     );
     if (!f) continue;
+    const where = await evaluate(`window.__heatmapLab.differences(${i}, 0)`);
+    console.log(`  beyond 3 levels: ${where.nearEdge} px within 1.5 px of an edge (anti-aliased rim), ${where.inside} px elsewhere`);
     console.log(
       `  fidelity: coverage differs on ${f.coverageDiffers} px (${f.coverageDiffersAwayFromEdges} farther than a pixel from an edge); ` +
         `${f.beyondThreeLevels} of ${f.bothCover} px covered by both beyond 3 levels (${percent(f.beyondThreeLevels / f.bothCover)}); ` +

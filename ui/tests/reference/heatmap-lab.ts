@@ -5,7 +5,7 @@
 import Konva from 'konva';
 import { HeatmapRenderer, type CoverageFigures } from '../../src/editor/heatmap/heatmap';
 import { HeatmapView } from '../../src/editor/heatmap/heatmap-view';
-import { compareImages, type Fidelity } from './fidelity';
+import { compareImages, nearEdges, type Fidelity } from './fidelity';
 import { LiteralHeatmap } from './literal-heatmap';
 import { benchmarkScenes, fidelityScenes, randomScene, type Scene } from './scenes';
 
@@ -173,6 +173,29 @@ class Lab {
     }
     node.destroy();
     return { render: median(parts.render), put: median(parts.put), stage: median(parts.stage) };
+  }
+
+  /** Where ours and the literal drawing differ by more than 3 levels: near an edge or not, and samples. */
+  differences(index: number, samples = 12) {
+    const scene = benchmarkScenes()[index]!;
+    const { width, height, ours, literal } = this.images(scene);
+    const near = nearEdges(scene, width, height);
+    let nearEdge = 0;
+    let inside = 0;
+    const shown: Array<{ x: number; y: number; near: number; ours: number[]; literal: number[] }> = [];
+    for (let p = 0; p < width * height; p++) {
+      const q = 4 * p;
+      if (ours[q + 3] === 0 || literal[q + 3] === 0) continue;
+      let worst = 0;
+      for (let c = 0; c < 4; c++) worst = Math.max(worst, Math.abs(ours[q + c]! - literal[q + c]!));
+      if (worst <= 3) continue;
+      if (near[p]) nearEdge++;
+      else inside++;
+      if (shown.length < samples && (shown.length < samples / 2 || !near[p])) {
+        shown.push({ x: p % width, y: Math.floor(p / width), near: near[p]!, ours: Array.from(ours.subarray(q, q + 4)), literal: Array.from(literal.subarray(q, q + 4)) });
+      }
+    }
+    return { nearEdge, inside, shown };
   }
 
   sceneNames(): string[] {
