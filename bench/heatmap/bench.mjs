@@ -60,18 +60,24 @@ try {
   const names = await evaluate('window.__heatmapLab.sceneNames()');
   const chosen = process.env.SCENES ? process.env.SCENES.split(',').map(Number) : names.map((_, i) => i);
   for (const i of chosen) {
-    // The literal drawing of 1000 locators takes tens of seconds; LITERAL_1000=0 leaves it out.
-    const literalRuns = i === 2 ? Number(process.env.LITERAL_1000 ?? 1) : 2;
+    // The literal drawing of 1000 locators takes tens of seconds; LITERAL_1000=0 leaves it out, LITERAL=0 all.
+    const literalRuns = process.env.LITERAL === '0' ? 0 : i === 2 ? Number(process.env.LITERAL_1000 ?? 1) : 2;
     const t = await evaluate(`window.__heatmapLab.time(${i}, { runs: ${runs}, literalRuns: ${literalRuns} })`);
     const f = t.fidelity;
     console.log(
       `${t.scene}: redraw median ${t.median.toFixed(1)} ms, max ${t.max.toFixed(1)} ms (${t.runs} runs after warm-up); ` +
         (t.literalRuns ? `literal ${t.literalMedian.toFixed(0)} ms (${t.literalRuns} runs); speed-up ${t.speedUp.toFixed(0)}x` : 'literal not run'),
     );
+    const parts = await evaluate(`window.__heatmapLab.profile(${i}, ${Math.min(runs, 7)})`);
+    console.log(
+      `  parts (medians): raster pass ${parts.render.toFixed(1)} ms, putImageData ${parts.put.toFixed(1)} ms, layer draw ${parts.stage.toFixed(1)} ms`,
+    );
     console.log(
       `  figures: >=1 ${percent(t.figures.atLeast1)}, >=2 ${percent(t.figures.atLeast2)}, >=3 ${percent(t.figures.atLeast3)}`,
     );
     if (!f) continue;
+    const where = await evaluate(`window.__heatmapLab.differences(${i}, 0)`);
+    console.log(`  beyond 3 levels: ${where.nearEdge} px within 1.5 px of an edge (anti-aliased rim), ${where.inside} px elsewhere`);
     console.log(
       `  fidelity: coverage differs on ${f.coverageDiffers} px (${f.coverageDiffersAwayFromEdges} farther than a pixel from an edge); ` +
         `${f.beyondThreeLevels} of ${f.bothCover} px covered by both beyond 3 levels (${percent(f.beyondThreeLevels / f.bothCover)}); ` +

@@ -52,10 +52,21 @@ if (engine === 'chromium') {
   await app.session.cmd('POST', '/timeouts', { script: 1_800_000 });
   const loaded = await app.session.run(`${lab}\nreturn typeof window.__plannerLab;`);
   if (!loaded.ok) throw new Error(loaded.error);
+  // A run is started and then polled: one request that waits for a long run would outlast the
+  // HTTP client's time-out for the answer's headers (300 s).
   evaluate = async (expression) => {
-    const result = await app.session.run(`return await (${expression});`);
-    if (!result.ok) throw new Error(result.error);
-    return result.value;
+    const started = await app.session.run(`window.__benchRun = { done: false };
+      Promise.resolve(${expression}).then((value) => { window.__benchRun = { done: true, value }; },
+        (e) => { window.__benchRun = { done: true, error: String(e) }; });
+      return true;`);
+    if (!started.ok) throw new Error(started.error);
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const run = await app.session.execute('return window.__benchRun.done ? window.__benchRun : null;');
+      if (!run) continue;
+      if (run.error !== undefined) throw new Error(run.error);
+      return run.value;
+    }
   };
   stop = () => app.stop();
 }

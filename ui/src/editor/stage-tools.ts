@@ -15,6 +15,7 @@ import type { HistoryItem } from './env';
 import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
 import { MODEL_CATALOGUE } from './locator-models';
+import { openCoveragePlanner } from './planner/plan-dialog';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
@@ -171,6 +172,8 @@ export class StageTools {
       undefined,
       () => this.setOriginToCurrentPosition(),
     ];
+    entries.push(menuItem({ key: 'Plan coverage...' }));
+    actions.push(() => openCoveragePlanner(this.project));
     if (picture) {
       entries.push(menuItem({ key: 'Calibrate scale...' }));
       actions.push(() => this.project.calibration?.start(picture));

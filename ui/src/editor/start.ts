@@ -13,6 +13,7 @@ import { label } from '../shell/dom';
 import { installProjectLifecycle, startUpProject } from '../shell/project-services';
 import type { EditorEnv, HistorySink } from './env';
 import { OnlineMarks } from './online-marks';
+import { attachHeatmap } from './heatmap/stage-heatmap';
 import { Project } from './project';
 import { installPropertyEditing } from './property-editing';
 
@@ -48,7 +49,9 @@ export function createEditorProject(
   filePath?: string,
   history: () => HistorySink | undefined = () => undefined,
 ): Project {
-  return new Project(document, editorEnv(app, history), app.root, filePath);
+  const project = new Project(document, editorEnv(app, history), app.root, filePath);
+  attachHeatmap(project);
+  return project;
 }
 
 /**

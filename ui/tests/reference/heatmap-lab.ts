@@ -5,7 +5,7 @@
 import Konva from 'konva';
 import { HeatmapRenderer, type CoverageFigures } from '../../src/editor/heatmap/heatmap';
 import { HeatmapView } from '../../src/editor/heatmap/heatmap-view';
-import { compareImages, type Fidelity } from './fidelity';
+import { compareImages, nearEdges, type Fidelity } from './fidelity';
 import { LiteralHeatmap } from './literal-heatmap';
 import { benchmarkScenes, fidelityScenes, randomScene, type Scene } from './scenes';
 
@@ -141,6 +141,61 @@ class Lab {
       layer.getCanvas().getContext().getImageData(Math.floor(at.x * ratio), Math.floor(at.y * ratio), 1, 1).data,
     );
     return { nodes, colour, figures };
+  }
+
+  /** Medians of the redraw's parts: the raster pass, `putImageData`, and the layer drawing the image. */
+  async profile(index: number, runs: number): Promise<{ render: number; put: number; stage: number }> {
+    const scene = benchmarkScenes()[index]!;
+    const layer = this.stageFor(scene);
+    const renderer = new HeatmapRenderer();
+    const canvas = document.createElement('canvas');
+    const context = canvas.getContext('2d')!;
+    const node = new Konva.Image({ image: canvas, scaleX: 1 / 3, scaleY: 1 / 3, opacity: 0.5, listening: false });
+    layer.add(node);
+    const parts = { render: [] as number[], put: [] as number[], stage: [] as number[] };
+    for (let i = 0; i < runs + 3; i++) {
+      await nextTask();
+      const t0 = performance.now();
+      const image = renderer.render(scene.floor, scene.locators)!;
+      const t1 = performance.now();
+      canvas.width = image.width;
+      canvas.height = image.height;
+      context.putImageData(new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height), 0, 0);
+      context.getImageData(0, 0, 1, 1);
+      const t2 = performance.now();
+      layer.draw();
+      layer.getCanvas().getContext().getImageData(0, 0, 1, 1);
+      const t3 = performance.now();
+      if (i < 3) continue;
+      parts.render.push(t1 - t0);
+      parts.put.push(t2 - t1);
+      parts.stage.push(t3 - t2);
+    }
+    node.destroy();
+    return { render: median(parts.render), put: median(parts.put), stage: median(parts.stage) };
+  }
+
+  /** Where ours and the literal drawing differ by more than 3 levels: near an edge or not, and samples. */
+  differences(index: number, samples = 12) {
+    const scene = benchmarkScenes()[index]!;
+    const { width, height, ours, literal } = this.images(scene);
+    const near = nearEdges(scene, width, height);
+    let nearEdge = 0;
+    let inside = 0;
+    const shown: Array<{ x: number; y: number; near: number; ours: number[]; literal: number[] }> = [];
+    for (let p = 0; p < width * height; p++) {
+      const q = 4 * p;
+      if (ours[q + 3] === 0 || literal[q + 3] === 0) continue;
+      let worst = 0;
+      for (let c = 0; c < 4; c++) worst = Math.max(worst, Math.abs(ours[q + c]! - literal[q + c]!));
+      if (worst <= 3) continue;
+      if (near[p]) nearEdge++;
+      else inside++;
+      if (shown.length < samples && (shown.length < samples / 2 || !near[p])) {
+        shown.push({ x: p % width, y: Math.floor(p / width), near: near[p]!, ours: Array.from(ours.subarray(q, q + 4)), literal: Array.from(literal.subarray(q, q + 4)) });
+      }
+    }
+    return { nearEdge, inside, shown };
   }
 
   sceneNames(): string[] {

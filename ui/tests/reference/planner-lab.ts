@@ -70,6 +70,6 @@ async function compare(name: string, request: PlanRequest, workerUrl?: string) {
   return { name, planner, hex };
 }
 
-const lab = { run, locatorsAt, compare, planCoverage };
+const lab = { run, locatorsAt, compare, planCoverage, hexGrid };
 export type PlannerLab = typeof lab;
 (window as unknown as { __plannerLab: PlannerLab }).__plannerLab = lab;

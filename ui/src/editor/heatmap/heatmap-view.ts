@@ -1,4 +1,4 @@
-// The heatmap on the stage: one image node in a floor's heatmap layer, showing the renderer's
+// The heatmap on the stage: one image node in a floor's heatmap group, showing the renderer's
 // image through a canvas of the floor's raster size, scaled to cover the floor exactly.
 
 import Konva from 'konva';
@@ -11,7 +11,7 @@ export class HeatmapView {
   private readonly context: CanvasRenderingContext2D;
   private imageData: ImageData | undefined;
   private node: Konva.Image | undefined;
-  private layer: Konva.Layer | undefined;
+  private layer: Konva.Container | undefined;
 
   constructor() {
     const context = this.canvas.getContext('2d');
@@ -23,16 +23,16 @@ export class HeatmapView {
    * Draws the heatmap of `floor` into `layer` (replacing what it showed before) and returns its
    * coverage figures; undefined when nothing is shown (a floor without area).
    */
-  draw(layer: Konva.Layer, floor: FloorExtent, locators: readonly LocatorPlacement[]): CoverageFigures | undefined {
+  draw(layer: Konva.Container, floor: FloorExtent, locators: readonly LocatorPlacement[]): CoverageFigures | undefined {
     const image = this.renderer.render(floor, locators);
     if (!image) {
       this.clear();
       return undefined;
     }
-    if (this.canvas.width !== image.width || this.canvas.height !== image.height) {
-      this.canvas.width = image.width;
-      this.canvas.height = image.height;
-    }
+    // Setting the size, even unchanged, gives the canvas a fresh backing store: writing into the
+    // one the stage last drew from makes the engine copy it first (WebKitGTK: several times slower).
+    this.canvas.width = image.width;
+    this.canvas.height = image.height;
     // The renderer keeps its output buffer while the extent stays, so the wrapper can stay too.
     if (this.imageData?.data !== image.data) {
       this.imageData = new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height);
@@ -56,7 +56,7 @@ export class HeatmapView {
       layer.add(this.node);
       this.layer = layer;
     }
-    layer.batchDraw();
+    layer.getLayer()?.batchDraw();
     return image.figures;
   }
 
@@ -67,6 +67,6 @@ export class HeatmapView {
     this.node.destroy();
     this.node = undefined;
     this.layer = undefined;
-    layer?.batchDraw();
+    layer?.getLayer()?.batchDraw();
   }
 }

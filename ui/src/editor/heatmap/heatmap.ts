@@ -58,8 +58,12 @@ export class HeatmapRenderer {
   private a = new Uint8ClampedArray(0);
   private m = new Uint8ClampedArray(0);
   private counts = new Uint8Array(0);
-  private readonly histogram = new Uint32Array(256);
   private output = new Uint8ClampedArray(0);
+  /** Pixels whose centre is covered by at least 1, 2 and 3 locators, counted as they are drawn. */
+  private readonly atLeast = new Uint32Array(4);
+  /** The boxes drawn, x0 y0 x1 y1 each: only they need clearing and compositing. */
+  private boxes: number[] = [];
+  private previousBoxes: number[] = [];
   private readonly fill = new CoverageBuffer();
   private readonly clip = new CoverageBuffer();
   private readonly marker = new CentreMarker();
@@ -94,6 +98,7 @@ export class HeatmapRenderer {
       ]);
       const box = boundingBox(boundary.points, ox, oy, width, height);
       if (!box) continue;
+      this.boxes.push(box.x0, box.y0, box.x1, box.y1);
       this.drawLocator(box, ox, oy, boundary.points, constraint, boundary.px - ox, boundary.py - oy, boundary.dMax, stops);
     }
     const figures = this.composite();
@@ -101,10 +106,11 @@ export class HeatmapRenderer {
   }
 
   private prepare(width: number, height: number, left: number, top: number): void {
+    [this.previousBoxes, this.boxes] = [this.boxes, this.previousBoxes];
+    this.boxes.length = 0;
+    this.atLeast.fill(0);
     if (width === this.width && height === this.height && left === this.left && top === this.top) {
-      this.a.fill(0);
-      this.m.fill(0);
-      this.counts.fill(0);
+      this.clearDrawn();
       return;
     }
     this.width = width;
@@ -116,6 +122,30 @@ export class HeatmapRenderer {
     this.m = new Uint8ClampedArray(pixels);
     this.counts = new Uint8Array(pixels);
     this.output = new Uint8ClampedArray(4 * pixels);
+  }
+
+  /** Clears what the last render drew: its boxes, or everything when they cover more than the surface. */
+  private clearDrawn(): void {
+    const { a, m, counts, output, width } = this;
+    const boxes = this.previousBoxes;
+    if (boxArea(boxes) >= counts.length) {
+      a.fill(0);
+      m.fill(0);
+      counts.fill(0);
+      output.fill(0);
+      return;
+    }
+    for (let b = 0; b < boxes.length; b += 4) {
+      const [x0, y0, x1, y1] = [boxes[b]!, boxes[b + 1]!, boxes[b + 2]!, boxes[b + 3]!];
+      for (let y = y0; y < y1; y++) {
+        const from = y * width + x0;
+        const to = y * width + x1;
+        a.fill(0, 4 * from, 4 * to);
+        output.fill(0, 4 * from, 4 * to);
+        m.fill(0, from, to);
+        counts.fill(0, from, to);
+      }
+    }
   }
 
   /** Draws one locator inside its box; polygons are in floor pixels, (ox, oy) the surface's corner. */
@@ -154,7 +184,7 @@ export class HeatmapRenderer {
       this.marker.mark(constraintLocal, bw, bh, this.insideClip);
     }
 
-    const { a, m, counts, fillAlpha, clipAlpha, inside, insideClip } = this;
+    const { a, m, counts, fillAlpha, clipAlpha, inside, insideClip, atLeast } = this;
     const width = this.width;
     const { white, cyan } = stops;
     const redSpan = cyan - white;
@@ -164,7 +194,11 @@ export class HeatmapRenderer {
       for (let x = 0; x < bw; x++) {
         const i = y * bw + x;
         const p = (box.y0 + y) * width + box.x0 + x;
-        if (inside[i] && (!clipped || insideClip[i])) counts[p] = Math.min(255, counts[p]! + 1);
+        if (inside[i] && (!clipped || insideClip[i])) {
+          const seen = counts[p]!;
+          if (seen < 3) atLeast[seen + 1]!++;
+          if (seen < 255) counts[p] = seen + 1;
+        }
         let coverage = fillAlpha[i]!;
         if (coverage === 0) continue;
         // The ramp's colour at this pixel's centre (blue is 255 throughout).
@@ -204,15 +238,31 @@ export class HeatmapRenderer {
     }
   }
 
-  /** M onto A with the difference blend, straight RGBA out, and the coverage figures. */
+  /** M onto A with the difference blend (only where something was drawn), and the coverage figures. */
   private composite(): CoverageFigures {
-    const histogram = this.histogram.fill(0);
-    differenceInto(this.a, this.m, this.output);
-    countLevels(this.counts, histogram);
-    const pixels = this.counts.length;
-    const atLeast = (n: number) => histogram.subarray(n).reduce((sum, v) => sum + v, 0) / pixels;
-    return { atLeast1: atLeast(1), atLeast2: atLeast(2), atLeast3: atLeast(3) };
+    const boxes = this.boxes;
+    if (boxArea(boxes) >= this.m.length) {
+      differenceInto(this.a, this.m, this.output, 0, this.m.length);
+    } else {
+      // Overlapping boxes are composited twice, to the same result: A and M stay as they are.
+      const width = this.width;
+      for (let b = 0; b < boxes.length; b += 4) {
+        for (let y = boxes[b + 1]!; y < boxes[b + 3]!; y++) {
+          differenceInto(this.a, this.m, this.output, y * width + boxes[b]!, y * width + boxes[b + 2]!);
+        }
+      }
+    }
+    const pixels = this.m.length;
+    const { atLeast } = this;
+    return { atLeast1: atLeast[1]! / pixels, atLeast2: atLeast[2]! / pixels, atLeast3: atLeast[3]! / pixels };
   }
+}
+
+/** The number of pixels in a list of boxes (x0 y0 x1 y1 each), overlaps counted each time. */
+function boxArea(boxes: readonly number[]): number {
+  let area = 0;
+  for (let b = 0; b < boxes.length; b += 4) area += (boxes[b + 2]! - boxes[b]!) * (boxes[b + 3]! - boxes[b + 1]!);
+  return area;
 }
 
 /**
@@ -221,17 +271,13 @@ export class HeatmapRenderer {
  * alpha, so the minimum is Dc·Sa for red and blue; green's source is 0. The result is kept to whole
  * levels as a surface holds it, then written straight (the clamped array rounds and saturates).
  */
-function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint8ClampedArray): void {
-  const out32 = new Uint32Array(output.buffer, output.byteOffset, output.length >> 2);
-  const pixels = m.length;
-  for (let p = 0; p < pixels; p++) {
+function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint8ClampedArray, from: number, to: number): void {
+  for (let p = from; p < to; p++) {
     const q = p << 2;
     const da = a[q + 3]!;
     const s = m[p]!;
-    if ((da | s) === 0) {
-      out32[p] = 0;
-      continue;
-    }
+    // Nothing drawn here: the output is still clear.
+    if ((da | s) === 0) continue;
     const keep = 1 - (2 * s) / 255;
     const alpha = Math.round(s + da - (s * da) / 255);
     const k = 255 / alpha;
@@ -240,11 +286,6 @@ function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint
     output[q + 2] = Math.round(s + a[q + 2]! * keep) * k;
     output[q + 3] = alpha;
   }
-}
-
-/** How many pixels hold each count. */
-function countLevels(counts: Uint8Array, histogram: Uint32Array): void {
-  for (let p = 0; p < counts.length; p++) histogram[counts[p]!]!++;
 }
 
 /** The polygon shifted by (−dx, −dy), in `scratch` when it fits (a view of it is returned). */

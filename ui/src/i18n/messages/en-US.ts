@@ -163,6 +163,28 @@ export const enUS = {
   'Bound to plan': 'Bound to plan',
   'Not in plan': 'Not in plan',
   'Planned, not seen': 'Planned, not seen',
+
+  // Coverage planner
+  'Plan coverage...': 'Plan Coverage...',
+  'Area to cover': 'Area to cover',
+  'The whole floor': 'The whole floor',
+  'A rectangle dragged on the stage': 'A rectangle dragged on the stage',
+  'Locator model': 'Locator model',
+  'Mounting height (m)': 'Mounting height (m)',
+  'At least this many locators': 'At least this many locators',
+  'Over this share of the area (%)': 'Over this share of the area (%)',
+  'Existing locators count and stay': 'Existing locators count and stay',
+  'Plan': 'Plan',
+  'Planning...': 'Planning...',
+  'Proposed locators': 'Proposed locators',
+  'plan-apply': 'Apply',
+  'plan-discard': 'Discard',
+  'The area is too small for one locator': 'The area is too small for one locator',
+  'The target cannot be reached within 500 locators': 'The target cannot be reached within 500 locators',
+  'The target is already met: no locator is needed': 'The target is already met: no locator is needed',
+  'The coverage plan failed': 'The coverage plan failed',
+  'Height must be a positive number': 'Height must be a positive number',
+  'Share must be between 1 and 100 %': 'Share must be between 1 and 100 %',
 } as const;
 
 /** Every key of the dictionary. */

@@ -136,9 +136,10 @@ describe('heatmap raster', () => {
     expect(renderer.render({ ...FLOOR, height: 0 }, [at(0, 0)])).toBeUndefined();
   });
 
-  it('reuses its surfaces without carrying anything over from the last drawing', () => {
+  // Three locators' boxes cover less than the floor (cleared box by box), six more (cleared whole).
+  it.each([3, 6])('reuses its surfaces without carrying anything over from the last drawing of %i locators', (n) => {
     const renderer = new HeatmapRenderer();
-    renderer.render(FLOOR, [at(-2, 0), at(2, 0), at(0, 3)]);
+    renderer.render(FLOOR, [at(-2, 0), at(2, 0), at(0, 3), at(-6, -6), at(6, -6), at(-6, 6)].slice(0, n));
     const again = renderer.render(FLOOR, [at(5, 5)])!;
     expect(Array.from(again.data)).toEqual(Array.from(render([at(5, 5)]).data));
     expect(again.figures).toEqual(render([at(5, 5)]).figures);
