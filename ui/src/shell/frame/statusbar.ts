@@ -40,7 +40,7 @@ function buildBindingCounts(app: App): HTMLElement {
   const values = keys.map((_, i) => h('span', { className: 'statusbar-value', id: `statusbar-binding-${i + 1}` }));
   const counts = h(
     'span',
-    { className: 'statusbar-coverage statusbar-binding' },
+    { className: 'statusbar-binding' },
     ...keys.flatMap((key, i) => [label(key, 'statusbar-label'), values[i]!]),
   );
   counts.hidden = true;
