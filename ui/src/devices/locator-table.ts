@@ -5,8 +5,10 @@
 import dayjs from 'dayjs';
 import { escapeHtml } from '../components/table-layout';
 import type { KwTable, TableColumn } from '../components/kw-table';
+import { KwI18n } from '../i18n/kw-i18n';
 import type { MessageKey } from '../i18n/message-keys';
 import type { LocatorInfo } from './locator-info';
+import type { TableTexts } from './table-export';
 
 export type StatusTone = 'warning' | 'success' | 'danger';
 
@@ -36,7 +38,26 @@ export interface LocatorRow extends LocatorInfo {
 const MIDDLE_FIELDS = ['model', 'version', 'scanChannel', 'ip', 'dhcp', 'subnet', 'gateway', 'natAddress', 'natInterval'] as const;
 export type MiddleField = (typeof MIDDLE_FIELDS)[number];
 
-const column = (key: string, width: number): TableColumn => ({ display: () => key, width });
+const HEADERS = {
+  left: [['MAC', 112]],
+  middle: [
+    ['Model', 100],
+    ['Version', 50],
+    ['Scan Channel', 85],
+    ['IP', 100],
+    ['DHCP', 40],
+    ['Subnet', 100],
+    ['Default Gateway', 100],
+    ['NAT Address', 150],
+    ['NAT Heartbeat Interval', 120],
+  ],
+  right: [
+    ['Status', 150],
+    ['Datetime', 150],
+  ],
+} as const satisfies Record<string, ReadonlyArray<readonly [MessageKey, number]>>;
+
+export const column = ([key, width]: readonly [MessageKey, number]): TableColumn => ({ display: () => key, width });
 
 export function now(): string {
   return dayjs().format('YYYY-MM-DD HH:mm:ss');
@@ -51,28 +72,19 @@ function statusHtml(status: Status | undefined): string {
   return label.outerHTML;
 }
 
-export class LocatorTable {
+export class LocatorTable implements TableTexts {
   readonly element: KwTable;
   readonly rows: LocatorRow[] = [];
   private readonly indexByMac = new Map<string, number>();
 
   constructor(isMac: boolean) {
     this.element = document.createElement('kw-table');
+    this.element.id = 'locators-table';
     this.element.className = 'project device-management-table z-0';
     this.element.isMac = isMac;
-    this.element.fixedLeftColumns = [column('MAC', 112)];
-    this.element.columns = [
-      column('Model', 100),
-      column('Version', 50),
-      column('Scan Channel', 85),
-      column('IP', 100),
-      column('DHCP', 40),
-      column('Subnet', 100),
-      column('Default Gateway', 100),
-      column('NAT Address', 150),
-      column('NAT Heartbeat Interval', 120),
-    ];
-    this.element.fixedRightColumns = [column('Status', 150), column('Datetime', 150)];
+    this.element.fixedLeftColumns = HEADERS.left.map(column);
+    this.element.columns = HEADERS.middle.map(column);
+    this.element.fixedRightColumns = HEADERS.right.map(column);
   }
 
   clear(): void {
@@ -140,6 +152,15 @@ export class LocatorTable {
     this.rows[index]!.mac = newMac;
     this.element.setFixedLeftValues(index, [escapeHtml(newMac)]);
     return true;
+  }
+
+  headerKeys(): MessageKey[] {
+    return [...HEADERS.left, ...HEADERS.middle, ...HEADERS.right].map(([key]) => key);
+  }
+
+  texts(): string[][] {
+    const statusText = (s: Status | undefined): string => (!s ? '' : 'text' in s ? s.text : KwI18n.t(s.key));
+    return this.rows.map((r) => [r.mac, ...MIDDLE_FIELDS.map((f) => r[f]), statusText(r.status), r.datetime]);
   }
 
   private middleHtml(row: LocatorRow): string[] {

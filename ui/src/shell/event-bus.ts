@@ -126,6 +126,8 @@ export interface BusEvents {
   SIDEBAR_REFRESH_COUNTERS: [];
   /** The floor shown's coverage figures after a heatmap redraw; none while nothing is shown. */
   HEATMAP_FIGURES: [figures: CoverageShares | undefined];
+  /** "Export CSV..." of the device pages: the table in front goes to a file. */
+  TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
 }
 
 export type BusEventName = keyof BusEvents;

@@ -156,4 +156,8 @@ export const deDE: MessageTable = {
   'Distance between the two points (m)': 'Abstand der beiden Punkte (m)',
   'Distance must be a positive number': 'Der Abstand muss eine positive Zahl sein',
   'The two points are the same': 'Die beiden Punkte sind gleich',
+
+  // Device tables as CSV files
+  'Export CSV...': 'CSV exportieren...',
+  'The CSV file could not be written': 'Die CSV-Datei konnte nicht geschrieben werden',
 };

@@ -155,6 +155,10 @@ export const enUS = {
   'Distance between the two points (m)': 'Distance between the two points (m)',
   'Distance must be a positive number': 'Distance must be a positive number',
   'The two points are the same': 'The two points are the same',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Export CSV...',
+  'The CSV file could not be written': 'The CSV file could not be written',
 } as const;
 
 /** Every key of the dictionary. */

@@ -156,4 +156,8 @@ export const esES: MessageTable = {
   'Distance between the two points (m)': 'Distancia entre los dos puntos (m)',
   'Distance must be a positive number': 'La distancia debe ser un número positivo',
   'The two points are the same': 'Los dos puntos son iguales',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Exportar CSV...',
+  'The CSV file could not be written': 'No se pudo escribir el archivo CSV',
 };

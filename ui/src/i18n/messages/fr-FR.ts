@@ -156,4 +156,8 @@ export const frFR: MessageTable = {
   'Distance between the two points (m)': 'Distance entre les deux points (m)',
   'Distance must be a positive number': 'La distance doit être un nombre positif',
   'The two points are the same': 'Les deux points sont identiques',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Exporter en CSV...',
+  'The CSV file could not be written': "Le fichier CSV n'a pas pu être écrit",
 };

@@ -156,4 +156,8 @@ export const itIT: MessageTable = {
   'Distance between the two points (m)': 'Distanza tra i due punti (m)',
   'Distance must be a positive number': 'La distanza deve essere un numero positivo',
   'The two points are the same': 'I due punti coincidono',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Esporta CSV...',
+  'The CSV file could not be written': 'Impossibile scrivere il file CSV',
 };

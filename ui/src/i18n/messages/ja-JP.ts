@@ -155,4 +155,8 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Distance between the two points (m)': '2 点間の距離 (m)',
   'Distance must be a positive number': '距離は正の数で入力してください',
   'The two points are the same': '2 点が同じ位置です',
+
+  // Device tables as CSV files
+  'Export CSV...': 'CSV をエクスポート...',
+  'The CSV file could not be written': 'CSV ファイルを書き込めませんでした',
 };

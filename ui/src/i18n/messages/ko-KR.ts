@@ -154,4 +154,8 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Distance between the two points (m)': '두 점 사이의 거리 (m)',
   'Distance must be a positive number': '거리는 양수여야 합니다',
   'The two points are the same': '두 점이 같습니다',
+
+  // Device tables as CSV files
+  'Export CSV...': 'CSV 내보내기...',
+  'The CSV file could not be written': 'CSV 파일을 쓸 수 없습니다',
 };

@@ -156,4 +156,8 @@ export const ruRU: MessageTable = {
   'Distance between the two points (m)': 'Расстояние между точками (м)',
   'Distance must be a positive number': 'Расстояние должно быть положительным числом',
   'The two points are the same': 'Точки совпадают',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Экспорт в CSV...',
+  'The CSV file could not be written': 'Не удалось записать файл CSV',
 };

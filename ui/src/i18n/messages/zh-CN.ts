@@ -154,4 +154,8 @@ export const zhCN: MessageTable = {
   'Distance between the two points (m)': '两点间距离（米）',
   'Distance must be a positive number': '距离必须是正数',
   'The two points are the same': '两个点相同',
+
+  // Device tables as CSV files
+  'Export CSV...': '导出 CSV...',
+  'The CSV file could not be written': '无法写入 CSV 文件',
 };

@@ -154,4 +154,8 @@ export const zhTW: MessageTable = {
   'Distance between the two points (m)': '兩點間距離（公尺）',
   'Distance must be a positive number': '距離必須是正數',
   'The two points are the same': '兩個點相同',
+
+  // Device tables as CSV files
+  'Export CSV...': '匯出 CSV...',
+  'The CSV file could not be written': '無法寫入 CSV 檔案',
 };
