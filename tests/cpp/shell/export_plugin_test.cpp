@@ -47,7 +47,8 @@ TEST_F(ExportPluginTest, WritesTheTextWhereTheUserChose) {
     std::string target = dir.write("out/table.csv", "old content that is longer than the new");
     presenter->paths = {target};
     const std::string text = "\xEF\xBB\xBFMAC,Status\r\n\"a,b\",\xE6\x88\x90\xE5\x8A\x9F\r\n";
-    auto answer = call_now(plugin, "save_csv", {{"text", text}, {"defaultName", "beacons-2026-12-15"}});
+    auto answer =
+        call_now(plugin, "save_csv", {{"text", text}, {"defaultName", "beacons-2026-12-15"}});
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(answer.value(), json(true));
     EXPECT_EQ(dir.read("out/table.csv"), text);
@@ -79,7 +80,8 @@ TEST_F(ExportPluginTest, AFailedWriteIsAnErrorAndKeepsWhatWasThere) {
 }
 
 TEST_F(ExportPluginTest, RefusesCallsWithoutTextOrName) {
-    for (const json& args : {json{{"defaultName", "t"}}, json{{"text", "x"}}, json{{"text", 1}, {"defaultName", "t"}}})
+    for (const json& args :
+         {json{{"defaultName", "t"}}, json{{"text", "x"}}, json{{"text", 1}, {"defaultName", "t"}}})
         EXPECT_FALSE(call_now(plugin, "save_csv", args)) << args.dump();
     EXPECT_FALSE(call_now(plugin, "write_file", {{"text", "x"}, {"defaultName", "t"}}));
     EXPECT_TRUE(presenter->picks.empty());
