@@ -108,6 +108,12 @@ const middleOf = async (m) => s.execute(`return [...document.querySelectorAll(ar
 
 /** Selects the rows of `list` with a click and Control clicks, then picks `entry` from their menu. */
 async function runMenu(list, entry) {
+  // A row made by a height or sensor report has no Channel until the beacon's next status report.
+  await s.waitFor(
+    `(() => { const t = document.querySelector('${TABLE}'); const macs = t.fixedLeftValues().map((r) => r[0]);
+       return ${JSON.stringify(list)}.every((m) => { const i = macs.indexOf(m); return i >= 0 && t.values()[i][0] !== ''; }); })()`,
+    10000,
+  );
   const selected = () =>
     s.execute(`const t = document.querySelector('${TABLE}'); return t.getSelectedRowIndices().map((i) => t.fixedLeftValues()[i][0]);`);
   // A click the busy page missed is made again.

@@ -111,10 +111,10 @@ export class BeaconPage implements BeaconContext {
 
   private readonly onDatagram = ({ data }: Datagram): void => {
     if (!this.options.isActive()) return;
-    const frame = DeviceFrame.fromBuffer(data);
-    if (frame?.cmd !== CMD_BEACON_REPORT) return;
+    const payload = DeviceFrame.dataOf(data, CMD_BEACON_REPORT);
+    if (!payload) return;
     // Other report types carry no MAC this page can read: they make no row.
-    const report = decodeBeaconReport(frame.data);
+    const report = decodeBeaconReport(payload);
     if (!report) return;
     const cells = reportCells(report);
     if (cells.answer) this.runs.handleAnswer(cells.mac, cells.answer);

@@ -122,16 +122,22 @@ export class BeaconTable implements TableTexts {
       this.element.addFixedRightValues([[statusHtml(undefined), row.datetime]]);
       return;
     }
+    // Most reports repeat what the row shows: only cells whose text changes are written.
     const row = this.rows[index]!;
-    row.datetime = this.clock.now();
-    const changed = BEACON_VALUE_COLUMNS.map((c) => {
+    let changed: Array<string | null> | undefined;
+    BEACON_VALUE_COLUMNS.forEach((c, k) => {
       const value = cells.values[c];
-      if (value === undefined) return null;
+      if (value === undefined || value === row.values[c]) return;
       row.values[c] = value;
-      return escapeHtml(value);
+      changed ??= BEACON_VALUE_COLUMNS.map(() => null);
+      changed[k] = escapeHtml(value);
     });
-    this.element.setValues(index, changed);
-    this.element.setFixedRightValues(index, [null, row.datetime]);
+    if (changed) this.element.setValues(index, changed);
+    const datetime = this.clock.now();
+    if (datetime !== row.datetime) {
+      row.datetime = datetime;
+      this.element.setFixedRightValues(index, [null, datetime]);
+    }
   }
 
   /** Shows a status in the beacon's row; false when the beacon has no row. */

@@ -119,7 +119,7 @@ describe('beacon reports', () => {
     await page.clock.runFor(2000);
     await receive(page, reportFrame([...A, 6, 0, 15], 0));
     await receive(page, reportFrame([...A, 6, 0xff, 0xfd], 3));
-    expect(await page.evaluate(() => (window as unknown as { __touched: number[] }).__touched)).toEqual([0, 0, 0, 0]);
+    expect(new Set(await page.evaluate(() => (window as unknown as { __touched: number[] }).__touched))).toEqual(new Set([0]));
     expect(await cells(page, 0, 'middle')).toEqual(['2402', '1Hz', '-8dBm', '50%', 'NO', '', '-0.3']);
     expect((await cells(page, 0, 'right'))[1]).not.toBe((await cells(page, 1, 'right'))[1]);
 
