@@ -4,7 +4,9 @@
 #   - discovery of 1,000 locators: time until every row is shown, rows lost;
 #   - frame times while the 1,000-row table scrolls and 100 rows a second are updated;
 #   - a 1 MiB firmware image to 200 locators at once: time until all report success, and the
-#     file server's throughput.
+#     file server's throughput;
+#   - 5,000 beacons heard by 5 locators, once a second for 10 s: whether every row stays current
+#     within 2 s, datagrams lost between devsim's sockets and the page, frame times.
 #
 # Usage: bench/devices/run.sh BUILD_DIR   (BUILD_DIR holds vantor and tools/devsim/devsim)
 set -euo pipefail
@@ -18,4 +20,6 @@ fi
 ulimit -n 8192
 VANTOR_APP=$(realpath "$build/vantor") DEVSIM=$(realpath "$build/tools/devsim/devsim") \
   scripts/with-display.sh node bench/devices/app.mjs
+VANTOR_APP=$(realpath "$build/vantor") DEVSIM=$(realpath "$build/tools/devsim/devsim") \
+  scripts/with-display.sh node bench/devices/beacons.mjs
 (cd ui && node ../bench/devices/chromium.mjs)

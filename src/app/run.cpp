@@ -4,6 +4,7 @@
 #include "app/setup.hpp"
 #include "shell/assets.hpp"
 #include "shell/dialog_plugin.hpp"
+#include "shell/export_plugin.hpp"
 #include "shell/fs_plugin.hpp"
 #include "shell/fs_scope.hpp"
 #include "shell/info_plugins.hpp"
@@ -118,6 +119,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell.add_plugin(std::make_unique<shell::PersistedScopePlugin>(scope));
     shell.add_plugin(std::make_unique<shell::OsPlugin>());
     shell.add_plugin(std::make_unique<shell::OpenerPlugin>(launcher));
+    shell.add_plugin(std::make_unique<shell::ExportPlugin>(dialogs, background));
 #ifdef VANTOR_TEST_HOOKS
     shell.add_plugin(shell::make_test_plugin(seam));
 #endif

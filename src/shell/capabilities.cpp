@@ -43,6 +43,8 @@ const std::initializer_list<Area> grants = {
       "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "close",
       "minimize", "maximize", "unmaximize", "toggle_maximize", "start_dragging",
       "intercept_close", "acknowledge_close"}},
+    // Saving a text the page made to a file the user chooses in the save dialog.
+    {"export", true, {"save_csv"}},
 #ifdef VANTOR_TEST_HOOKS
     // Testing builds only: the dialog answer queue and the records of what was shown or opened.
     {"test", true, {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset"}},

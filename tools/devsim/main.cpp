@@ -41,5 +41,6 @@ int main(int argc, char** argv) {
     boost::asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&](boost::system::error_code, int) { io.stop(); });
     io.run();
+    std::cout << "devsim: sent " << simulator.sent_count() << " datagrams" << std::endl;
     return 0;
 }

@@ -287,10 +287,14 @@ void Simulator::send(Node& node, Bytes bytes, const udp::endpoint& to, Clock::du
     if (options_.verbose)
         std::cout << "to " << to << ": " << printable(bytes) << std::endl;
     auto buffer = std::make_shared<Bytes>(std::move(bytes));
-    auto deliver = [socket = &node.socket, buffer, to, alive = alive_] {
+    auto deliver = [this, socket = &node.socket, buffer, to, alive = alive_] {
         if (!*alive)
             return;
-        socket->async_send_to(asio::buffer(*buffer), to, [buffer](error_code, std::size_t) {});
+        socket->async_send_to(asio::buffer(*buffer), to,
+                              [this, buffer, alive](error_code ec, std::size_t) {
+                                  if (*alive && !ec)
+                                      ++sent_;
+                              });
     };
     if (after <= Clock::duration::zero()) {
         deliver();

@@ -42,6 +42,8 @@ class Simulator {
     const Locator& locator(std::size_t i) const { return nodes_[i]->device; }
     const Beacon& beacon(std::size_t j) const { return beacons_[j].device; }
     const Behaviour& behaviour(std::size_t i) const { return nodes_[i]->behaviour; }
+    // Datagrams the devices have sent so far (for measuring what reaches the other side).
+    std::uint64_t sent_count() const { return sent_; }
 
   private:
     struct Node {
@@ -82,6 +84,7 @@ class Simulator {
     std::optional<udp::socket> listener_;
     std::mt19937 random_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::uint64_t sent_ = 0;
 };
 
 } // namespace devsim

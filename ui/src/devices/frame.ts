@@ -81,18 +81,35 @@ export class DeviceFrame {
 
   /** The frame in `bytes`, or undefined when they are not one (bad length and checksum are logged). */
   static fromBuffer(bytes: ArrayLike<number>): DeviceFrame | undefined {
-    if (bytes.length < OVERHEAD || bytes[0] !== START) return undefined;
-    if (((bytes[1]! << 8) | bytes[2]!) !== bytes.length) {
-      console.log('len error');
-      return undefined;
-    }
-    if (xor(bytes, bytes.length - 1) !== bytes[bytes.length - 1]) {
-      console.log('checksum error');
-      return undefined;
-    }
+    if (!isValidFrame(bytes)) return undefined;
     const all = Uint8Array.from(bytes);
     return new DeviceFrame(macText(all.subarray(4, 10)), all[3]!, all[10]!, all.slice(11, all.length - 1));
   }
+
+  /**
+   * Only the payload of a frame with command `cmd`, for readers that need nothing else of the
+   * frame (beacon reports arrive by the ten thousand); undefined as `fromBuffer` gives it.
+   */
+  static dataOf(bytes: ArrayLike<number>, cmd: number): Uint8Array | undefined {
+    if (bytes.length < OVERHEAD || bytes[10] !== cmd || !isValidFrame(bytes)) return undefined;
+    const data = new Uint8Array(bytes.length - OVERHEAD);
+    for (let i = 0; i < data.length; i++) data[i] = bytes[11 + i]!;
+    return data;
+  }
+}
+
+/** Start byte, length and checksum as a frame has them; bad length and checksum are logged. */
+function isValidFrame(bytes: ArrayLike<number>): boolean {
+  if (bytes.length < OVERHEAD || bytes[0] !== START) return false;
+  if (((bytes[1]! << 8) | bytes[2]!) !== bytes.length) {
+    console.log('len error');
+    return false;
+  }
+  if (xor(bytes, bytes.length - 1) !== bytes[bytes.length - 1]) {
+    console.log('checksum error');
+    return false;
+  }
+  return true;
 }
 
 function xor(bytes: ArrayLike<number>, end: number): number {

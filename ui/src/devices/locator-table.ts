@@ -5,9 +5,11 @@
 import dayjs from 'dayjs';
 import { escapeHtml } from '../components/table-layout';
 import type { KwTable, TableColumn } from '../components/kw-table';
+import { KwI18n } from '../i18n/kw-i18n';
 import type { MessageKey } from '../i18n/message-keys';
 import type { LocatorInfo } from './locator-info';
-import { plannedText, type RowBinding } from './plan-binding';
+import { plannedText as plannedLocatorText, type RowBinding } from './plan-binding';
+import type { TableTexts } from './table-export';
 
 export type StatusTone = 'warning' | 'success' | 'danger';
 
@@ -37,7 +39,27 @@ export interface LocatorRow extends LocatorInfo {
 const MIDDLE_FIELDS = ['model', 'version', 'scanChannel', 'ip', 'dhcp', 'subnet', 'gateway', 'natAddress', 'natInterval'] as const;
 export type MiddleField = (typeof MIDDLE_FIELDS)[number];
 
-const column = (key: string, width: number): TableColumn => ({ display: () => key, width });
+const HEADERS = {
+  left: [['MAC', 112]],
+  middle: [
+    ['Model', 100],
+    ['Version', 50],
+    ['Scan Channel', 85],
+    ['IP', 100],
+    ['DHCP', 40],
+    ['Subnet', 100],
+    ['Default Gateway', 100],
+    ['NAT Address', 150],
+    ['NAT Heartbeat Interval', 120],
+    ['Planned Locator', 160],
+  ],
+  right: [
+    ['Status', 150],
+    ['Datetime', 150],
+  ],
+} as const satisfies Record<string, ReadonlyArray<readonly [MessageKey, number]>>;
+
+export const column = ([key, width]: readonly [MessageKey, number]): TableColumn => ({ display: () => key, width });
 
 export function now(): string {
   return dayjs().format('YYYY-MM-DD HH:mm:ss');
@@ -54,7 +76,7 @@ function statusHtml(status: Status | undefined): string {
 
 /** The Planned Locator cell: each planned locator with the row's MAC; two or more are a conflict. */
 function plannedHtml({ planned, conflict }: RowBinding): string {
-  const names = escapeHtml(planned.map(plannedText).join(', '));
+  const names = escapeHtml(planned.map(plannedLocatorText).join(', '));
   if (!conflict) return names;
   const mark = document.createElement('kw-i18n');
   mark.className = 'status-danger';
@@ -62,7 +84,7 @@ function plannedHtml({ planned, conflict }: RowBinding): string {
   return `${mark.outerHTML} ${names}`;
 }
 
-export class LocatorTable {
+export class LocatorTable implements TableTexts {
   readonly element: KwTable;
   readonly rows: LocatorRow[] = [];
   private readonly indexByMac = new Map<string, number>();
@@ -71,22 +93,12 @@ export class LocatorTable {
 
   constructor(isMac: boolean) {
     this.element = document.createElement('kw-table');
+    this.element.id = 'locators-table';
     this.element.className = 'project device-management-table z-0';
     this.element.isMac = isMac;
-    this.element.fixedLeftColumns = [column('MAC', 112)];
-    this.element.columns = [
-      column('Model', 100),
-      column('Version', 50),
-      column('Scan Channel', 85),
-      column('IP', 100),
-      column('DHCP', 40),
-      column('Subnet', 100),
-      column('Default Gateway', 100),
-      column('NAT Address', 150),
-      column('NAT Heartbeat Interval', 120),
-      column('Planned Locator', 160),
-    ];
-    this.element.fixedRightColumns = [column('Status', 150), column('Datetime', 150)];
+    this.element.fixedLeftColumns = HEADERS.left.map(column);
+    this.element.columns = HEADERS.middle.map(column);
+    this.element.fixedRightColumns = HEADERS.right.map(column);
   }
 
   clear(): void {
@@ -161,6 +173,19 @@ export class LocatorTable {
   /** Rewrites every row's Planned Locator cell after the plan changed. */
   refreshPlan(): void {
     this.rows.forEach((row, index) => this.element.setValues(index, this.middleHtml(row)));
+  }
+
+  headerKeys(): MessageKey[] {
+    return [...HEADERS.left, ...HEADERS.middle, ...HEADERS.right].map(([key]) => key);
+  }
+
+  texts(): string[][] {
+    const statusText = (s: Status | undefined): string => (!s ? '' : 'text' in s ? s.text : KwI18n.t(s.key));
+    const plannedText = ({ planned, conflict }: RowBinding): string => {
+      const names = planned.map(plannedLocatorText).join(', ');
+      return conflict ? `${KwI18n.t('MAC conflict')} ${names}` : names;
+    };
+    return this.rows.map((r) => [r.mac, ...MIDDLE_FIELDS.map((f) => r[f]), plannedText(this.planOf(r.mac)), statusText(r.status), r.datetime]);
   }
 
   private middleHtml(row: LocatorRow): string[] {

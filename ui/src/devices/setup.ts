@@ -4,13 +4,16 @@
 import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
 import type { PlanAccess } from './bind-dialog';
+import { BeaconPage } from './beacon-page';
 import { DeviceLink } from './device-link';
 import { hostTransport } from './host-transport';
 import { LocatorPage } from './locator-page';
+import { exportCsv } from './table-export';
 
 export interface DevicePages {
   link: DeviceLink;
   locators: LocatorPage;
+  beacons: BeaconPage;
 }
 
 /** The open project as the device pages reach it; `bind` writes MACs into it as history. */
@@ -25,18 +28,39 @@ function planAccess(app: App, bind: PlanAccess['bind']): PlanAccess {
 
 export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () => undefined): DevicePages {
   const link = new DeviceLink(hostTransport);
-  const isActive = (): boolean => app.deviceType === 'locators';
+  const isMac = isMacPlatform(app.currentPlatform);
+  const onFront = (): void => app.bus.emit('TITLEBAR_EDIT', 'devices');
   const locators = new LocatorPage({
     link,
-    isMac: isMacPlatform(app.currentPlatform),
-    isActive,
-    onFront: () => app.bus.emit('TITLEBAR_EDIT', 'devices'),
+    isMac,
+    isActive: () => app.deviceType === 'locators',
+    onFront,
     plan: planAccess(app, bind),
     onBindingCounts: (counts) => app.bus.emit('DEVICES_PLAN_COUNTS', counts),
     onOnline: (macs) => app.bus.emit('DEVICES_ONLINE', macs),
   });
   app.own(() => locators.dispose());
-  app.bus.on('SIDEBAR_SELECT', (id) => locators.select(id === 'sidebar-item-devices' && isActive()));
-  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_REFRESH', () => locators.refresh());
-  return { link, locators };
+  const beacons = new BeaconPage({
+    link,
+    isMac,
+    isActive: () => app.deviceType === 'beacons',
+    scanChannelIndex: () => app.scanChannelIndex,
+    onFront,
+  });
+  app.own(() => beacons.dispose());
+  app.bus.on('SIDEBAR_SELECT', (id) => {
+    const devices = id === 'sidebar-item-devices';
+    locators.select(devices && app.deviceType === 'locators');
+    beacons.select(devices && app.deviceType === 'beacons');
+  });
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_REFRESH', () => {
+    locators.refresh();
+    beacons.refresh();
+  });
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL', () => beacons.scanChannelChanged());
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV', () => {
+    const type = app.deviceType;
+    void exportCsv(type === 'locators' ? locators.table : beacons.table, type);
+  });
+  return { link, locators, beacons };
 }

@@ -186,6 +186,9 @@ export interface HostCommands {
   'plugin:window|start_dragging': Call<NoArgs, null>;
   'plugin:window|intercept_close': Call<{ enabled: boolean }, null>;
   'plugin:window|acknowledge_close': Call<{ id: number }, null>;
+
+  /** Asks where to save in the host's own dialog; true once written, false when cancelled. */
+  'plugin:export|save_csv': Call<{ text: string; defaultName: string }, boolean>;
 }
 
 export type HostCommandName = keyof HostCommands;

@@ -117,4 +117,5 @@ export const COMMANDS: readonly AppCommand[] = [
     id: 'titlebar-button-zoom-to',
     run: (app, button) => app.project?.zoomTo(Number(button?.dataset['id'])),
   },
+  { id: 'device-management-export-csv', run: (app) => app.bus.emit('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV') },
 ];

@@ -130,6 +130,8 @@ export interface BusEvents {
   DEVICES_PLAN_COUNTS: [counts: { bound: number; notInPlan: number; unseen: number } | undefined];
   /** The MACs (hex digits, lower case) of the locators that answered lately. */
   DEVICES_ONLINE: [macs: ReadonlySet<string>];
+  /** "Export CSV..." of the device pages: the table in front goes to a file. */
+  TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
 }
 
 export type BusEventName = keyof BusEvents;

@@ -9,7 +9,7 @@ import { getStartProjectPath } from '../host/app';
 import { invoke } from '../host/bridge';
 import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
-import type { FailureMessage } from '../project/history';
+import type { MessageKey } from '../i18n/message-keys';
 import type { CurrentProject } from '../project/current';
 import type { ProjectDocument } from '../project/document';
 import { type LifecycleServices, ProjectLifecycle } from '../project/lifecycle';
@@ -19,7 +19,7 @@ import type { App } from './app';
 import { label } from './dom';
 
 /** A message dialog with one primary "OK" button; resolves when it is closed. */
-export function showFailure(message: FailureMessage): Promise<void> {
+export function showFailure(message: MessageKey): Promise<void> {
   return new Promise((resolve) => {
     showMessageDialog(label(message), [
       {

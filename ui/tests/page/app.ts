@@ -41,6 +41,9 @@ export interface FakeHostConfig {
   httpPort?: number;
   /** The project file named on the command line. */
   startProjectPath?: string;
+  /** "Export CSV..." fails with this error, or is cancelled. */
+  exportError?: string;
+  exportCancelled?: boolean;
 }
 
 export interface FakeHost {

@@ -158,6 +158,11 @@
       const bytes = Uint8Array.from(atob(fsFiles[path]), (c) => c.charCodeAt(0));
       return new Response(bytes, { headers: { 'Content-Type': 'application/octet-stream' } });
     },
+    // The export's save dialog and write, answered as configured: written, cancelled or failed.
+    'plugin:export|save_csv': () => {
+      if (config.exportError) throw config.exportError;
+      return new Response(JSON.stringify(!config.exportCancelled), { headers: { 'Content-Type': 'application/json' } });
+    },
     save_vt: ({ path, data }) => {
       if (config.saveVtError) throw config.saveVtError;
       vtFiles.set(path, data);

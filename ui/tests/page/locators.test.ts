@@ -6,7 +6,7 @@ import { describe, expect, it } from 'vitest';
 import { pagePerTest, type TestWindow } from './app';
 
 const open = pagePerTest();
-const TABLE = 'kw-table.device-management-table';
+const TABLE = 'kw-table#locators-table.device-management-table';
 
 const info = (mac: string, model = 'KR140-XL-S', fields: Record<number, string> = {}): string => {
   const f = [model, '192.168.1.20', mac, '', '1.0.7', '0', '26', '0.0.0.0', '0', '0', '255.255.255.0', '192.168.1.1', '01:02:1a:50:51:00:00:00', '5', ''];

@@ -323,7 +323,10 @@ describe('the title-bar mode switch', () => {
     await emit(page, 'TITLEBAR_EDIT', 'devices');
     await watchBus(page, ['TITLEBAR_EDIT', 'SIDEBAR_SELECT', 'TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL']);
     await choose(page, '#selected-device-type', '#select-device-management-beacons');
+    // The beacon page, brought to front by the sidebar choice, says so itself too (from within
+    // the choice's delivery, so before the watcher hears of the choice).
     expect(await takeEvents(page)).toEqual([
+      ['TITLEBAR_EDIT', 'devices'],
       ['TITLEBAR_EDIT', 'devices'],
       ['SIDEBAR_SELECT', 'sidebar-item-devices'],
     ]);

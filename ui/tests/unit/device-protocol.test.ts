@@ -274,4 +274,24 @@ describe('random bytes', () => {
       }),
     );
   });
+
+  it('give the payload alone exactly when the whole frame decodes with that command', () => {
+    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+    // Valid frames with a random command, and the same bytes with one of them flipped.
+    const frames = fc
+      .tuple(fc.oneof(fc.constant(0x82), fc.nat(255)), bytes, fc.nat(), fc.boolean())
+      .map(([cmd, data, at, flip]) => {
+        const framed = new DeviceFrame('c84780000001', 5, cmd, data).toBuffer();
+        if (flip) framed[at % framed.length] ^= 1 << (at % 8);
+        return framed;
+      });
+    fc.assert(
+      fc.property(fc.oneof(frames, bytes), (data) => {
+        const frame = DeviceFrame.fromBuffer(data);
+        const payload = DeviceFrame.dataOf(data, 0x82);
+        expect(payload && Array.from(payload)).toEqual(frame?.cmd === 0x82 ? Array.from(frame.data) : undefined);
+      }),
+    );
+    vi.restoreAllMocks();
+  });
 });

@@ -186,4 +186,8 @@ export const deDE: MessageTable = {
   'The coverage plan failed': 'Die Abdeckungsplanung ist fehlgeschlagen',
   'Height must be a positive number': 'Die Höhe muss eine positive Zahl sein',
   'Share must be between 1 and 100 %': 'Der Anteil muss zwischen 1 und 100 % liegen',
+
+  // Device tables as CSV files
+  'Export CSV...': 'CSV exportieren...',
+  'The CSV file could not be written': 'Die CSV-Datei konnte nicht geschrieben werden',
 };

@@ -185,6 +185,10 @@ export const enUS = {
   'The coverage plan failed': 'The coverage plan failed',
   'Height must be a positive number': 'Height must be a positive number',
   'Share must be between 1 and 100 %': 'Share must be between 1 and 100 %',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Export CSV...',
+  'The CSV file could not be written': 'The CSV file could not be written',
 } as const;
 
 /** Every key of the dictionary. */

@@ -186,4 +186,8 @@ export const esES: MessageTable = {
   'The coverage plan failed': 'La planificación de cobertura ha fallado',
   'Height must be a positive number': 'La altura debe ser un número positivo',
   'Share must be between 1 and 100 %': 'La parte debe estar entre 1 y 100 %',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Exportar CSV...',
+  'The CSV file could not be written': 'No se pudo escribir el archivo CSV',
 };

@@ -186,4 +186,8 @@ export const frFR: MessageTable = {
   'The coverage plan failed': 'La planification de la couverture a échoué',
   'Height must be a positive number': 'La hauteur doit être un nombre positif',
   'Share must be between 1 and 100 %': 'La part doit être comprise entre 1 et 100 %',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Exporter en CSV...',
+  'The CSV file could not be written': "Le fichier CSV n'a pas pu être écrit",
 };

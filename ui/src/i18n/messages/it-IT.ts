@@ -186,4 +186,8 @@ export const itIT: MessageTable = {
   'The coverage plan failed': 'La pianificazione della copertura non è riuscita',
   'Height must be a positive number': 'L’altezza deve essere un numero positivo',
   'Share must be between 1 and 100 %': 'La quota deve essere tra 1 e 100 %',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Esporta CSV...',
+  'The CSV file could not be written': 'Impossibile scrivere il file CSV',
 };

@@ -185,4 +185,8 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'The coverage plan failed': 'カバレッジの計画に失敗しました',
   'Height must be a positive number': '高さは正の数で入力してください',
   'Share must be between 1 and 100 %': '割合は 1～100 % で入力してください',
+
+  // Device tables as CSV files
+  'Export CSV...': 'CSV をエクスポート...',
+  'The CSV file could not be written': 'CSV ファイルを書き込めませんでした',
 };

@@ -184,4 +184,8 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'The coverage plan failed': '커버리지 계획에 실패했습니다',
   'Height must be a positive number': '높이는 양수여야 합니다',
   'Share must be between 1 and 100 %': '비율은 1~100 % 사이여야 합니다',
+
+  // Device tables as CSV files
+  'Export CSV...': 'CSV 내보내기...',
+  'The CSV file could not be written': 'CSV 파일을 쓸 수 없습니다',
 };

@@ -186,4 +186,8 @@ export const ruRU: MessageTable = {
   'The coverage plan failed': 'Не удалось спланировать покрытие',
   'Height must be a positive number': 'Высота должна быть положительным числом',
   'Share must be between 1 and 100 %': 'Доля должна быть от 1 до 100 %',
+
+  // Device tables as CSV files
+  'Export CSV...': 'Экспорт в CSV...',
+  'The CSV file could not be written': 'Не удалось записать файл CSV',
 };

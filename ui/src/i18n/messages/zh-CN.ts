@@ -184,4 +184,8 @@ export const zhCN: MessageTable = {
   'The coverage plan failed': '覆盖规划失败',
   'Height must be a positive number': '高度必须是正数',
   'Share must be between 1 and 100 %': '比例必须在 1 到 100 % 之间',
+
+  // Device tables as CSV files
+  'Export CSV...': '导出 CSV...',
+  'The CSV file could not be written': '无法写入 CSV 文件',
 };

@@ -184,4 +184,8 @@ export const zhTW: MessageTable = {
   'The coverage plan failed': '覆蓋規劃失敗',
   'Height must be a positive number': '高度必須是正數',
   'Share must be between 1 and 100 %': '比例必須介於 1 到 100 % 之間',
+
+  // Device tables as CSV files
+  'Export CSV...': '匯出 CSV...',
+  'The CSV file could not be written': '無法寫入 CSV 檔案',
 };

@@ -157,5 +157,6 @@ export function buildRefreshTool(): HTMLElement {
       icon('refresh'),
       label('Refresh'),
     ),
+    h('button', { id: 'device-management-export-csv', className: 'titlebar-text-button export-csv' }, label('Export CSV...')),
   );
 }
