@@ -297,7 +297,7 @@ describe('Export CSV...', () => {
     const args = await page.evaluate(() => (window as unknown as TestWindow).__fakeHost.calls.find((c) => c.name === 'plugin:export|save_csv')!.args);
     expect(args['defaultName']).toMatch(/^locators-/);
     const [header, first] = (args['text'] as string).split('\r\n');
-    expect(header).toBe('\uFEFFMAC,Model,Version,Scan Channel,IP,DHCP,Subnet Mask,Default Gateway,NAT Address,NAT Heartbeat Interval,Status,Datetime');
+    expect(header).toBe('\uFEFFMAC,Model,Version,Scan Channel,IP,DHCP,Subnet Mask,Default Gateway,NAT Address,NAT Heartbeat Interval,Planned Locator,Status,Datetime');
     expect(first!.startsWith("c8:47:80:00:00:01,KR130-S,'=1+1,0,192.168.1.20,YES,")).toBe(true);
   });
 });
