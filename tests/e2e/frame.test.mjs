@@ -37,8 +37,15 @@ function settled() {
   );
 }
 
-/** A screenshot of the window once it has settled, so that two runs draw the same pixels. */
+/**
+ * A screenshot of the window once it has settled, so that two runs draw the same pixels: the
+ * pointer rests outside the window (nothing hovered), every font of the page has loaded, and no
+ * transition runs.
+ */
 async function screenshot(name) {
+  xdotool('mousemove', '--sync', '1599', '999');
+  await app.session.waitFor(`document.readyState === 'complete' && document.querySelector(':hover') === null`);
+  await app.session.run('await Promise.all([...document.fonts].map((f) => f.load()));');
   await settled();
   // The second animation frame comes after the first one's paint: the last change is on screen.
   await app.session.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
