@@ -4,6 +4,7 @@
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
 import type { LocatorValues, OrderDirection } from '../project/history-items';
+import type { MessageKey } from '../i18n/message-keys';
 
 /** Ids of the sidebar items, top to bottom (each is also the message key of its label). */
 export const SIDEBAR_ITEM_IDS = [
@@ -126,6 +127,8 @@ export interface BusEvents {
   SIDEBAR_REFRESH_COUNTERS: [];
   /** The floor shown's coverage figures after a heatmap redraw; none while nothing is shown. */
   HEATMAP_FIGURES: [figures: CoverageShares | undefined];
+  /** A short notice for the status bar (a failure in the background); none clears it. */
+  STATUS_NOTICE: [key: MessageKey | undefined];
 }
 
 export type BusEventName = keyof BusEvents;

@@ -156,4 +156,11 @@ export const deDE: MessageTable = {
   'Distance between the two points (m)': 'Abstand der beiden Punkte (m)',
   'Distance must be a positive number': 'Der Abstand muss eine positive Zahl sein',
   'The two points are the same': 'Die beiden Punkte sind gleich',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Ungespeicherte Arbeit aus einer früheren Sitzung wurde gefunden. Wiederherstellen?',
+  'recovery-restore': 'Wiederherstellen',
+  'recovery-never-saved': 'Nie gespeichert',
+  'recovery-write-failed': 'Ungespeicherte Arbeit kann nicht zur Wiederherstellung gesichert werden',
+  'recovery-set-aside': 'Eine beschädigte Wiederherstellungsdatei wurde beiseitegelegt',
 };

@@ -155,6 +155,13 @@ export const enUS = {
   'Distance between the two points (m)': 'Distance between the two points (m)',
   'Distance must be a positive number': 'Distance must be a positive number',
   'The two points are the same': 'The two points are the same',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Unsaved work from an earlier run was found. Restore it?',
+  'recovery-restore': 'Restore',
+  'recovery-never-saved': 'Never saved',
+  'recovery-write-failed': 'Unsaved work cannot be kept for recovery',
+  'recovery-set-aside': 'A damaged recovery file was set aside',
 } as const;
 
 /** Every key of the dictionary. */

@@ -156,4 +156,11 @@ export const esES: MessageTable = {
   'Distance between the two points (m)': 'Distancia entre los dos puntos (m)',
   'Distance must be a positive number': 'La distancia debe ser un número positivo',
   'The two points are the same': 'Los dos puntos son iguales',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Se ha encontrado trabajo sin guardar de una sesión anterior. ¿Restaurarlo?',
+  'recovery-restore': 'Restaurar',
+  'recovery-never-saved': 'Nunca guardado',
+  'recovery-write-failed': 'El trabajo sin guardar no se puede conservar para recuperarlo',
+  'recovery-set-aside': 'Se ha apartado un archivo de recuperación dañado',
 };

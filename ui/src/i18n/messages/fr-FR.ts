@@ -156,4 +156,11 @@ export const frFR: MessageTable = {
   'Distance between the two points (m)': 'Distance entre les deux points (m)',
   'Distance must be a positive number': 'La distance doit être un nombre positif',
   'The two points are the same': 'Les deux points sont identiques',
+
+  // Recovery of unsaved work
+  'recovery-found-message': "Un travail non enregistré d'une session précédente a été trouvé. Le restaurer ?",
+  'recovery-restore': 'Restaurer',
+  'recovery-never-saved': 'Jamais enregistré',
+  'recovery-write-failed': 'Le travail non enregistré ne peut pas être conservé pour la récupération',
+  'recovery-set-aside': 'Un fichier de récupération endommagé a été mis de côté',
 };

@@ -156,4 +156,11 @@ export const itIT: MessageTable = {
   'Distance between the two points (m)': 'Distanza tra i due punti (m)',
   'Distance must be a positive number': 'La distanza deve essere un numero positivo',
   'The two points are the same': 'I due punti coincidono',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'È stato trovato lavoro non salvato di una sessione precedente. Ripristinarlo?',
+  'recovery-restore': 'Ripristina',
+  'recovery-never-saved': 'Mai salvato',
+  'recovery-write-failed': 'Il lavoro non salvato non può essere conservato per il ripristino',
+  'recovery-set-aside': 'Un file di ripristino danneggiato è stato messo da parte',
 };

@@ -155,4 +155,11 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Distance between the two points (m)': '2 点間の距離 (m)',
   'Distance must be a positive number': '距離は正の数で入力してください',
   'The two points are the same': '2 点が同じ位置です',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '前回の実行で保存されていない作業が見つかりました。復元しますか？',
+  'recovery-restore': '復元',
+  'recovery-never-saved': '未保存',
+  'recovery-write-failed': '未保存の作業を復元用に保持できません',
+  'recovery-set-aside': '破損した復元ファイルを退避しました',
 };

@@ -156,4 +156,11 @@ export const ruRU: MessageTable = {
   'Distance between the two points (m)': 'Расстояние между точками (м)',
   'Distance must be a positive number': 'Расстояние должно быть положительным числом',
   'The two points are the same': 'Точки совпадают',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Найдена несохранённая работа предыдущего запуска. Восстановить её?',
+  'recovery-restore': 'Восстановить',
+  'recovery-never-saved': 'Не сохранялся',
+  'recovery-write-failed': 'Несохранённую работу не удаётся сохранить для восстановления',
+  'recovery-set-aside': 'Повреждённый файл восстановления отложен',
 };

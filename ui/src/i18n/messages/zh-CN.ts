@@ -154,4 +154,11 @@ export const zhCN: MessageTable = {
   'Distance between the two points (m)': '两点间距离（米）',
   'Distance must be a positive number': '距离必须是正数',
   'The two points are the same': '两个点相同',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '发现上次运行中未保存的工作。是否恢复？',
+  'recovery-restore': '恢复',
+  'recovery-never-saved': '从未保存',
+  'recovery-write-failed': '无法保留未保存的工作以供恢复',
+  'recovery-set-aside': '已将损坏的恢复文件移到一旁',
 };

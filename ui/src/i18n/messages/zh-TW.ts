@@ -154,4 +154,11 @@ export const zhTW: MessageTable = {
   'Distance between the two points (m)': '兩點間距離（公尺）',
   'Distance must be a positive number': '距離必須是正數',
   'The two points are the same': '兩個點相同',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '發現上次執行中未儲存的工作。是否還原？',
+  'recovery-restore': '還原',
+  'recovery-never-saved': '從未儲存',
+  'recovery-write-failed': '無法保留未儲存的工作以供還原',
+  'recovery-set-aside': '已將損壞的還原檔案移到一旁',
 };
