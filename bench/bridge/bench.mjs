@@ -1,6 +1,8 @@
 // Page-side time of saving and opening a 20 MB project through the real bridge, of reading a 7 MB
 // picture (as bytes, and on into a data URL), and the longest stall of the UI thread during each.
-// Prints figures; asserts nothing.
+// Then the open project with five 7 MB pictures: one recovery write and one save from the page,
+// each with the page thread's busy time and longest stall while it runs. Prints figures; asserts
+// nothing.
 import { launch, makeHome } from '../../tests/e2e/app.mjs';
 import { randomBytes } from 'node:crypto';
 import { writeFileSync } from 'node:fs';
@@ -77,6 +79,93 @@ try {
     });
     if (url.length < 9300000) throw new Error('data URL of ' + url.length + ' characters');
     return performance.now() - t;`);
+
+  await measureProjectWithPictures();
 } finally {
   await app.stop();
+}
+
+/**
+ * The open project gets five pictures of 7 MB of random bytes each (as data URLs in the document,
+ * not drawn); each round makes one edit, then writes the recovery file or saves. A message-channel
+ * ping on the page thread measures it: every gap between two pings longer than 2 ms counts as busy
+ * time, the longest gap is the longest stall.
+ */
+async function measureProjectWithPictures() {
+  await app.session.waitFor('!!(window.__vantorTest.history && window.__vantorTest.history())', 30000);
+  const size = await app.session.run(`
+    const project = window.__vantorTest.project();
+    const pictures = [];
+    for (let i = 0; i < 5; i++) {
+      const bytes = new Uint8Array(7_000_000);
+      for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
+      const dataUrl = await new Promise((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result);
+        reader.readAsDataURL(new Blob([bytes], { type: 'image/jpeg' }));
+      });
+      pictures.push({ id: 'bench' + i, name: 'picture ' + i, dataUrl, x: 0, y: 0, width: 4000, height: 3000,
+                      scaleX: 0.01, scaleY: 0.01, rotation: 0, locked: false });
+    }
+    project.floor.images.push(...pictures);
+    project.filePath = args[0];
+    window.__benchEdits = 0;
+    window.__benchEdit = () => {
+      const locator = project.floor.locators[0];
+      const prev = { floorId: project.floor.id, index: 0, name: locator.name };
+      locator.name = 'bench ' + ++window.__benchEdits;
+      window.__vantorTest.history().push([{ type: 'locator', id: locator.id, data: { prev, curr: { ...prev, name: locator.name } } }]);
+      window.__vantorTest.history().storePending();
+    };
+    window.__benchProbe = async (work) => {
+      const gaps = [];
+      let last = performance.now();
+      let running = true;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        const now = performance.now();
+        gaps.push(now - last);
+        last = now;
+        if (running) channel.port2.postMessage(0);
+      };
+      channel.port2.postMessage(0);
+      const start = performance.now();
+      await work();
+      const took = performance.now() - start;
+      running = false;
+      await new Promise((r) => setTimeout(r, 50));
+      const busy = gaps.filter((g) => g > 2).reduce((a, b) => a + b, 0);
+      return { took, busy, longest: Math.max(0, ...gaps) };
+    };
+    return JSON.stringify(project.vtData).length;`, join(home.root, 'pictures.vt'));
+  if (!size.ok) throw new Error('setting up the pictures failed: ' + size.error);
+  console.log(`project with five 7 MB pictures: document ${(size.value / 1e6).toFixed(1)} MB, ${rounds} rounds each`);
+
+  const report = async (label, body) => {
+    const figures = [];
+    for (let i = 0; i < rounds; i++) {
+      const result = await app.session.run(body);
+      if (!result.ok) throw new Error(`${label} failed: ${result.error}`);
+      figures.push(result.value);
+      await new Promise((r) => setTimeout(r, 300));
+    }
+    const median = (key) => figures.map((f) => f[key]).sort((a, b) => a - b)[Math.floor(figures.length / 2)];
+    const worst = Math.max(...figures.map((f) => f.longest));
+    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer, page thread busy ${median('busy').toFixed(0)} ms (median), longest page-thread stall ${worst.toFixed(0)} ms`);
+  };
+  await report('recovery write', `
+    window.__benchEdit();
+    return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  // The save shortcut as a key press reaches the page; the answer is the project turning clean.
+  await report('save from the shortcut', `
+    window.__benchEdit();
+    const history = window.__vantorTest.history();
+    return window.__benchProbe(async () => {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 's', code: 'KeyS', ctrlKey: true, bubbles: true }));
+      const end = performance.now() + 60000;
+      while (history.dirty()) {
+        if (performance.now() > end) throw new Error('the save did not finish');
+        await new Promise((r) => setTimeout(r, 5));
+      }
+    });`);
 }

@@ -23,6 +23,7 @@ using Answer = Result<json>;
 struct Services {
     Runtime& runtime;
     http::PageFileReader read_page_file;
+    std::shared_ptr<RecoveryStore> recovery;
 };
 
 // The arguments are the body's own: large strings are moved out, never copied.
@@ -77,6 +78,77 @@ asio::awaitable<Answer> run_get_http_info(Services, json&) {
     co_return json_text_answer(info.value().dump());
 }
 
+// An optional string argument: absent and null are none; any other type is an argument error.
+Result<std::optional<std::string>> optional_string(const json& args, std::string_view command,
+                                                   std::string_view key) {
+    auto it = args.is_object() ? args.find(key) : args.end();
+    if (!args.is_object() || it == args.end() || it->is_null()) return std::optional<std::string>{};
+    auto value = extract_arg<std::string>(args, command, key);
+    if (!value) return Error{value.error()};
+    return std::optional<std::string>{std::move(value).value()};
+}
+
+// The recovery commands take no path: the host keeps the files where it chooses. Each runs its
+// file I/O and cryptography on the blocking pool. The work is a named lambda moved in: GCC 12 may
+// destroy a temporary inside a co_await expression twice.
+constexpr std::string_view no_recovery = "recovery files are not available";
+
+asio::awaitable<Answer> run_write_recovery(Services with, json& args) {
+    VANTOR_ARG(data, std::string, "write_recovery", "data");
+    auto file_path = optional_string(args, "write_recovery", "filePath");
+    if (!file_path) co_return Error{file_path.error()};
+    if (!with.recovery) co_return Error{std::string(no_recovery)};
+    auto work = [store = with.recovery, data = std::move(data),
+                 file_path = std::move(file_path).value()]() mutable -> Answer {
+        return to_answer(store->write(std::move(data), std::move(file_path)));
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
+}
+
+json left_work_json(const LeftWorkList& listed) {
+    json files = json::array();
+    for (const auto& left : listed.files) {
+        json file = json::object();
+        file["id"] = left.id;
+        file["saved_at"] = left.saved_at_ms;
+        file["file_path"] = left.file_path ? json(*left.file_path) : json(nullptr);
+        files.push_back(std::move(file));
+    }
+    json out = json::object();
+    out["files"] = std::move(files);
+    out["set_aside"] = listed.set_aside;
+    return out;
+}
+
+asio::awaitable<Answer> run_list_recovery(Services with, json&) {
+    if (!with.recovery) co_return Error{std::string(no_recovery)};
+    auto work = [store = with.recovery]() -> Answer {
+        auto listed = store->list();
+        if (!listed) return Error{listed.error()};
+        return left_work_json(listed.value());
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
+}
+
+asio::awaitable<Answer> run_read_recovery(Services with, json& args) {
+    VANTOR_ARG(id, std::string, "read_recovery", "id");
+    if (!with.recovery) co_return Error{std::string(no_recovery)};
+    auto work = [store = with.recovery, id = std::move(id)]() -> Answer {
+        return to_answer(store->read(id));
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
+}
+
+asio::awaitable<Answer> run_discard_recovery(Services with, json& args) {
+    auto id = optional_string(args, "discard_recovery", "id");
+    if (!id) co_return Error{id.error()};
+    if (!with.recovery) co_return Error{std::string(no_recovery)};
+    auto work = [store = with.recovery, id = std::move(id).value()]() -> Answer {
+        return to_answer(store->discard(id));
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
+}
+
 struct TaskCommand {
     std::string_view name;
     TaskBody body;
@@ -89,6 +161,10 @@ constexpr std::array task_commands{
     TaskCommand{"broadcast_udp", run_broadcast_udp},
     TaskCommand{"add_file", run_add_file},
     TaskCommand{"get_http_info", run_get_http_info},
+    TaskCommand{"write_recovery", run_write_recovery},
+    TaskCommand{"list_recovery", run_list_recovery},
+    TaskCommand{"read_recovery", run_read_recovery},
+    TaskCommand{"discard_recovery", run_discard_recovery},
 };
 
 json point_json(const coverage::Point3d& p) {
@@ -137,7 +213,7 @@ bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
         std::string command_name(name);
         asio::co_spawn(
             runtime_.commands(),
-            run_task(Services{runtime_, read_page_file_}, command.body, std::move(args)),
+            run_task(Services{runtime_, read_page_file_, recovery_}, command.body, std::move(args)),
             [respond = std::move(respond), command_name](std::exception_ptr failure,
                                                          std::optional<Answer> answer) {
                 // A body that throws still answers the call.

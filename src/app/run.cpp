@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include "app/dispatcher.hpp"
+#include "app/recovery.hpp"
 #include "app/setup.hpp"
 #include "shell/assets.hpp"
 #include "shell/dialog_plugin.hpp"
@@ -125,9 +126,13 @@ int run(Runtime& runtime, const RunOptions& options) {
 #endif
     // The file server serves what `add_file` registers to the whole network: only files the
     // page could read itself.
+    // This run's recovery files: kept unless the run ends cleanly.
+    std::shared_ptr<RecoveryStore> recovery;
+    if (auto dir = recovery_directory())
+        recovery = std::make_shared<RecoveryStore>(*dir);
     auto dispatcher = std::make_shared<Dispatcher>(runtime, [scope](const std::string& path) {
         return shell::read_file_in_scope(*scope, path);
-    }, options.project_path);
+    }, options.project_path, recovery);
     shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
         return dispatcher->dispatch(name, std::move(args), std::move(respond));
     });
@@ -138,7 +143,10 @@ int run(Runtime& runtime, const RunOptions& options) {
         std::fprintf(stderr, "error while running the application: %s\n", result.error().c_str());
         return 1;
     }
-    return shell.closed_by_force() ? 1 : 0;
+    if (shell.closed_by_force()) return 1;
+    // The page has had its say about unsaved work: nothing is left to recover.
+    if (recovery) recovery->end_cleanly();
+    return 0;
 }
 
 } // namespace vantor::app

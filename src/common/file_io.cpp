@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <system_error>
 
 namespace vantor::files {
@@ -201,6 +203,30 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
     if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(errno);
     sync_directory(directory);
     return nullptr;
+}
+
+Result<std::string> set_aside(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".corrupt-" + stamp;
+    for (int n = 0; n < 1000; ++n) {
+        std::string backup = n == 0 ? base : base + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0)
+            return backup;
+        if (errno == EINVAL) {
+            // The file system cannot refuse to replace within a rename: link, then unlink.
+            if (::link(path.c_str(), backup.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return backup;
+            }
+        }
+        if (errno != EEXIST)
+            return Error{"cannot set aside " + path + ": " + os_error(errno).message};
+    }
+    return Error{"cannot set aside " + path + ": too many earlier backups"};
 }
 
 } // namespace vantor::files

@@ -59,4 +59,8 @@ Result<Unit> make_directories(const std::string& dir);
 // is not writable but the file is, the file is rewritten in place after claiming the room for it.
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Renames `path` to a new, unused name beside it ("<path>.corrupt-<date>-<time>[-n]") and returns
+// that name: a damaged file kept for a person to look at. Never replaces an earlier backup.
+Result<std::string> set_aside(const std::string& path);
+
 } // namespace vantor::files

@@ -3,12 +3,10 @@
 #include "common/file_io.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <span>
 
 namespace vantor::shell {
@@ -41,30 +39,6 @@ Result<Unit> write_atomically(const std::string& path, std::string_view bytes) {
     auto written = files::replace_file(path, raw);
     if (!written) return Error{failure("cannot write", path, written.error())};
     return Unit{};
-}
-
-Result<std::string> set_aside(const std::string& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".corrupt-" + stamp;
-    for (int n = 0; n < 1000; ++n) {
-        std::string backup = n == 0 ? base : base + "-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0)
-            return backup;
-        if (errno == EINVAL) {
-            // The file system cannot refuse to replace within a rename: link, then unlink.
-            if (::link(path.c_str(), backup.c_str()) == 0) {
-                ::unlink(path.c_str());
-                return backup;
-            }
-        }
-        if (errno != EEXIST)
-            return Error{failure("cannot set aside", path, files::os_error(errno).message)};
-    }
-    return Error{"cannot set aside " + path + ": too many earlier backups"};
 }
 
 } // namespace vantor::shell

@@ -1,7 +1,8 @@
 // The shell's own files (the key-value stores, the persisted scope): whole-file reads,
-// crash-safe replacement and setting a damaged file aside.
+// crash-safe replacement and setting a damaged file aside (`files::set_aside`).
 #pragma once
 
+#include "common/file_io.hpp"
 #include "common/result.hpp"
 
 #include <optional>
@@ -17,8 +18,6 @@ Result<std::optional<std::string>> read_if_exists(const std::string& path);
 // Creates the directory (and its parents) when missing.
 Result<Unit> write_atomically(const std::string& path, std::string_view bytes);
 
-// Renames `path` to a new, unused name beside it ("<path>.corrupt-<date>-<time>[-n]") and returns
-// that name. Never replaces an earlier backup.
-Result<std::string> set_aside(const std::string& path);
+using files::set_aside;
 
 } // namespace vantor::shell

@@ -19,6 +19,22 @@ Result<Key> usable_key() {
 
 } // namespace
 
+Result<Bytes> seal_document(std::string_view text) {
+    auto key = usable_key();
+    if (!key) return Error{key.error()};
+    auto buffer = compress_document(text, seal_overhead);
+    if (!buffer) return Error{buffer.error()};
+    seal(buffer.value(), key.value());
+    return buffer;
+}
+
+Result<std::string> open_document(Bytes bytes) {
+    auto key = usable_key();
+    if (!key) return Error{key.error()};
+    if (auto opened = unseal(bytes, key.value()); !opened) return Error{opened.error()};
+    return decompress_document(bytes);
+}
+
 // Compression and decompression run on the command's own task; reading, writing and the cipher
 // run on the blocking pool.
 

@@ -1,5 +1,6 @@
 // Starts the real application under automation for one group of tests.
-import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Driver, Session } from './webdriver.mjs';
@@ -48,4 +49,43 @@ export async function launch(env, { binary = appBinary, ...driverOptions } = {},
       await driver.stop();
     },
   };
+}
+
+/**
+ * Launches the application through a small wrapper that records its process id and, once it has
+ * ended, its exit status: {app, pid(), status()} (status undefined while it runs). `args` are the
+ * application's command-line arguments.
+ */
+export async function launchWatched(home, args = []) {
+  const tag = String(Date.now());
+  const pidFile = join(home.root, `app-${tag}.pid`);
+  const statusFile = join(home.root, `app-${tag}.status`);
+  const wrapper = join(home.root, `watched-app-${tag}.sh`);
+  writeFileSync(
+    wrapper,
+    `#!/bin/sh
+"${appBinary}" "$@" &
+echo $! > "${pidFile}"
+wait $!
+echo $? > "${statusFile}"
+`,
+  );
+  chmodSync(wrapper, 0o755);
+  const app = await launch(home.env, { binary: wrapper }, args);
+  return {
+    app,
+    pid: () => Number(readFileSync(pidFile, 'utf8')),
+    status: () => (existsSync(statusFile) ? Number(readFileSync(statusFile, 'utf8')) : undefined),
+  };
+}
+
+/** Polls `check` every 20 ms until it answers something other than undefined or false. */
+export async function until(what, check, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value !== undefined && value !== false) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
+    await sleep(20);
+  }
 }

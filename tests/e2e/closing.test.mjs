@@ -4,11 +4,11 @@
 // process id and exit status.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterEach, describe, test } from 'node:test';
-import { appBinary, launch, makeHome } from './app.mjs';
+import { launch, launchWatched, makeHome, until } from './app.mjs';
 
 let app;
 afterEach(async () => {
@@ -16,37 +16,11 @@ afterEach(async () => {
   app = undefined;
 });
 
-/** Starts the application through a wrapper; `state` tells its pid and, once ended, its status. */
-async function launchWatched(home) {
-  const wrapper = join(home.root, 'watched-app.sh');
-  writeFileSync(
-    wrapper,
-    `#!/bin/sh
-"${appBinary}" "$@" &
-echo $! > "${home.root}/app.pid"
-wait $!
-echo $? > "${home.root}/app.status"
-`,
-  );
-  chmodSync(wrapper, 0o755);
-  app = await launch(home.env, { binary: wrapper });
-  return {
-    pid: () => Number(readFileSync(join(home.root, 'app.pid'), 'utf8')),
-    status: () => {
-      const file = join(home.root, 'app.status');
-      return existsSync(file) ? Number(readFileSync(file, 'utf8')) : undefined;
-    },
-  };
-}
-
-async function until(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value !== undefined && value !== false) return value;
-    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
-    await sleep(20);
-  }
+/** Starts the application through a wrapper that tells its pid and, once ended, its status. */
+async function watch(home) {
+  const watched = await launchWatched(home);
+  app = watched.app;
+  return watched;
 }
 
 function appWindowId() {
@@ -93,7 +67,7 @@ describe('a page that cannot answer a close request', () => {
   // afterwards waits on the page. Skipped so that it cannot hang the run.
   test.skip('stuck in an endless loop: the window closes within six seconds', async () => {
     const home = makeHome();
-    const watched = await launchWatched(home);
+    const watched = await watch(home);
     await interceptCloses();
     await app.session.execute('setTimeout(() => { for (;;) {} }, 0);');
     await sleep(300);
@@ -106,7 +80,7 @@ describe('a page that cannot answer a close request', () => {
 
   test('its web process killed: the window closes at once', async () => {
     const home = makeHome();
-    const watched = await launchWatched(home);
+    const watched = await watch(home);
     await interceptCloses();
     const web = descendants(watched.pid()).filter((pid) => {
       try {
@@ -125,7 +99,7 @@ describe('a page that cannot answer a close request', () => {
 
   test('a page that acknowledges keeps the window open for as long as it asks', async () => {
     const home = makeHome();
-    const watched = await launchWatched(home);
+    const watched = await watch(home);
     await interceptCloses();
     // The frame would close at once (nothing is unsaved): hold the request as a question would.
     await app.session.execute(`
@@ -151,7 +125,7 @@ describe('closing the window while a save runs', () => {
   // may now finish between two looks); to be made deterministic before it runs again.
   test.skip('the save finishes, leaves no temporary file, and the application exits cleanly', async () => {
     const home = makeHome({ passphrase: 'e2e-closing' });
-    const watched = await launchWatched(home);
+    const watched = await watch(home);
     const file = join(home.root, 'big.vt');
     writeFileSync(file, 'the previous version');
     // A document of 20 MB, of which the page keeps a digest to compare after the restart.

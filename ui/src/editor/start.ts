@@ -11,6 +11,7 @@ import type { ProjectLifecycle } from '../project/lifecycle';
 import type { App } from '../shell/app';
 import { label } from '../shell/dom';
 import { installProjectLifecycle, startUpProject } from '../shell/project-services';
+import { installAutosave, offerLeftWork } from '../shell/recovery';
 import type { EditorEnv, HistorySink } from './env';
 import { OnlineMarks } from './online-marks';
 import { attachHeatmap } from './heatmap/stage-heatmap';
@@ -72,6 +73,7 @@ function installLifecycle(app: App): ProjectLifecycle<Project> {
 export async function startEditor(app: App): Promise<void> {
   const lifecycle = installLifecycle(app);
   installPropertyEditing(app, () => editorProject(app));
+  const autosave = installAutosave(app, lifecycle);
   app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
   app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
   app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
@@ -87,8 +89,11 @@ export async function startEditor(app: App): Promise<void> {
       /** The open editor project and its history (benchmarks and end-to-end tests drive them). */
       project: () => editorProject(app),
       history: () => lifecycle.history,
+      autosave: () => autosave,
     };
   }
   // The project named on the command line, if any, instead of the new start-up project.
   await startUpProject(lifecycle);
+  // Over it, the work that earlier runs left unsaved; the page does not wait for the answer.
+  void offerLeftWork(app, lifecycle, autosave);
 }

@@ -26,7 +26,12 @@ interface HostWindow {
   __vantorTest?: { invoke: typeof call; invokeBulk: typeof invokeBulk; listen: typeof listen };
 }
 
-const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>(['open_vt', 'save_vt']);
+const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>([
+  'open_vt',
+  'save_vt',
+  'write_recovery',
+  'read_recovery',
+]);
 const BULK_ENDPOINT = '/__bulk/';
 
 const listeners = new Map<string, Set<Handler>>();

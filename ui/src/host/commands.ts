@@ -10,6 +10,22 @@ export interface LocalAddr {
   subnet_mask: number;
 }
 
+/** Work a run left behind in its recovery file, as `list_recovery` tells of it. */
+export interface LeftWork {
+  id: string;
+  /** When it was written, milliseconds since the epoch. */
+  saved_at: number;
+  /** The project's file; null for a project never saved. */
+  file_path: string | null;
+}
+
+export interface LeftWorkList {
+  /** Newest first. */
+  files: LeftWork[];
+  /** Names of damaged or foreign recovery files renamed aside by this call. */
+  set_aside: string[];
+}
+
 export interface HttpInfo {
   port: number;
   local_addrs: LocalAddr[];
@@ -109,6 +125,10 @@ export interface HostCommands {
   get_http_info: Call<NoArgs, HttpInfo>;
   start_project_path: Call<NoArgs, string | null>;
   generate_coverage_points: Call<{ locatorPoint: Point3d; rotate: Rotate; availableAngle: number }, Point3d[]>;
+  write_recovery: Call<{ data: string; filePath: string | null }, null>;
+  list_recovery: Call<NoArgs, LeftWorkList>;
+  read_recovery: Call<{ id: string }, string>;
+  discard_recovery: Call<{ id?: string }, null>;
 
   'plugin:app|name': Call<NoArgs, string>;
   'plugin:app|version': Call<NoArgs, string>;

@@ -96,9 +96,22 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     return true;
   }
 
+  /**
+   * Shows a document restored from a recovery file as the open project, under the file path it had.
+   * It counts as unsaved until it is saved, whatever is undone, and is not put in the recent list.
+   * True when it replaced the open project.
+   */
+  async restore(document: ProjectDocument, filePath: string | undefined): Promise<boolean> {
+    if (!(await this.confirmUnsavedChanges())) return false;
+    await this.replace(document, filePath, true);
+    return true;
+  }
+
   /** True to go ahead with what would replace or close the project. */
   async confirmUnsavedChanges(): Promise<boolean> {
     const history = this.current?.history;
+    // An edit still in its coalescing window is already in the document: it counts.
+    history?.storePending();
     if (!history?.dirty()) return true;
     return this.options.services.askUnsavedChanges(() => history.save());
   }
@@ -123,7 +136,7 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     }
   }
 
-  private async replace(document: ProjectDocument, filePath: string | undefined): Promise<void> {
+  private async replace(document: ProjectDocument, filePath: string | undefined, unsaved = false): Promise<void> {
     if (this.current) {
       this.current.history.dispose();
       this.current.project.destroy();
@@ -143,6 +156,7 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
       }
     }
     const history = new History(project, this.options.hooks, this.options.services);
+    if (unsaved) history.markUnsaved();
     this.current = { project, history };
     this.options.opened?.(project, history);
     this.options.hooks.historyChange();

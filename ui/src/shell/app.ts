@@ -39,6 +39,8 @@ export class App {
   project: CurrentProject | undefined;
   history: CurrentHistory | undefined;
   lifecycle: Lifecycle | undefined;
+  /** Keeps unsaved work for recovery; `flush` writes it now (the window is asked to close). */
+  recovery: { flush(): Promise<void> } | undefined;
 
   private deviceTypeValue: DeviceType = 'locators';
   private scanChannel = 0;

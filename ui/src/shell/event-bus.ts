@@ -4,6 +4,7 @@
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
 import type { LocatorValues, OrderDirection } from '../project/history-items';
+import type { MessageKey } from '../i18n/message-keys';
 
 /** Ids of the sidebar items, top to bottom (each is also the message key of its label). */
 export const SIDEBAR_ITEM_IDS = [
@@ -132,6 +133,8 @@ export interface BusEvents {
   DEVICES_ONLINE: [macs: ReadonlySet<string>];
   /** "Export CSV..." of the device pages: the table in front goes to a file. */
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
+  /** A short notice for the status bar (a failure in the background); none clears it. */
+  STATUS_NOTICE: [key: MessageKey | undefined];
 }
 
 export type BusEventName = keyof BusEvents;

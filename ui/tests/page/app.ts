@@ -44,6 +44,10 @@ export interface FakeHostConfig {
   /** "Export CSV..." fails with this error, or is cancelled. */
   exportError?: string;
   exportCancelled?: boolean;
+  /** Recovery files left by earlier runs, with the document text each holds. */
+  leftWork?: Array<{ id: string; saved_at: number; file_path: string | null; text: string }>;
+  /** Names `list_recovery` reports as set aside. */
+  setAside?: string[];
 }
 
 export interface FakeHost {
@@ -61,6 +65,8 @@ export interface FakeHost {
   answers: { open: Array<string | null>; save: Array<string | null> };
   /** Project files by path, as `save_vt` left them. */
   vtFiles: Map<string, string>;
+  /** Recovery files still left, and what this run wrote last (null when none or discarded). */
+  recovery: { left: Array<{ id: string }>; own: { data: string; filePath: string | null } | null };
 }
 
 /** The page's window as the tests see it. */

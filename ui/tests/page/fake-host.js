@@ -105,7 +105,19 @@
       return null;
     },
     get_http_info: () => ({ port: config.httpPort || 53124, local_addrs: [] }),
+    // Recovery files: `config.leftWork` lists {id, saved_at, file_path, text}; what this run writes
+    // is kept in `recovery.own`.
+    list_recovery: () => ({
+      files: recovery.left.map(({ id, saved_at, file_path }) => ({ id, saved_at, file_path })),
+      set_aside: config.setAside || [],
+    }),
+    discard_recovery: ({ id }) => {
+      if (id === undefined) recovery.own = null;
+      else recovery.left = recovery.left.filter((left) => left.id !== id);
+      return null;
+    },
   };
+  const recovery = { left: [...(config.leftWork || [])], own: null };
   plugins.clipboard = { write_text: () => null };
 
   function invoke(name, args) {
@@ -163,6 +175,17 @@
       if (config.exportError) throw config.exportError;
       return new Response(JSON.stringify(!config.exportCancelled), { headers: { 'Content-Type': 'application/json' } });
     },
+    write_recovery: ({ data, filePath }) => {
+      recovery.own = { data, filePath };
+      return new Response('null', { headers: { 'Content-Type': 'application/json' } });
+    },
+    read_recovery: ({ id }) => {
+      const left = recovery.left.find((l) => l.id === id);
+      if (!left) throw `no recovery file ${id}`;
+      recovery.left = recovery.left.filter((l) => l !== left);
+      recovery.own = { data: left.text, filePath: left.file_path };
+      return new Response(left.text, { headers: { 'Content-Type': 'text/plain; charset=utf-8' } });
+    },
     save_vt: ({ path, data }) => {
       if (config.saveVtError) throw config.saveVtError;
       vtFiles.set(path, data);
@@ -192,6 +215,7 @@
   window.__fakeHost = {
     calls,
     state,
+    recovery,
     files,
     fsFiles,
     answers,

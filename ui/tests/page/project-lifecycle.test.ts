@@ -181,3 +181,42 @@ describe('the project named at start', () => {
     expect(await recentList(page)).toEqual(['/old.vt']);
   });
 });
+
+describe('work left by a run that did not end cleanly', () => {
+  const MARKUP = '/home/u/<img src=x onerror="window.__ran=1">.vt';
+  const left = (file_path: string | null) => ({
+    id: 'r1',
+    saved_at: new Date(2026, 11, 15, 9, 30, 5).getTime(),
+    file_path,
+    text: JSON.stringify({ id: 'p', name: 'Kept', floors: [{ id: 'f', name: 'Hall', width: 20, height: 10, origin: { x: 0, y: 0 }, locators: [], images: [], dimensions: [] }] }),
+  });
+  const current = (page: Page) =>
+    page.evaluate(() => {
+      const app = (window as unknown as TestWindow).__vantor.app;
+      return { name: app.project?.vtData.name, filePath: app.project?.filePath ?? null, dirty: app.history?.dirty() };
+    });
+
+  it('is offered with its time and file name as text; restored, it is unsaved under its path', async () => {
+    const page = await open({ host: { leftWork: [left(MARKUP)], setAside: ['old.recovery.corrupt-x'] } });
+    await page.waitForSelector('kw-modal .recovery-question');
+    expect(await page.textContent('.recovery-time')).toBe('2026-12-15 09:30:05');
+    expect(await page.textContent('.recovery-file')).toBe('<img src=x onerror="window.__ran=1">.vt');
+    expect(await page.$$('kw-modal img')).toEqual([]);
+    await page.waitForSelector('#statusbar-notice kw-i18n[key="recovery-set-aside"]');
+    await press(page, 'Restore');
+    await page.waitForFunction(() => (window as unknown as TestWindow).__vantor.app.project?.vtData.name === 'Kept');
+    expect(await current(page)).toEqual({ name: 'Kept', filePath: MARKUP, dirty: true });
+    await page.waitForSelector('#titlebar-controls-close.dirty');
+    expect(await page.evaluate(() => (window as unknown as { __ran?: number }).__ran)).toBeUndefined();
+  });
+
+  it('discarded, is removed and the start-up project stays', async () => {
+    const page = await open({ host: { leftWork: [left(null)] } });
+    await page.waitForSelector('kw-modal .recovery-question');
+    expect(await page.textContent('.recovery-file')).toBe('Never saved');
+    await press(page, 'Discard');
+    await modalGone(page);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__fakeHost.recovery.left)).toEqual([]);
+    expect(await current(page)).toEqual({ name: 'Untitled Project', filePath: null, dirty: false });
+  });
+});

@@ -106,14 +106,16 @@ describe('start-up and new project', () => {
     expect(services.recent).toEqual([]);
   });
 
-  it('drops the old history with its open coalescing window', async () => {
+  it('asks about an edit still in the coalescing window, and the replaced history takes no more', async () => {
     const old = lifecycle.history!;
     old.push([{ type: 'floor', id: 'x', data: { prev: {}, curr: {} } }]);
+    services.unsavedChoice = 'Discard';
     await lifecycle.newProject();
+    expect(services.unsavedAsked).toBe(1);
     vi.advanceTimersByTime(1000);
-    old.push([{ type: 'floor', id: 'x', data: { prev: {}, curr: {} } }]);
+    old.push([{ type: 'floor', id: 'y', data: { prev: {}, curr: {} } }]);
     vi.advanceTimersByTime(1000);
-    expect(old.items).toEqual([]);
+    expect(old.items.flat().map((item) => item.id)).toEqual(['x']);
     expect(lifecycle.history!.items).toEqual([]);
   });
 });
@@ -194,6 +196,19 @@ describe('open project', () => {
     expect(services.failures).toEqual(['Failed to open project']);
     expect(project()).toBe(before);
     expect(before.destroyed).toBe(false);
+    expect(lifecycle.history!.dirty()).toBe(true);
+    expect(services.recent).toEqual([]);
+  });
+});
+
+describe('restore', () => {
+  it('shows the restored document under its file path, unsaved whatever is undone, and leaves the recent list', async () => {
+    expect(await lifecycle.restore(fixtureDocument(), SITE)).toBe(true);
+    expect(project().filePath).toBe(SITE);
+    expect(project().floor?.id).toBe('f1');
+    expect(lifecycle.history!.dirty()).toBe(true);
+    edit();
+    await lifecycle.history!.undo();
     expect(lifecycle.history!.dirty()).toBe(true);
     expect(services.recent).toEqual([]);
   });

@@ -190,4 +190,11 @@ export const deDE: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': 'CSV exportieren...',
   'The CSV file could not be written': 'Die CSV-Datei konnte nicht geschrieben werden',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Ungespeicherte Arbeit aus einer früheren Sitzung wurde gefunden. Wiederherstellen?',
+  'recovery-restore': 'Wiederherstellen',
+  'recovery-never-saved': 'Nie gespeichert',
+  'recovery-write-failed': 'Ungespeicherte Arbeit kann nicht zur Wiederherstellung gesichert werden',
+  'recovery-set-aside': 'Eine beschädigte Wiederherstellungsdatei wurde beiseitegelegt',
 };

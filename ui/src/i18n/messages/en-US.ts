@@ -189,6 +189,13 @@ export const enUS = {
   // Device tables as CSV files
   'Export CSV...': 'Export CSV...',
   'The CSV file could not be written': 'The CSV file could not be written',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Unsaved work from an earlier run was found. Restore it?',
+  'recovery-restore': 'Restore',
+  'recovery-never-saved': 'Never saved',
+  'recovery-write-failed': 'Unsaved work cannot be kept for recovery',
+  'recovery-set-aside': 'A damaged recovery file was set aside',
 } as const;
 
 /** Every key of the dictionary. */

@@ -190,4 +190,11 @@ export const esES: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': 'Exportar CSV...',
   'The CSV file could not be written': 'No se pudo escribir el archivo CSV',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Se ha encontrado trabajo sin guardar de una sesión anterior. ¿Restaurarlo?',
+  'recovery-restore': 'Restaurar',
+  'recovery-never-saved': 'Nunca guardado',
+  'recovery-write-failed': 'El trabajo sin guardar no se puede conservar para recuperarlo',
+  'recovery-set-aside': 'Se ha apartado un archivo de recuperación dañado',
 };

@@ -190,4 +190,11 @@ export const frFR: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': 'Exporter en CSV...',
   'The CSV file could not be written': "Le fichier CSV n'a pas pu être écrit",
+
+  // Recovery of unsaved work
+  'recovery-found-message': "Un travail non enregistré d'une session précédente a été trouvé. Le restaurer ?",
+  'recovery-restore': 'Restaurer',
+  'recovery-never-saved': 'Jamais enregistré',
+  'recovery-write-failed': 'Le travail non enregistré ne peut pas être conservé pour la récupération',
+  'recovery-set-aside': 'Un fichier de récupération endommagé a été mis de côté',
 };

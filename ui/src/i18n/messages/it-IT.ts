@@ -190,4 +190,11 @@ export const itIT: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': 'Esporta CSV...',
   'The CSV file could not be written': 'Impossibile scrivere il file CSV',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'È stato trovato lavoro non salvato di una sessione precedente. Ripristinarlo?',
+  'recovery-restore': 'Ripristina',
+  'recovery-never-saved': 'Mai salvato',
+  'recovery-write-failed': 'Il lavoro non salvato non può essere conservato per il ripristino',
+  'recovery-set-aside': 'Un file di ripristino danneggiato è stato messo da parte',
 };

@@ -189,4 +189,11 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   // Device tables as CSV files
   'Export CSV...': 'CSV をエクスポート...',
   'The CSV file could not be written': 'CSV ファイルを書き込めませんでした',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '前回の実行で保存されていない作業が見つかりました。復元しますか？',
+  'recovery-restore': '復元',
+  'recovery-never-saved': '未保存',
+  'recovery-write-failed': '未保存の作業を復元用に保持できません',
+  'recovery-set-aside': '破損した復元ファイルを退避しました',
 };

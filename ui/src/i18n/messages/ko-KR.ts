@@ -188,4 +188,11 @@ export const koKR: MessageTableWithoutRestartNotice = {
   // Device tables as CSV files
   'Export CSV...': 'CSV 내보내기...',
   'The CSV file could not be written': 'CSV 파일을 쓸 수 없습니다',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '이전 실행에서 저장되지 않은 작업이 발견되었습니다. 복원하시겠습니까?',
+  'recovery-restore': '복원',
+  'recovery-never-saved': '저장된 적 없음',
+  'recovery-write-failed': '저장되지 않은 작업을 복구용으로 보관할 수 없습니다',
+  'recovery-set-aside': '손상된 복구 파일을 따로 옮겼습니다',
 };

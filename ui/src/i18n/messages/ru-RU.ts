@@ -190,4 +190,11 @@ export const ruRU: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': 'Экспорт в CSV...',
   'The CSV file could not be written': 'Не удалось записать файл CSV',
+
+  // Recovery of unsaved work
+  'recovery-found-message': 'Найдена несохранённая работа предыдущего запуска. Восстановить её?',
+  'recovery-restore': 'Восстановить',
+  'recovery-never-saved': 'Не сохранялся',
+  'recovery-write-failed': 'Несохранённую работу не удаётся сохранить для восстановления',
+  'recovery-set-aside': 'Повреждённый файл восстановления отложен',
 };

@@ -188,4 +188,11 @@ export const zhCN: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': '导出 CSV...',
   'The CSV file could not be written': '无法写入 CSV 文件',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '发现上次运行中未保存的工作。是否恢复？',
+  'recovery-restore': '恢复',
+  'recovery-never-saved': '从未保存',
+  'recovery-write-failed': '无法保留未保存的工作以供恢复',
+  'recovery-set-aside': '已将损坏的恢复文件移到一旁',
 };

@@ -188,4 +188,11 @@ export const zhTW: MessageTable = {
   // Device tables as CSV files
   'Export CSV...': '匯出 CSV...',
   'The CSV file could not be written': '無法寫入 CSV 檔案',
+
+  // Recovery of unsaved work
+  'recovery-found-message': '發現上次執行中未儲存的工作。是否還原？',
+  'recovery-restore': '還原',
+  'recovery-never-saved': '從未儲存',
+  'recovery-write-failed': '無法保留未儲存的工作以供還原',
+  'recovery-set-aside': '已將損壞的還原檔案移到一旁',
 };

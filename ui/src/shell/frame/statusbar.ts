@@ -52,12 +52,29 @@ function buildBindingCounts(app: App): HTMLElement {
   return counts;
 }
 
+/** How long a notice stays in the status bar. */
+export const NOTICE_MS = 20000;
+
+/** The latest notice, shown for `NOTICE_MS` or until the next one. */
+function buildNotice(app: App): HTMLElement {
+  const notice = h('span', { id: 'statusbar-notice', className: 'statusbar-notice' });
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  app.bus.on('STATUS_NOTICE', (key) => {
+    clearTimeout(timer);
+    notice.replaceChildren(...(key ? [label(key)] : []));
+    if (key) timer = setTimeout(() => notice.replaceChildren(), NOTICE_MS);
+  });
+  app.own(() => clearTimeout(timer));
+  return notice;
+}
+
 export function buildStatusBar(app: App): HTMLElement {
   const x = h('span', { id: 'statusbar-x-value', className: 'statusbar-value' }, '0');
   const y = h('span', { id: 'statusbar-y-value', className: 'statusbar-value' }, '0');
   const bar = h(
     'footer',
     { className: 'statusbar no-select' },
+    buildNotice(app),
     h('div', { className: 'statusbar-gap' }),
     buildBindingCounts(app),
     buildCoverageFigures(app),

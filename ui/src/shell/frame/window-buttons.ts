@@ -15,6 +15,8 @@ import { h, icon, setIcon, suppressContextMenu } from '../dom';
 
 /** Asks about unsaved changes and closes the window when the answer is to go ahead. */
 async function requestWindowClose(app: App): Promise<void> {
+  // Unsaved work is kept first, while the question is asked: the run may not end cleanly.
+  void app.recovery?.flush();
   const lifecycle = app.lifecycle;
   const goAhead = lifecycle ? await lifecycle.confirmUnsavedChanges() : true;
   if (goAhead) await closeWindow();

@@ -1,0 +1,277 @@
+#include "app/recovery.hpp"
+
+#include "common/file_io.hpp"
+#include "vt/container.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <span>
+#include <system_error>
+
+namespace vantor::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view file_suffix = ".recovery";
+constexpr std::string_view lock_suffix = ".lock";
+constexpr std::string_view format_name = "vantor-recovery";
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The process id keeps ids of simultaneous runs apart; the random part those of runs whose ids
+// the system handed out again.
+std::string fresh_instance_id() {
+    std::random_device random;
+    char id[40];
+    std::snprintf(id, sizeof id, "%ld-%08x", static_cast<long>(::getpid()),
+                  static_cast<unsigned>(random()));
+    return id;
+}
+
+// Ids are names this module made: digits, letters and '-', never a path.
+bool valid_id(std::string_view id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-';
+    });
+}
+
+// An exclusive lock on `path` (created when missing), taken without waiting: the descriptor
+// holding it, or why there is none (another live instance holds it, or `error`).
+struct Locked {
+    int fd = -1;
+    bool held_elsewhere = false;
+    int error = 0;
+};
+
+Locked lock_file(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return {-1, false, errno};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        ::close(fd);
+        return {-1, error == EWOULDBLOCK, error};
+    }
+    return {fd, false, 0};
+}
+
+void unlink_quietly(const fs::path& path) { ::unlink(path.c_str()); }
+
+std::optional<fs::path> absolute_from_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    fs::path path(value);
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+std::optional<fs::path> recovery_directory() {
+    std::optional<fs::path> base = absolute_from_env("XDG_DATA_HOME");
+    if (!base)
+        if (auto home = absolute_from_env("HOME")) base = *home / ".local" / "share";
+    if (!base) return std::nullopt;
+    return *base / "com.vantor.app" / "recovery";
+}
+
+RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
+    : dir_(std::move(dir)), instance_(instance.empty() ? fresh_instance_id() : std::move(instance)) {
+    if (auto made = files::make_directories(dir_.string()); !made) {
+        unusable_ = "cannot create " + dir_.string() + ": " + made.error();
+        return;
+    }
+    // The lock is taken on a file of a name no other instance looks at, then renamed into place:
+    // no other instance ever finds this instance's lock file unlocked.
+    fs::path temporary = dir_ / ("." + instance_ + ".lock-new");
+    Locked locked = lock_file(temporary);
+    if (locked.fd < 0 || ::rename(temporary.c_str(), lock_of(instance_).c_str()) != 0) {
+        int error = locked.fd < 0 ? locked.error : errno;
+        if (locked.fd >= 0) ::close(locked.fd);
+        unlink_quietly(temporary);
+        unusable_ = "cannot lock " + lock_of(instance_).string() + ": " + files::os_error(error).message;
+        return;
+    }
+    own_lock_ = locked.fd;
+}
+
+RecoveryStore::~RecoveryStore() {
+    // Without `end_cleanly` the files stay: the next run offers them.
+    for (auto& [id, fd] : claims_) ::close(fd);
+    if (own_lock_ >= 0) ::close(own_lock_);
+}
+
+fs::path RecoveryStore::file_of(const std::string& id) const {
+    return dir_ / (id + std::string(file_suffix));
+}
+
+fs::path RecoveryStore::lock_of(const std::string& id) const {
+    return dir_ / (id + std::string(lock_suffix));
+}
+
+Result<Unit> RecoveryStore::write(std::string document, std::optional<std::string> file_path) {
+    std::lock_guard guard(mutex_);
+    if (ended_) return Error{"the application is ending"};
+    if (unusable_) return Error{*unusable_};
+    nlohmann::json head = {{"format", format_name},
+                           {"saved_at", now_ms()},
+                           {"file_path", file_path ? nlohmann::json(*file_path) : nlohmann::json()}};
+    std::string plain = head.dump();
+    plain += '\n';
+    plain += document;
+    document = {};
+    auto sealed = vt::seal_document(plain);
+    if (!sealed) return Error{sealed.error()};
+    plain = {};
+    return files::replace_file(file_of(instance_).string(), sealed.value());
+}
+
+Result<RecoveryStore::Opened> RecoveryStore::open_file(const std::string& id) const {
+    auto bytes = files::read_whole_file(file_of(id).string());
+    if (!bytes) return Error{bytes.error()};
+    auto text = vt::open_document(std::move(bytes).value());
+    if (!text) return Error{text.error()};
+    std::string& plain = text.value();
+    auto newline = plain.find('\n');
+    if (newline == std::string::npos) return Error{"not a recovery file"};
+    auto head = nlohmann::json::parse(std::string_view(plain).substr(0, newline), nullptr, false);
+    if (!head.is_object() || head.value("format", "") != format_name)
+        return Error{"not a recovery file"};
+    Opened opened;
+    if (auto at = head.find("saved_at"); at != head.end() && at->is_number_integer())
+        opened.saved_at_ms = at->get<std::int64_t>();
+    else
+        return Error{"not a recovery file"};
+    if (auto path = head.find("file_path"); path != head.end() && path->is_string())
+        opened.file_path = path->get<std::string>();
+    plain.erase(0, newline + 1);
+    opened.document = std::move(plain);
+    return opened;
+}
+
+void RecoveryStore::set_aside(const std::string& id, std::vector<std::string>& named) {
+    auto path = file_of(id).string();
+    auto backup = files::set_aside(path);
+    if (backup) {
+        std::fprintf(stderr, "recovery file %s does not open; kept as %s\n", path.c_str(),
+                     backup.value().c_str());
+        named.push_back(fs::path(backup.value()).filename().string());
+    } else {
+        std::fprintf(stderr, "recovery file %s does not open and %s\n", path.c_str(),
+                     backup.error().c_str());
+    }
+}
+
+void RecoveryStore::release_claim(const std::string& id, bool remove_files) {
+    auto claim = claims_.find(id);
+    if (claim == claims_.end()) return;
+    // The recovery file goes before its lock: an instance that finds the lock free then finds
+    // no file either.
+    if (remove_files) {
+        unlink_quietly(file_of(id));
+        unlink_quietly(lock_of(id));
+    }
+    ::close(claim->second);
+    claims_.erase(claim);
+}
+
+Result<LeftWorkList> RecoveryStore::list() {
+    std::lock_guard guard(mutex_);
+    LeftWorkList out;
+    if (unusable_) return out;
+    std::error_code error;
+    std::vector<std::string> ids;
+    for (fs::directory_iterator it(dir_, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (name.size() <= file_suffix.size() || !name.ends_with(file_suffix)) continue;
+        std::string id = name.substr(0, name.size() - file_suffix.size());
+        if (id == instance_) continue;
+        ids.push_back(std::move(id));
+    }
+    if (error) return Error{"cannot list " + dir_.string() + ": " + error.message()};
+
+    for (const auto& id : ids) {
+        if (!valid_id(id)) {
+            set_aside(id, out.set_aside);
+            continue;
+        }
+        if (!claims_.contains(id)) {
+            Locked locked = lock_file(lock_of(id));
+            if (locked.held_elsewhere) continue; // its run is alive
+            if (locked.fd < 0) {
+                std::fprintf(stderr, "cannot lock %s: %s\n", lock_of(id).c_str(),
+                             files::os_error(locked.error).message.c_str());
+                continue;
+            }
+            claims_[id] = locked.fd;
+        }
+        auto opened = open_file(id);
+        if (!opened) {
+            if (::access(file_of(id).c_str(), F_OK) != 0) {
+                // Its run ended cleanly meanwhile.
+                release_claim(id, true);
+                continue;
+            }
+            set_aside(id, out.set_aside);
+            release_claim(id, true);
+            continue;
+        }
+        out.files.push_back(LeftWork{id, opened.value().saved_at_ms, opened.value().file_path});
+    }
+    std::sort(out.files.begin(), out.files.end(),
+              [](const LeftWork& a, const LeftWork& b) { return a.saved_at_ms > b.saved_at_ms; });
+    return out;
+}
+
+Result<std::string> RecoveryStore::read(const std::string& id) {
+    std::lock_guard guard(mutex_);
+    if (ended_) return Error{"the application is ending"};
+    if (!claims_.contains(id)) return Error{"no recovery file " + id};
+    auto opened = open_file(id);
+    if (!opened) return Error{opened.error()};
+    if (unusable_) return Error{*unusable_};
+    // Renamed, not copied: the work is in one file or the other at every moment, and each of
+    // them is locked by this instance.
+    if (::rename(file_of(id).c_str(), file_of(instance_).c_str()) != 0)
+        return Error{"cannot take over " + file_of(id).string() + ": " +
+                     files::os_error(errno).message};
+    release_claim(id, true);
+    return std::move(opened.value().document);
+}
+
+Result<Unit> RecoveryStore::discard(const std::optional<std::string>& id) {
+    std::lock_guard guard(mutex_);
+    if (id) {
+        if (!claims_.contains(*id)) return Error{"no recovery file " + *id};
+        release_claim(*id, true);
+        return Unit{};
+    }
+    if (::unlink(file_of(instance_).c_str()) != 0 && errno != ENOENT)
+        return files::os_error(errno);
+    return Unit{};
+}
+
+void RecoveryStore::end_cleanly() {
+    std::lock_guard guard(mutex_);
+    ended_ = true;
+    if (own_lock_ < 0) return;
+    unlink_quietly(file_of(instance_));
+    unlink_quietly(lock_of(instance_));
+    ::close(own_lock_);
+    own_lock_ = -1;
+}
+
+} // namespace vantor::app

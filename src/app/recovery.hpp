@@ -1,0 +1,88 @@
+// Recovery files: the unsaved work of each running instance, kept where the host chooses so that
+// a killed or crashed run loses at most a few seconds of it.
+//
+// Each instance owns `<id>.recovery` and `<id>.lock` in one directory. It holds an exclusive
+// lock on its lock file for as long as it runs, so a recovery file whose lock nobody holds was
+// left by a run that did not end cleanly. A recovery file is sealed like a project file; inside,
+// one line of JSON (when it was written, the project's file path) precedes the document's text.
+// Every operation blocks on file I/O and cryptography: run them off the UI thread.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantor::app {
+
+// Work that a run left behind, as the page is told of it.
+struct LeftWork {
+    std::string id;                       // names it in `read` and `discard`
+    std::int64_t saved_at_ms = 0;         // when it was written, milliseconds since the epoch
+    std::optional<std::string> file_path; // the project's file, none for a never-saved project
+};
+
+struct LeftWorkList {
+    std::vector<LeftWork> files;        // newest first
+    std::vector<std::string> set_aside; // damaged or foreign files renamed aside by this call
+};
+
+class RecoveryStore {
+  public:
+    // `dir` is created when missing. `instance` names this run's files (a fresh id by default).
+    explicit RecoveryStore(std::filesystem::path dir, std::string instance = {});
+    ~RecoveryStore();
+    RecoveryStore(const RecoveryStore&) = delete;
+    RecoveryStore& operator=(const RecoveryStore&) = delete;
+
+    // Replaces this instance's recovery file atomically with `document` and `file_path`.
+    Result<Unit> write(std::string document, std::optional<std::string> file_path);
+
+    // The files left by runs that are gone. Each listed file is claimed: no other instance lists
+    // it while this one runs. A file that does not open (damaged, sealed under another key, not a
+    // recovery file) is renamed to `<name>.corrupt-<date>-<time>` and named once in `set_aside`.
+    Result<LeftWorkList> list();
+
+    // The document of a listed file, which becomes this instance's own recovery file: it stays
+    // until this instance discards it or ends cleanly.
+    Result<std::string> read(const std::string& id);
+
+    // Removes a listed file (`id`), or this instance's own one (no id).
+    Result<Unit> discard(const std::optional<std::string>& id);
+
+    // A clean exit: removes this instance's files; later writes are refused.
+    void end_cleanly();
+
+    const std::string& instance() const { return instance_; }
+
+  private:
+    struct Opened {
+        std::int64_t saved_at_ms = 0;
+        std::optional<std::string> file_path;
+        std::string document;
+    };
+
+    std::filesystem::path file_of(const std::string& id) const;
+    std::filesystem::path lock_of(const std::string& id) const;
+    Result<Opened> open_file(const std::string& id) const;
+    void set_aside(const std::string& id, std::vector<std::string>& named);
+    void release_claim(const std::string& id, bool remove_files);
+
+    std::filesystem::path dir_;
+    std::string instance_;
+    std::mutex mutex_;
+    int own_lock_ = -1;
+    std::optional<std::string> unusable_; // why nothing can be written, when so
+    bool ended_ = false;
+    std::map<std::string, int> claims_; // listed files of other runs, by id: their lock descriptors
+};
+
+// $XDG_DATA_HOME/com.vantor.app/recovery, else $HOME/.local/share/com.vantor.app/recovery.
+std::optional<std::filesystem::path> recovery_directory();
+
+} // namespace vantor::app

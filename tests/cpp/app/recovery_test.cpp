@@ -1,0 +1,207 @@
+// Recovery files between runs: a live run's work is never offered to another, a run that was
+// killed leaves its work for the next, taking it over keeps it safe, and files that do not open
+// are set aside once. Other runs are real processes (forked), killed with SIGKILL.
+#include "app/recovery.hpp"
+#include "common/file_io.hpp"
+#include "support/support.hpp"
+#include "vt/container.hpp"
+#include "vt/seal.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vantor::app {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+class RecoveryTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { test::use_private_config_home(); }
+
+    // Another run in a process of its own: it writes `document` as its recovery file, says so,
+    // and waits to be killed.
+    struct OtherRun {
+        pid_t pid = -1;
+        void kill() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        ~OtherRun() { kill(); }
+    };
+    void start_other_run(OtherRun& run, const std::string& document,
+                         std::optional<std::string> file_path) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        run.pid = ::fork();
+        ASSERT_GE(run.pid, 0);
+        if (run.pid == 0) {
+            ::close(ready[0]);
+            RecoveryStore store(dir.path());
+            char ok = store.write(document, file_path) ? '1' : '0';
+            (void)!::write(ready[1], &ok, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(ok, '1');
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(RecoveryTest, LiveRunsWorkIsNeverOfferedAndAKilledRunsWorkIsOfferedOnce) {
+    const std::string document = R"({"floors":[{"name":"Hall"}]})";
+    OtherRun other;
+    start_other_run(other, document, "/home/u/site.vt");
+
+    RecoveryStore mine(dir.path());
+    auto listed = mine.list();
+    ASSERT_TRUE(listed) << listed.error();
+    EXPECT_THAT(listed.value().files, IsEmpty()) << "the other run still holds its lock";
+
+    other.kill();
+    listed = mine.list();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed.value().files.size(), 1u);
+    const LeftWork left = listed.value().files[0];
+    EXPECT_EQ(left.file_path, std::optional<std::string>("/home/u/site.vt"));
+    EXPECT_NEAR(static_cast<double>(left.saved_at_ms),
+                static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()),
+                60'000.0);
+
+    // Claimed by this run: a third one started meanwhile does not offer it.
+    RecoveryStore third(dir.path());
+    EXPECT_THAT(third.list().value().files, IsEmpty());
+
+    // Taken over: the work is this run's recovery file now, and the other run's files are gone.
+    auto read = mine.read(left.id);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read.value(), document);
+    EXPECT_FALSE(mine.read(left.id)) << "offered once";
+    EXPECT_THAT(test::list_names(dir.path()),
+                testing::UnorderedElementsAre(mine.instance() + ".recovery", mine.instance() + ".lock",
+                                              third.instance() + ".lock"));
+}
+
+TEST_F(RecoveryTest, TakenOverWorkStaysUntilDiscardedOrTheRunEndsCleanly) {
+    OtherRun other;
+    start_other_run(other, "restored", std::nullopt);
+    other.kill();
+
+    {
+        RecoveryStore crashed_again(dir.path(), "second-run");
+        auto listed = crashed_again.list();
+        ASSERT_EQ(listed.value().files.size(), 1u);
+        EXPECT_EQ(listed.value().files[0].file_path, std::nullopt);
+        ASSERT_EQ(crashed_again.read(listed.value().files[0].id).value(), "restored");
+        // Ends without `end_cleanly`, as a killed run would.
+    }
+
+    RecoveryStore next(dir.path());
+    auto listed = next.list();
+    ASSERT_EQ(listed.value().files.size(), 1u);
+    EXPECT_EQ(listed.value().files[0].id, "second-run");
+    ASSERT_TRUE(next.discard(std::string("second-run")));
+    EXPECT_THAT(test::list_names(dir.path()), ElementsAre(next.instance() + ".lock"));
+
+    ASSERT_TRUE(next.write("own work", std::nullopt));
+    ASSERT_TRUE(next.discard(std::nullopt));
+    EXPECT_THAT(test::list_names(dir.path()), ElementsAre(next.instance() + ".lock"));
+
+    ASSERT_TRUE(next.write("own work", std::nullopt));
+    next.end_cleanly();
+    EXPECT_THAT(test::list_names(dir.path()), IsEmpty());
+    EXPECT_FALSE(next.write("too late", std::nullopt));
+}
+
+TEST_F(RecoveryTest, FilesThatDoNotOpenAreSetAsideOnceAndNeverBlockTheRest) {
+    {
+        RecoveryStore good(dir.path(), "good");
+        ASSERT_TRUE(good.write("good work", std::nullopt));
+    }
+    // Damaged, sealed under another key, sealed right but not a recovery file, a foreign name.
+    test::write_text(dir / "damaged.recovery", "not sealed at all");
+    vt::Bytes foreign = vt::compress_document("{\"floors\":[]}", vt::seal_overhead).value();
+    vt::Key other_key{};
+    other_key.fill(7);
+    vt::seal(foreign, other_key);
+    test::write_text(dir / "foreign.recovery", std::string(foreign.begin(), foreign.end()));
+    auto project = vt::seal_document("{\"floors\":[]}").value();
+    test::write_text(dir / "project.recovery", std::string(project.begin(), project.end()));
+    test::write_text(dir / "Odd Name.recovery", "x");
+
+    RecoveryStore mine(dir.path());
+    auto listed = mine.list();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed.value().files.size(), 1u);
+    EXPECT_EQ(listed.value().files[0].id, "good");
+    std::vector<std::string> aside = listed.value().set_aside;
+    std::sort(aside.begin(), aside.end());
+    ASSERT_EQ(aside.size(), 4u);
+    EXPECT_THAT(aside[0], StartsWith("Odd Name.recovery.corrupt-"));
+    EXPECT_THAT(aside[1], StartsWith("damaged.recovery.corrupt-"));
+    EXPECT_THAT(aside[2], StartsWith("foreign.recovery.corrupt-"));
+    EXPECT_THAT(aside[3], StartsWith("project.recovery.corrupt-"));
+    EXPECT_EQ(test::read_text(dir / aside[1]), "not sealed at all") << "kept as it was";
+
+    auto again = mine.list();
+    EXPECT_THAT(again.value().set_aside, IsEmpty()) << "reported once";
+    EXPECT_EQ(again.value().files.size(), 1u);
+}
+
+TEST_F(RecoveryTest, EveryReadDuringRepeatedWritesSeesOneWholeVersion) {
+    RecoveryStore writer(dir.path(), "writer");
+    const std::string first = test::noisy_text(1 << 20, 1);
+    const std::string second = test::noisy_text(1 << 20, 2);
+    ASSERT_TRUE(writer.write(first, std::nullopt));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, torn{0};
+    std::thread reader([&] {
+        while (!done) {
+            auto bytes = files::read_whole_file(dir / "writer.recovery");
+            if (!bytes) {
+                ++torn;
+                continue;
+            }
+            auto text = vt::open_document(std::move(bytes).value());
+            if (!text || !(text.value().ends_with(first) || text.value().ends_with(second))) ++torn;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(writer.write(i % 2 ? first : second, "/p/a.vt"));
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_THAT(test::list_names(dir.path()), ElementsAre("writer.lock", "writer.recovery"))
+        << "no temporary file is left";
+}
+
+TEST_F(RecoveryTest, AnUnusableDirectoryFailsWritesWithAReasonAndListsNothing) {
+    test::write_text(dir / "plain-file", "");
+    RecoveryStore store(dir / "plain-file");
+    auto written = store.write("work", std::nullopt);
+    ASSERT_FALSE(written);
+    EXPECT_THAT(written.error(), testing::HasSubstr("plain-file"));
+    EXPECT_THAT(store.list().value().files, IsEmpty());
+}
+
+} // namespace
+} // namespace vantor::app

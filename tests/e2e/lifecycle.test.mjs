@@ -1,0 +1,147 @@
+// A day's work in the real window: new, edit, save as, reopen after a restart, the recent list,
+// and the question asked before unsaved work would be lost, whether the window manager (Alt+F4)
+// or the title bar's close button asks to close. Keys go through the X server as a user types them.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { afterEach, describe, test } from 'node:test';
+import { launchWatched, makeHome, until } from './app.mjs';
+
+let watched;
+afterEach(async () => {
+  await watched?.app.stop().catch(() => undefined);
+  watched = undefined;
+});
+
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+const windowId = () => xdotool('search', '--sync', '--onlyvisible', '--name', '^Vantor$').split('\n')[0];
+
+/** Starts the application in `home` and waits for its start-up project. */
+async function start(home, args = []) {
+  watched = await launchWatched(home, args);
+  await session().waitFor('!!(window.__vantorTest.history && window.__vantorTest.history())', 30000);
+  return session();
+}
+
+const session = () => watched.app.session;
+
+/** Keys typed into the application's window. */
+function keys(...combos) {
+  xdotool('windowactivate', '--sync', windowId());
+  for (const combo of combos) xdotool('key', combo);
+}
+
+/**
+ * Renames the first locator of the floor shown as the property editor does: the document first,
+ * then its history item. Answers the new name.
+ */
+async function renameLocator(name) {
+  await session().execute(
+    `const project = window.__vantorTest.project();
+     const locator = project.floor.locators[0];
+     const prev = { floorId: project.floor.id, index: 0, name: locator.name };
+     locator.name = arguments[0];
+     window.__vantorTest.history().push([{ type: 'locator', id: locator.id, data: { prev, curr: { ...prev, name: arguments[0] } } }]);`,
+    name,
+  );
+  return name;
+}
+
+const state = () =>
+  session().execute(`const h = window.__vantorTest.history(), p = window.__vantorTest.project();
+    return { dirty: h.dirty(), filePath: p.filePath ?? null, name: p.floor?.locators[0]?.name ?? null,
+             floors: JSON.parse(window.__vantorTest.document()).floors.map((f) => [f.name, f.locators.map((l) => [l.name, l.position])]) };`);
+
+const questionShown = () =>
+  session().execute(`return !!document.querySelector('kw-modal kw-i18n[key="titlebar-save-alert-message"]')`);
+
+/**
+ * Presses the question's button with this label key. A button that closes the window ends the page
+ * with it, so the script's answer may never come.
+ */
+async function answerQuestion(choice) {
+  await until('the question', questionShown, 5000);
+  await session()
+    .execute(
+      `const button = [...document.querySelectorAll('kw-modal button')].find((b) => b.querySelector('kw-i18n').getAttribute('key') === arguments[0]);
+       setTimeout(() => button.click(), 0);`,
+      choice,
+    )
+    .catch(() => undefined);
+}
+
+/** The recent list as written to the store's file. */
+const recentList = (home) =>
+  JSON.parse(readFileSync(join(home.env.XDG_DATA_HOME, 'com.vantor.app', 'store.json'), 'utf8')).recentProjects;
+
+describe('closing the window', () => {
+  test('with unsaved work, Alt+F4 and the close button ask; Cancel keeps the window, Discard closes it', async () => {
+    await start(makeHome());
+    // An edit still in its coalescing window counts.
+    await renameLocator('Renamed');
+    keys('alt+F4');
+    await until('the question', questionShown, 5000);
+    // The request was acknowledged: the host leaves the window to the page past its deadline.
+    await sleep(5500);
+    assert.equal(watched.status(), undefined, 'the application still runs while the question is open');
+    await answerQuestion('Cancel');
+    await until('the question to close', async () => !(await questionShown()));
+    assert.equal((await state()).dirty, true);
+
+    await session().execute(`document.getElementById('titlebar-controls-close').click();`);
+    await answerQuestion('Discard');
+    assert.equal(await until('the application to end', () => watched.status(), 10000), 0);
+  });
+
+  test('with nothing unsaved, Alt+F4 closes at once', async () => {
+    await start(makeHome());
+    keys('alt+F4');
+    assert.equal(await until('the application to end', () => watched.status(), 10000), 0);
+  });
+});
+
+describe('a day with one project', () => {
+  test('new, edit, save as "site" writes site.vt; after a restart it reopens as it was, once and first in the recent list', async () => {
+    const home = makeHome();
+    const documents = join(home.root, 'Documents');
+    mkdirSync(documents);
+    const site = join(documents, 'site.vt');
+    let s = await start(home);
+    keys('ctrl+n');
+    await renameLocator('North door');
+    await until('the edit to be stored', async () => (await state()).dirty);
+    assert.equal((await s.invoke('plugin:test|answer_dialogs', { answers: [join(documents, 'site')] })).ok, true);
+    keys('ctrl+shift+s');
+    await until('the project to be saved', async () => (await state()).filePath === site && !(await state()).dirty, 10000);
+    assert.ok(existsSync(site));
+    const saved = await state();
+    assert.deepEqual(recentList(home), [site]);
+
+    // Within 200 ms of an edit: the file gets the edit, and undoing it leaves work the file lacks.
+    await renameLocator('East door');
+    keys('ctrl+s');
+    await until('the save', async () => !(await state()).dirty, 10000);
+    keys('ctrl+z');
+    await until('the undo', async () => (await state()).name === 'North door');
+    assert.equal((await state()).dirty, true);
+    await session().execute(`document.getElementById('titlebar-controls-close').click();`);
+    await answerQuestion('Discard');
+    assert.equal(await until('the application to end', () => watched.status(), 10000), 0);
+    await watched.app.stop().catch(() => undefined);
+
+    // The file holds the saved edit ("East door"); reopened from the recent list after a restart.
+    s = await start(home);
+    assert.deepEqual(recentList(home), [site]);
+    assert.equal(
+      (await s.run(`return await window.__vantorTest.app.lifecycle.openProject(args[0]);`, site)).value,
+      true,
+    );
+    const reopened = await state();
+    assert.equal(reopened.filePath, site);
+    assert.equal(reopened.dirty, false);
+    assert.deepEqual(reopened.floors, saved.floors.map(([floor, locators]) => [floor, locators.map(([n, p], i) => [i === 0 ? 'East door' : n, p])]));
+    assert.deepEqual(recentList(home), [site]);
+  });
+});
