@@ -14,6 +14,8 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   # tests
   webkit2gtk-driver chromium curl zstd python3 python3-cryptography
+  # the Debian package and its checks
+  dpkg-dev file desktop-file-utils appstream xdg-utils shared-mime-info
 )
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 

@@ -44,6 +44,11 @@ fuzz() {
 ui_checks() { (cd ui && npm run --silent typecheck && npm run --silent test:unit); }
 ui_page() { (cd ui && npm run --silent test:page); }
 e2e() { tests/e2e/run.sh build/test/vantor; }
+package() {
+  local deb
+  deb=$(scripts/package.sh | tail -n 1) || return 1
+  tests/package/check.sh "$deb" "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)"
+}
 
 stage "build (test hooks on)" build_test
 stage "C++ tests" ctest_test
@@ -53,6 +58,7 @@ stage "fuzz targets" fuzz
 stage "page type check and unit tests" ui_checks
 stage "page tests in Chromium" ui_page
 stage "application end to end" e2e
+stage "Debian package" package
 
 echo
 ((failed)) && printf 'failed stage: %s\n' "${failures[@]}"

@@ -1,5 +1,6 @@
 // Process entry: builds the asynchronous runtime and runs the application on the main thread.
 #include "app/run.hpp"
+#include "app/start_path.hpp"
 #include "common/runtime.hpp"
 
 #include <cstdio>
@@ -16,12 +17,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     vantor::app::RunOptions options;
+    options.project_path = vantor::app::project_path_argument(argc, argv);
 #ifdef VANTOR_TEST_HOOKS
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
-#else
-    (void)argc;
-    (void)argv;
 #endif
     return vantor::app::run(*runtime, options);
 }

@@ -1,4 +1,5 @@
-// Builds the page's five assets into one folder: index.html, app.js, app.css and the two fonts.
+// Builds the page's assets into one folder: index.html, app.js, app.css, the two fonts and the
+// coverage planner's worker (planner-worker.js).
 // Usage: node build.mjs [outdir] [--test-hooks]   (default outdir: dist)
 // --test-hooks exposes the bridge to end-to-end tests as window.__vantorTest; release builds
 // compile that code away.
@@ -23,6 +24,16 @@ await build({
   legalComments: 'none',
   outdir,
   define: { __VANTOR_TEST_HOOKS__: testHooks ? 'true' : 'false' },
+  logLevel: 'warning',
+});
+await build({
+  entryPoints: { 'planner-worker': join(here, 'src/editor/planner/planner-worker.ts') },
+  bundle: true,
+  format: 'iife',
+  target: ['es2022', 'safari16'],
+  minify: true,
+  legalComments: 'none',
+  outdir,
   logLevel: 'warning',
 });
 await build({

@@ -1,6 +1,9 @@
-// Page-side time of saving and opening a 20 MB project through the real bridge, and the longest
-// stall of the UI thread during each. Prints figures; asserts nothing.
+// Page-side time of saving and opening a 20 MB project through the real bridge, of reading a 7 MB
+// picture (as bytes, and on into a data URL), and the longest stall of the UI thread during each.
+// Prints figures; asserts nothing.
 import { launch, makeHome } from '../../tests/e2e/app.mjs';
+import { randomBytes } from 'node:crypto';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const rounds = Number(process.env.ROUNDS ?? 5);
@@ -52,6 +55,27 @@ try {
     const t = performance.now();
     const text = await window.__vantorTest.invoke('open_vt', { path: args[0] });
     if (text.length !== window.__benchDoc.length) throw new Error('round trip changed the text');
+    return performance.now() - t;`);
+
+  // A picture the user picked: the page may read it.
+  const picture = join(home.root, 'picture.jpg');
+  writeFileSync(picture, randomBytes(7_000_000));
+  await app.session.invoke('plugin:test|answer_dialogs', { answers: [picture] });
+  await app.session.invoke('plugin:dialog|open', {});
+  const readPicture = `
+    const t = performance.now();
+    const bytes = await window.__vantorTest.invokeBulk('plugin:fs|read_file', { path: args[0] });
+    if (bytes.byteLength !== 7000000) throw new Error('read ' + bytes.byteLength + ' bytes');`;
+  await measure('fs|read_file 7 MB', readPicture.replace('args[0]', JSON.stringify(picture)) + `
+    return performance.now() - t;`);
+  await measure('fs|read_file 7 MB to a data URL', readPicture.replace('args[0]', JSON.stringify(picture)) + `
+    const url = await new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(new Blob([bytes], { type: 'image/jpeg' }));
+    });
+    if (url.length < 9300000) throw new Error('data URL of ' + url.length + ' characters');
     return performance.now() - t;`);
 } finally {
   await app.stop();

@@ -1,6 +1,7 @@
 #include "app/dispatcher.hpp"
 
 #include "app/args.hpp"
+#include "common/answer.hpp"
 #include "coverage/points.hpp"
 #include "http/files.hpp"
 #include "http/server.hpp"
@@ -17,11 +18,19 @@ namespace {
 
 using nlohmann::json;
 using Answer = Result<json>;
-using TaskBody = asio::awaitable<Answer> (*)(Runtime&, const json&);
+
+// What a command body may use besides its arguments.
+struct Services {
+    Runtime& runtime;
+    http::PageFileReader read_page_file;
+};
+
+// The arguments are the body's own: large strings are moved out, never copied.
+using TaskBody = asio::awaitable<Answer> (*)(Services, json&);
 
 // Unwraps one argument or returns its error from the enclosing coroutine.
 #define VANTOR_ARG(var, type, command, key)                                                         \
-    auto var##_arg = extract_arg<type>(args, command, key);                                         \
+    auto var##_arg = take_arg<type>(args, command, key);                                         \
     if (!var##_arg) co_return Error{var##_arg.error()};                                             \
     type var = std::move(var##_arg).value()
 
@@ -30,42 +39,42 @@ template <class T> Answer to_answer(Result<T> result) {
     return json(std::move(result).value());
 }
 
-asio::awaitable<Answer> run_open_vt(Runtime& rt, const json& args) {
+asio::awaitable<Answer> run_open_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "open_vt", "path");
-    co_return to_answer(co_await vt::open_vt(rt.blocking(), std::move(path)));
+    co_return to_answer(co_await vt::open_vt(with.runtime.blocking(), std::move(path)));
 }
 
-asio::awaitable<Answer> run_save_vt(Runtime& rt, const json& args) {
+asio::awaitable<Answer> run_save_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "save_vt", "path");
     VANTOR_ARG(data, std::string, "save_vt", "data");
-    co_return to_answer(co_await vt::save_vt(rt.blocking(), std::move(path), std::move(data)));
+    co_return to_answer(
+        co_await vt::save_vt(with.runtime.blocking(), std::move(path), std::move(data)));
 }
 
-asio::awaitable<Answer> run_send_udp(Runtime&, const json& args) {
+asio::awaitable<Answer> run_send_udp(Services, json& args) {
     VANTOR_ARG(addr, std::string, "send_udp", "addr");
     VANTOR_ARG(data, Bytes, "send_udp", "data");
     co_return to_answer(co_await udp::send_udp(std::move(addr), std::move(data)));
 }
 
-asio::awaitable<Answer> run_broadcast_udp(Runtime&, const json& args) {
+asio::awaitable<Answer> run_broadcast_udp(Services, json& args) {
     VANTOR_ARG(data, Bytes, "broadcast_udp", "data");
     co_return to_answer(co_await udp::broadcast_udp(std::move(data)));
 }
 
-asio::awaitable<Answer> run_add_file(Runtime& rt, const json& args) {
+asio::awaitable<Answer> run_add_file(Services with, json& args) {
     VANTOR_ARG(filename, std::string, "add_file", "filename");
     VANTOR_ARG(path, std::string, "add_file", "path");
-    co_return to_answer(
-        co_await http::add_file(rt.blocking(), std::move(filename), std::move(path)));
+    co_return to_answer(co_await http::add_file(with.runtime.blocking(), with.read_page_file,
+                                                std::move(filename), std::move(path)));
 }
 
 // Takes no arguments: whatever the page sends is ignored.
-asio::awaitable<Answer> run_get_http_info(Runtime&, const json&) {
+asio::awaitable<Answer> run_get_http_info(Services, json&) {
     auto info = http::get_http_info();
     if (!info) co_return Error{info.error()};
-    // The answer's JSON type keeps members sorted by name, so "local_addrs" precedes "port"
-    // once converted; the page reads the members by name.
-    co_return json(info.value());
+    // As written, "port" first: a plain JSON value would sort the members by name.
+    co_return json_text_answer(info.value().dump());
 }
 
 struct TaskCommand {
@@ -107,13 +116,18 @@ Answer run_generate_coverage_points(const json& args) {
 
 // One task command's run, as a named coroutine with its state in parameters: GCC 12 may free a
 // capturing lambda coroutine's captures twice.
-asio::awaitable<std::optional<Answer>> run_task(Runtime& rt, TaskBody body, json args) {
-    co_return co_await body(rt, args);
+asio::awaitable<std::optional<Answer>> run_task(Services with, TaskBody body, json args) {
+    co_return co_await body(with, args);
 }
 
 } // namespace
 
 bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
+    // Takes no arguments: the project file to open at start, or null.
+    if (name == "start_project_path") {
+        respond(start_project_path_ ? json(*start_project_path_) : json(nullptr));
+        return true;
+    }
     if (name == "generate_coverage_points") {
         respond(run_generate_coverage_points(args));
         return true;
@@ -122,7 +136,8 @@ bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
         if (command.name != name) continue;
         std::string command_name(name);
         asio::co_spawn(
-            runtime_.commands(), run_task(runtime_, command.body, std::move(args)),
+            runtime_.commands(),
+            run_task(Services{runtime_, read_page_file_}, command.body, std::move(args)),
             [respond = std::move(respond), command_name](std::exception_ptr failure,
                                                          std::optional<Answer> answer) {
                 // A body that throws still answers the call.

@@ -4,15 +4,24 @@
 
 #include "common/responder.hpp"
 #include "common/runtime.hpp"
+#include "http/files.hpp"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantor::app {
 
 class Dispatcher {
   public:
-    explicit Dispatcher(Runtime& runtime) : runtime_(runtime) {}
+    // `read_page_file` reads the files that `add_file` registers: only what the page may read.
+    // `start_project_path`: the project file named on the command line, answered to the page.
+    Dispatcher(Runtime& runtime, http::PageFileReader read_page_file,
+               std::optional<std::string> start_project_path = {})
+        : runtime_(runtime), read_page_file_(std::move(read_page_file)),
+          start_project_path_(std::move(start_project_path)) {}
 
     // False when `name` is not a command of the program (the caller reports "not found"); true
     // when the call was taken, before a task command has run.
@@ -20,6 +29,8 @@ class Dispatcher {
 
   private:
     Runtime& runtime_;
+    http::PageFileReader read_page_file_;
+    std::optional<std::string> start_project_path_;
 };
 
 } // namespace vantor::app

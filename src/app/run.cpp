@@ -112,7 +112,11 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell.add_plugin(std::make_unique<shell::OsPlugin>());
     shell.add_plugin(std::make_unique<shell::OpenerPlugin>(parts.launcher));
     for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
-    auto dispatcher = std::make_shared<Dispatcher>(runtime);
+    // The file server serves what `add_file` registers to the whole network: only files the
+    // page could read itself.
+    auto dispatcher = std::make_shared<Dispatcher>(runtime, [scope](const std::string& path) {
+        return shell::read_file_in_scope(*scope, path);
+    }, options.project_path);
     shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
         return dispatcher->dispatch(name, std::move(args), std::move(respond));
     });
@@ -123,7 +127,7 @@ int run(Runtime& runtime, const RunOptions& options) {
         std::fprintf(stderr, "error while running the application: %s\n", result.error().c_str());
         return 1;
     }
-    return 0;
+    return shell.closed_by_force() ? 1 : 0;
 }
 
 } // namespace vantor::app

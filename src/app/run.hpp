@@ -3,10 +3,14 @@
 
 #include "common/runtime.hpp"
 
+#include <optional>
+#include <string>
+
 namespace vantor::app {
 
 struct RunOptions {
     bool automation = false; // testing builds: accept a WebDriver session
+    std::optional<std::string> project_path; // the project file to open at start
 };
 
 // Returns the process's exit status.

@@ -174,6 +174,10 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) return write_in_place(target, bytes);
+    // Renaming needs only the directory's permission; it must not replace a file that the
+    // writer could not have written directly (read-only, another user's, immutable).
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return os_error(errno);
 
     const std::string directory = parent_directory(target);
     // An existing file's copy stays private until it carries the file's own permission bits.

@@ -54,8 +54,9 @@ Result<Unit> make_directories(const std::string& dir);
 // Replaces the content of the file at `path` with `bytes` so that a failed or interrupted write
 // never damages the previous content: the bytes go to a temporary file beside the target
 // (".<name>.vantor-save-XXXXXX"), which is flushed and renamed over it. A symbolic link is
-// replaced where it points; the target keeps its permission bits. Where the directory is not
-// writable but the file is, the file is rewritten in place after claiming the room for it.
+// replaced where it points; the target keeps its permission bits. An existing file the writer
+// may not write is refused as a direct write would be ("Permission denied"). Where the directory
+// is not writable but the file is, the file is rewritten in place after claiming the room for it.
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace vantor::files

@@ -5,18 +5,25 @@
 #include "common/runtime.hpp"
 #include "http/file_table.hpp"
 
+#include <functional>
 #include <string>
 
 namespace vantor::http {
 
-// Reads the whole file at `path` on `blocking` and registers it as `filename` in `table`.
-// Error: "Error reading file" (the table is then unchanged).
-asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& table,
-                                       std::string filename, std::string path);
+// Reads the whole file at a path the page named, or refuses: the file server must serve only
+// what the page itself may read. Called on the blocking pool.
+using PageFileReader = std::function<Result<Bytes>(const std::string& path)>;
 
-inline asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, std::string filename,
-                                              std::string path) {
-    return add_file(blocking, process_files(), std::move(filename), std::move(path));
+// Reads the whole file at `path` through `read` on `blocking` and registers it as `filename` in
+// `table`. Error: "Error reading file", whatever the reason (the table is then unchanged).
+asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& table,
+                                       PageFileReader read, std::string filename,
+                                       std::string path);
+
+inline asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, PageFileReader read,
+                                              std::string filename, std::string path) {
+    return add_file(blocking, process_files(), std::move(read), std::move(filename),
+                    std::move(path));
 }
 
 } // namespace vantor::http

@@ -1,5 +1,6 @@
 #include "shell/bridge.hpp"
 
+#include "common/answer.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 
@@ -7,6 +8,26 @@
 #include <string>
 
 namespace vantor::shell {
+
+namespace {
+
+bool is_plugin_call(std::string_view name) { return name.rfind("plugin:", 0) == 0; }
+
+// Runs one of the program's commands (on any thread): answered exactly once, and counted as
+// pending until then, so that the application does not end in the middle of a save.
+void run_command(const CommandHandler& commands, PendingCalls& pending, std::string name,
+                 nlohmann::json args, Responder respond) {
+    Responder once = answer_once(name, std::move(respond), pending.hold());
+    if (!commands || !commands(name, std::move(args), once))
+        once(Error{"command " + name + " not found"});
+}
+
+} // namespace
+
+Bridge::~Bridge() {
+    // Services go on emitting events until the runtime stops: they must no longer reach the page.
+    events_->attach(nullptr);
+}
 
 void Bridge::listen_to(WebKitUserContentManager* content) {
     g_signal_connect(content, "script-message-with-reply-received::vantor",
@@ -17,16 +38,35 @@ void Bridge::listen_to(WebKitUserContentManager* content) {
 
 void Bridge::deliver_to(WebKitWebView* view) { view_ = view; }
 
-bool Bridge::run_command(std::string_view name, nlohmann::json args, const Responder& respond) {
-    return commands_ && commands_(name, std::move(args), respond);
+void Bridge::page_loading() {
+    page_ready_ = false;
+    events_->set_ready(false);
+}
+
+bool Bridge::finish(std::chrono::milliseconds limit) {
+    events_->attach(nullptr);
+    return pending_->wait_idle(limit);
 }
 
 void Bridge::route(std::string name, nlohmann::json args, Responder respond) {
-    if (name.rfind("plugin:", 0) == 0) {
-        plugins_.call(name, args, std::move(respond));
+    if (is_plugin_call(name)) {
+        plugins_.call(name, args, answer_once(name, std::move(respond)));
         return;
     }
-    if (!run_command(name, std::move(args), respond)) respond(Error{"command " + name + " not found"});
+    run_command(*commands_, *pending_, std::move(name), std::move(args), std::move(respond));
+}
+
+CallRoute Bridge::worker_route() const {
+    return [commands = commands_, pending = pending_, alive = std::weak_ptr<int>(alive_),
+            plugins = &plugins_](std::string name, nlohmann::json args, Responder respond) {
+        if (!is_plugin_call(name)) {
+            run_command(*commands, *pending, std::move(name), std::move(args), std::move(respond));
+            return;
+        }
+        post_to_ui([alive, plugins, name = std::move(name), args = std::move(args), respond] {
+            if (alive.lock()) plugins->call(name, args, respond);
+        });
+    };
 }
 
 gboolean Bridge::on_script_message(WebKitUserContentManager*, JSCValue* message,
@@ -49,6 +89,7 @@ void Bridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
     std::string kind = text_property("kind");
     GObjectPtr<JSCContext> js(static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))));
     if (kind == "ready") {
+        page_ready_ = true;
         if (events_->set_ready(true)) schedule_flush();
         GObjectPtr<JSCValue> null_value(jsc_value_new_null(js.get()));
         webkit_script_message_reply_return_value(reply, null_value.get());
@@ -68,9 +109,7 @@ void Bridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
     auto held_js = std::shared_ptr<JSCContext>(js.release(), GObjectUnref{});
     route(std::move(name), std::move(args), [held_reply, held_js](Result<nlohmann::json> answer) {
         // Serialise where the answer was produced; only the hand-over runs on the UI thread.
-        std::string text = answer ? answer.value().dump(-1, ' ', false,
-                                                        nlohmann::json::error_handler_t::replace)
-                                  : answer.error();
+        std::string text = answer ? answer_json_text(answer.value()) : answer.error();
         bool ok = answer.ok();
         post_to_ui([held_reply, held_js, text = std::move(text), ok] {
             if (ok) {
@@ -84,7 +123,9 @@ void Bridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
 }
 
 void Bridge::schedule_flush() {
-    post_to_ui([this] { flush_events(); });
+    post_to_ui([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) flush_events();
+    });
 }
 
 void Bridge::flush_events() {

@@ -39,7 +39,7 @@ const std::initializer_list<Area> grants = {
       "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable",
       "is_maximized", "is_minimizable", "is_minimized", "is_resizable", "is_visible", "close",
       "minimize", "maximize", "unmaximize", "toggle_maximize", "start_dragging",
-      "intercept_close"}},
+      "intercept_close", "acknowledge_close"}},
 #ifdef VANTOR_TEST_HOOKS
     // Testing builds only: the dialog answer queue and the records of what was shown or opened.
     {"test", {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset"}},

@@ -39,14 +39,16 @@ struct GBytesUnref {
 };
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
-// GBytes that own a std::string without copying it.
-inline GBytesPtr bytes_from_string(std::string text) {
-    auto owned = std::make_unique<std::string>(std::move(text));
-    const char* data = owned->data();
+// GBytes that own a buffer (a std::string, a byte vector) without copying it.
+template <class Buffer> GBytesPtr bytes_owning(Buffer buffer) {
+    auto owned = std::make_unique<Buffer>(std::move(buffer));
+    const void* data = owned->data();
     gsize size = owned->size();
     return GBytesPtr(g_bytes_new_with_free_func(
-        data, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); },
+        data, size, [](gpointer p) { std::unique_ptr<Buffer>(static_cast<Buffer*>(p)); },
         owned.release()));
 }
+
+inline GBytesPtr bytes_from_string(std::string text) { return bytes_owning(std::move(text)); }
 
 } // namespace vantor::shell

@@ -6,6 +6,7 @@
 #include "common/event_sink.hpp"
 #include "common/responder.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -31,6 +32,9 @@ class ShellServices {
     // While on, a close requested by the window manager becomes the page event
     // "window-close-requested" instead of closing the window.
     virtual void set_intercept_close(bool on) = 0;
+    // The page has received close request `id` (the payload of "window-close-requested"). A
+    // request not acknowledged within five seconds closes the window without the page.
+    virtual void acknowledge_close(std::uint64_t id) = 0;
     // Where page links meant for outside the web view go (the opener plug-in sets it). Without
     // one, such links are not followed at all.
     virtual void set_link_opener(std::function<void(const std::string& uri)> opener) = 0;

@@ -6,8 +6,9 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <string_view>
+#include <string>
 
 namespace vantor::shell {
 
@@ -16,14 +17,15 @@ inline constexpr const char* origin_prefix = "app://localhost/";
 
 class SchemeHandler {
   public:
-    // Runs one of the program's commands for the bulk endpoint; false when there is no such
-    // command. Called off the UI thread.
-    using RunCommand = std::function<bool(std::string_view name, nlohmann::json args, Responder)>;
+    // Runs a call of the bulk endpoint; called off the UI thread.
+    using Route = std::function<void(std::string name, nlohmann::json args, Responder respond)>;
+    // Counts a call as pending from its arrival until it is answered.
+    using Hold = std::function<std::shared_ptr<void>()>;
     // Hands work to a thread off the UI thread.
     using Offload = std::function<void(std::function<void()>)>;
 
-    SchemeHandler(RunCommand run_command, Offload offload)
-        : run_command_(std::move(run_command)), offload_(std::move(offload)) {}
+    SchemeHandler(Route route, Hold hold, Offload offload)
+        : route_(std::move(route)), hold_(std::move(hold)), offload_(std::move(offload)) {}
 
     // Serves the scheme in `context` (secure, CORS-enabled) for as long as this object lives.
     void register_in(WebKitWebContext* context);
@@ -33,7 +35,8 @@ class SchemeHandler {
     void serve(WebKitURISchemeRequest* request);
     void serve_bulk(WebKitURISchemeRequest* request, std::string encoded_name);
 
-    RunCommand run_command_;
+    Route route_;
+    Hold hold_;
     Offload offload_;
 };
 

@@ -14,27 +14,35 @@
 #include "shell/scheme.hpp"
 #include "shell/window.hpp"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace vantor::shell {
+
+namespace {
+
+// How long the application waits, once its window is gone, for commands still at work (a save).
+constexpr std::chrono::seconds finish_limit{30};
+
+} // namespace
 
 struct Shell::Native final : GtkServices {
     ShellOptions options;
     PluginRegistry plugins;
     Bridge bridge{plugins};
     BackgroundExecutor background;
-    SchemeHandler scheme{
-        [this](std::string_view name, nlohmann::json args, Responder respond) {
-            return bridge.run_command(name, std::move(args), respond);
-        },
-        [this](std::function<void()> work) { in_background(std::move(work)); }};
+    SchemeHandler scheme{bridge.worker_route(), [this] { return bridge.hold_pending(); },
+                         [this](std::function<void()> work) { in_background(std::move(work)); }};
     MainWindow main_window{MainWindow::Events{
-        [this] { bridge.events()->emit("window-close-requested", nullptr); },
+        [this](std::uint64_t id) { bridge.events()->emit("window-close-requested", {{"id", id}}); },
+        [this] { return bridge.page_ready(); },
         [this] { bridge.page_loading(); },
         [this](const std::string& uri) {
             if (link_opener) link_opener(uri);
-        }}};
+        },
+        [this] { bridge.deliver_to(nullptr); }}};
     SetupHook setup;
     Identity app_identity;
     GObjectPtr<WebKitWebContext> web_context;
@@ -53,6 +61,7 @@ struct Shell::Native final : GtkServices {
             work();
     }
     void set_intercept_close(bool on) override { main_window.set_intercept_close(on); }
+    void acknowledge_close(std::uint64_t id) override { main_window.acknowledge_close(id); }
     void set_link_opener(std::function<void(const std::string&)> opener) override {
         link_opener = std::move(opener);
     }
@@ -168,7 +177,13 @@ Result<Unit> Shell::run(const Context& context) {
     auto opened = native_->open(context);
     if (!opened) return opened;
     gtk_main();
+    // The window is gone; commands still at work (a save) finish before the application ends.
+    if (!native_->bridge.finish(finish_limit))
+        std::fprintf(stderr, "commands still running after %lld s; ending without them\n",
+                     static_cast<long long>(finish_limit.count()));
     return Unit{};
 }
+
+bool Shell::closed_by_force() const { return native_->main_window.closed_by_force(); }
 
 } // namespace vantor::shell

@@ -63,8 +63,13 @@ class Shell {
     void set_command_handler(CommandHandler handler);
     void set_background_executor(BackgroundExecutor executor);
 
-    // Opens the window and runs the event loop until the window is closed.
+    // Opens the window and runs the event loop until the window is closed; then waits, at most
+    // 30 s, for the program's commands still at work to finish.
     Result<Unit> run(const Context& context);
+
+    // The window closed without the page's answer to a close request (hung, gone or never
+    // ready): not a clean end.
+    bool closed_by_force() const;
 
     struct Native;
 

@@ -4,7 +4,17 @@
 #include "shell/navigation.hpp"
 #include "shell/scheme.hpp"
 
+#include <cstdio>
+#include <memory>
+
 namespace vantor::shell {
+
+// One close request's wait for the page's acknowledgement.
+struct MainWindow::CloseDeadline {
+    std::weak_ptr<int> alive;
+    MainWindow* self;
+    std::uint64_t id;
+};
 
 void MainWindow::create(const Context& context, WebKitWebContext* web_context,
                         WebKitUserContentManager* content, bool automation) {
@@ -17,6 +27,7 @@ void MainWindow::create(const Context& context, WebKitWebContext* web_context,
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
     widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget_);
@@ -52,18 +63,51 @@ void MainWindow::load_icons(const Context& context) {
     g_list_free_full(list, g_object_unref);
 }
 
+// A close asked by the window manager. While the page intercepts closes it asks about unsaved
+// work first and closes the window itself; but a page that cannot answer (hung, its web process
+// gone, never ready) must not keep the window open.
 gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     if (!self->intercept_close_) return FALSE;
-    // The page asks about unsaved work first and closes the window itself.
-    if (self->events_.close_requested) self->events_.close_requested();
+    bool ready = self->events_.page_ready && self->events_.page_ready();
+    auto decision = self->close_requests_.request(self->page_running_, ready);
+    if (decision.close_now) {
+        self->forced_close_ = true;
+        return FALSE;
+    }
+    if (self->events_.close_requested) self->events_.close_requested(decision.id);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(CloseRequests::deadline.count()),
+        on_close_deadline, new CloseDeadline{self->alive_, self, decision.id},
+        [](gpointer p) { std::unique_ptr<CloseDeadline>(static_cast<CloseDeadline*>(p)); });
     return TRUE;
+}
+
+gboolean MainWindow::on_close_deadline(gpointer data) {
+    auto* deadline = static_cast<CloseDeadline*>(data);
+    MainWindow* self = deadline->self;
+    if (deadline->alive.lock() && self->close_requests_.overdue(deadline->id) && self->widget_) {
+        std::fprintf(stderr, "the page did not take the request to close in time; "
+                             "closing without it\n");
+        self->forced_close_ = true;
+        gtk_widget_destroy(self->widget_);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                           gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    std::fprintf(stderr, "the page's web process ended\n");
+    self->page_running_ = false;
+    if (self->events_.page_loading) self->events_.page_loading();
 }
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
     self->view_ = nullptr;
     self->widget_ = nullptr;
+    if (self->events_.gone) self->events_.gone();
     gtk_main_quit();
 }
 
@@ -75,8 +119,10 @@ void MainWindow::on_view_close(WebKitWebView*, gpointer data) {
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_STARTED) return;
     auto* self = static_cast<MainWindow*>(data);
-    if (event == WEBKIT_LOAD_STARTED && self->events_.page_loading) self->events_.page_loading();
+    self->page_running_ = true; // a new load starts a new web process if the last one ended
+    if (self->events_.page_loading) self->events_.page_loading();
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

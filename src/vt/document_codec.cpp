@@ -1,7 +1,9 @@
 #include "vt/document_codec.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <zstd.h>
 
 namespace vantor::vt {
@@ -9,6 +11,15 @@ namespace vantor::vt {
 namespace {
 
 constexpr int compression_level = 3;
+// The decoder's output buffer: large enough for whole zstd blocks, small enough for the cache.
+constexpr std::size_t decode_piece = 1 << 20;
+// Below this, starting worker threads costs more than it saves.
+constexpr std::size_t parallel_threshold = 1 << 20;
+
+int compression_workers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores >= 2 ? static_cast<int>(std::min(cores, 8u)) : 0;
+}
 
 struct CCtxFree {
     void operator()(ZSTD_CCtx* c) const { ZSTD_freeCCtx(c); }
@@ -39,6 +50,10 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
                                     std::pair{ZSTD_c_contentSizeFlag, 0}})
         if (auto rc = ZSTD_CCtx_setParameter(cctx.get(), parameter, value); ZSTD_isError(rc))
             return zstd_error(rc);
+    // A large document is compressed by zstd's worker threads, one per core: still one frame,
+    // of the same format. A library built without threads refuses, and compresses on this one.
+    if (text.size() >= parallel_threshold)
+        (void)ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, compression_workers());
 
     Bytes out;
     // The bound is enough for the whole frame, so the buffer normally never grows.
@@ -46,21 +61,14 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
     out.reserve(out.size() + spare);
     ZSTD_outBuffer output{out.data(), out.size(), 0};
     ZSTD_inBuffer input{text.data(), text.size(), 0};
-
-    while (input.pos < input.size) {
-        auto rc = ZSTD_compressStream2(cctx.get(), &output, &input, ZSTD_e_continue);
-        if (ZSTD_isError(rc)) return zstd_error(rc);
-        if (output.pos == output.size) {
-            out.resize(out.size() * 2);
-            output = {out.data(), out.size(), output.pos};
-        }
-    }
     for (;;) {
         auto remaining = ZSTD_compressStream2(cctx.get(), &output, &input, ZSTD_e_end);
         if (ZSTD_isError(remaining)) return zstd_error(remaining);
         if (remaining == 0) break;
-        out.resize(out.size() + remaining + ZSTD_CStreamOutSize());
-        output = {out.data(), out.size(), output.pos};
+        if (output.pos == output.size) {
+            out.resize(out.size() + remaining + ZSTD_CStreamOutSize());
+            output = {out.data(), out.size(), output.pos};
+        }
     }
     out.resize(output.pos);
     return out;
@@ -70,26 +78,27 @@ Result<std::string> decompress_document(std::span<const std::uint8_t> frame) {
     std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
     if (!dctx) return Error{"zstd decompression context could not be created"};
 
+    // The frame does not say how long the text is. The decoder writes into a small buffer that
+    // stays in the cache, and the text grows from there: growing the text itself would fill
+    // every byte with zeros before the decoder overwrote it. A document is mostly pictures'
+    // base64, which zstd shrinks to about three quarters: twice the frame is a fair first guess.
     std::string text;
-    constexpr std::size_t min_output = 4096;
-    text.resize(std::max(frame.size() * 4, min_output));
+    text.reserve(frame.size() * 2);
+    std::unique_ptr<char[]> piece(new char[decode_piece]);
     ZSTD_inBuffer input{frame.data(), frame.size(), 0};
-    ZSTD_outBuffer output{text.data(), text.size(), 0};
     for (;;) {
+        ZSTD_outBuffer output{piece.get(), decode_piece, 0};
         auto rc = ZSTD_decompressStream(dctx.get(), &output, &input);
         if (ZSTD_isError(rc)) return zstd_error(rc);
+        text.append(piece.get(), output.pos);
         if (rc == 0) break; // the frame is complete and fully flushed
-        if (output.pos == output.size) {
-            text.resize(text.size() * 2);
-            output = {text.data(), text.size(), output.pos};
-        } else if (input.pos == input.size) {
+        if (output.pos < output.size && input.pos == input.size) {
             // The decoder had room to write and still wants input: the frame was cut short.
             return Error{"zstd stream did not finish"};
         }
     }
     // The decoder stops at the end of the frame; anything left over is not part of it.
     if (input.pos < input.size) return Error{"Write after end of stream"};
-    text.resize(output.pos);
     if (auto invalid = utf8_error(text)) return Error{std::move(*invalid)};
     return text;
 }
@@ -100,7 +109,13 @@ std::optional<std::string> utf8_error(std::string_view text) {
     while (i < n) {
         const auto lead = static_cast<unsigned char>(text[i]);
         if (lead < 0x80) {
-            ++i;
+            // A document is nearly all ASCII: skip it eight bytes at a time.
+            constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+            for (std::uint64_t word; i + sizeof word <= n; i += sizeof word) {
+                std::memcpy(&word, text.data() + i, sizeof word);
+                if (word & high_bits) break;
+            }
+            while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
             continue;
         }
         // Well-formed sequences (Unicode table 3-7): the second byte's range depends on the lead

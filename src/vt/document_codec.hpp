@@ -16,7 +16,8 @@ namespace vantor::vt {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Compresses `text` into one zstd frame at level 3 without a content size. `spare` extra bytes of
+// Compresses `text` into one zstd frame at level 3 without a content size (a large text on zstd's
+// worker threads, one per core). `spare` extra bytes of
 // capacity are reserved after the frame so that the sealing step can append without copying.
 Result<Bytes> compress_document(std::string_view text, std::size_t spare = 0);
 

@@ -26,12 +26,16 @@ export function makeHome({ passphrase } = {}) {
   return { root, env };
 }
 
-/** Launches the application with `env`, waits for its page, and returns {session, stop}. */
-export async function launch(env, driverOptions = {}) {
+/**
+ * Launches the application with `env`, waits for its page, and returns {session, stop}.
+ * `binary` stands in for the application (a wrapper that runs it); the rest goes to the driver.
+ * `args` are the application's command-line arguments.
+ */
+export async function launch(env, { binary = appBinary, ...driverOptions } = {}, args = []) {
   const driver = await Driver.start(env, driverOptions);
   let session;
   try {
-    session = await Session.open(driver, appBinary);
+    session = await Session.open(driver, binary, args);
     await session.waitFor('window.__vantorTest !== undefined');
   } catch (e) {
     await driver.stop();

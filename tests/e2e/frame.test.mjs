@@ -30,9 +30,24 @@ function shown() {
 // window, so page coordinates are window coordinates.
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
+/** Waits until no transition or animation runs and every font has loaded. */
+function settled() {
+  return app.session.waitFor(
+    `document.fonts.status === 'loaded' && document.getAnimations().every((a) => a.playState !== 'running')`,
+  );
+}
+
+/** A screenshot of the window once it has settled, so that two runs draw the same pixels. */
+async function screenshot(name) {
+  await settled();
+  // The second animation frame comes after the first one's paint: the last change is on screen.
+  await app.session.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
+  writeFileSync(join(shots, name), await app.session.screenshot());
+}
+
 async function pointAt(selector) {
   // Menus slide in: aim once they have arrived.
-  await app.session.waitFor(`document.getAnimations().every((a) => a.playState !== 'running')`);
+  await settled();
   const [x, y] = await app.session.execute(
     `const e = document.querySelector(arguments[0]);
      e.scrollIntoView({ block: 'nearest' }); // the language list scrolls within its panel
@@ -77,7 +92,7 @@ test('the frame fills the window as written', async () => {
   const { lang } = await shown();
   assert.equal(lang, 'zh-CN', 'nothing stored: Chinese (simplified)');
   mkdirSync(shots, { recursive: true });
-  writeFileSync(join(shots, 'frame-zh-CN.png'), await app.session.screenshot());
+  await screenshot('frame-zh-CN.png');
 });
 
 test('each language chosen from the menu re-renders every visible text', async () => {
@@ -95,7 +110,7 @@ test('each language chosen from the menu re-renders every visible text', async (
     // Some texts read the same in neighbouring languages (simplified and traditional Chinese).
     assert.ok(changed >= texts.length / 2, `${language}: only ${changed} of ${texts.length} texts changed`);
     previous = new Map(texts);
-    writeFileSync(join(shots, `frame-${language}.png`), await app.session.screenshot());
+    await screenshot(`frame-${language}.png`);
   }
 });
 

@@ -67,13 +67,16 @@ export class Driver {
 }
 
 export class Session {
-  /** Launches the application at `binary` under automation and opens a session on its window. */
-  static async open(driver, binary) {
+  /**
+   * Launches the application at `binary` with `args` (before the automation flag) and opens a
+   * session on its window.
+   */
+  static async open(driver, binary, args = []) {
     const value = await driver.request('POST', '/session', {
       capabilities: {
         alwaysMatch: {
           browserName: 'Vantor',
-          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+          'webkitgtk:browserOptions': { binary, args: [...args, '--automation'] },
         },
       },
     });

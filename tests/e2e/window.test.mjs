@@ -126,11 +126,15 @@ describe('window operations from the page', () => {
   test('a close asked by the window manager goes to the page while intercepted', async () => {
     const { id } = appWindow();
     // Count the requests where the host hands events to the page, and keep them from the frame,
-    // which would otherwise answer by closing the window (nothing is unsaved).
+    // which would otherwise answer by closing the window (nothing is unsaved). Each is
+    // acknowledged, as the page's own listener does, or the host closes the window after 5 s.
     await app.session.execute(`
       window.__closeRequests = 0;
       const deliver = window.__vantorHost.deliver;
       window.__vantorHost.deliver = (batch) => {
+        for (const [event, payload] of batch)
+          if (event === 'window-close-requested')
+            void window.__vantorTest.invoke('plugin:window|acknowledge_close', { id: payload.id });
         window.__closeRequests += batch.filter(([e]) => e === 'window-close-requested').length;
         deliver(batch.filter(([e]) => e !== 'window-close-requested'));
       };`);

@@ -91,6 +91,8 @@ Locator::Locator(std::string model, Mac mac, std::uint32_t address)
 }
 
 std::string Locator::version() const {
+    if (model_ == markup_text)
+        return model_;
     return "1.3." + std::to_string(firmware_patch_);
 }
 

@@ -54,6 +54,9 @@ struct FrameAnswer {
     Effect effect = Effect::none;
 };
 
+// The model and firmware version of locators started with --markup.
+inline constexpr const char* markup_text = "<img src=x onerror=alert(1)>";
+
 class Locator {
   public:
     Locator(std::string model, Mac mac, std::uint32_t address);

@@ -30,6 +30,7 @@ Misbehaviour (given to the last locators, in this order)
   --slow N             N locators answer after --delay (default 600 ms)
   --lossy N            N locators drop a share --loss of what they receive (default 0.5)
   --erring N           N locators refuse configuration (+ERROR, result byte 0)
+  --markup N           N locators report "<img src=x onerror=alert(1)>" as model and version
   --erring-beacons N   N beacons answer operation steps with error code 1
   --delay MS, --loss FRACTION
 
@@ -122,6 +123,7 @@ parse_options(const std::vector<std::string>& args) {
         {"--slow", count(o.slow)},
         {"--lossy", count(o.lossy)},
         {"--erring", count(o.erring)},
+        {"--markup", count(o.markup)},
         {"--erring-beacons", count(o.erring_beacons)},
         {"--delay", millis(o.delay)},
         {"--loss",

@@ -25,8 +25,9 @@ struct Options {
     std::vector<std::string> models{"KR140-XL-S", "KR120-S", "KR130-S"};
 
     // How many locators misbehave, and how. The misbehaving ones are the last in order: silent,
-    // then slow, then lossy, then erring.
-    int silent = 0, slow = 0, lossy = 0, erring = 0, erring_beacons = 0;
+    // then slow, then lossy, then erring, then markup (model and firmware version reported as
+    // markup text, to check that the application shows it as text).
+    int silent = 0, slow = 0, lossy = 0, erring = 0, markup = 0, erring_beacons = 0;
     std::chrono::milliseconds delay = 600ms;
     double loss = 0.5;
 

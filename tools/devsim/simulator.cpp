@@ -9,10 +9,23 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <iostream>
+#include <sodium.h>
 
 namespace devsim {
 
 namespace {
+
+std::string sha256_hex(const Bytes& bytes) {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, bytes.data(), bytes.size());
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : digest) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
 
 using boost::system::error_code;
 
@@ -70,7 +83,7 @@ std::optional<std::string> Simulator::start() {
 
     const int n = options_.locators;
     for (int i = 0; i < n; ++i) {
-        // Misbehaviours go to the last locators: silent, slow, lossy, erring.
+        // Misbehaviours go to the last locators: silent, slow, lossy, erring, markup.
         int from_end = n - 1 - i;
         Behaviour behaviour;
         int edge = options_.silent;
@@ -82,10 +95,14 @@ std::optional<std::string> Simulator::start() {
             behaviour.lossy = true;
         else if (from_end < (edge += options_.erring))
             behaviour.erring = true;
+        else if (from_end < (edge += options_.markup))
+            behaviour.markup = true;
 
         auto address =
             options_.consecutive ? asio::ip::address_v4(base.to_uint() + unsigned(i)) : base;
-        const std::string& model = options_.models[std::size_t(i) % options_.models.size()];
+        const std::string& model = behaviour.markup
+                                       ? std::string(markup_text)
+                                       : options_.models[std::size_t(i) % options_.models.size()];
         auto node = std::make_unique<Node>(
             Locator(model, numbered_mac(0xc8, 0x47, 0x80, std::size_t(i + 1)), address.to_uint()),
             behaviour, udp::socket(io_));
@@ -349,6 +366,10 @@ asio::awaitable<void> Simulator::update(Node& node, udp::endpoint sender, std::s
         co_return;
     }
     node.device.finish_update();
+    // The tests compare this with the image they offered.
+    std::cout << "locator " << mac_text(node.device.mac()) << " downloaded " << location << " "
+              << download.image->size() << " bytes sha256 " << sha256_hex(*download.image)
+              << std::endl;
     progress("Upgrade successful (" + std::to_string(download.image->size()) +
              " bytes), restarting");
     go_silent(node, Clock::duration::zero());

@@ -23,7 +23,7 @@ using asio::ip::udp;
 using Clock = std::chrono::steady_clock;
 
 struct Behaviour {
-    bool silent = false, slow = false, lossy = false, erring = false;
+    bool silent = false, slow = false, lossy = false, erring = false, markup = false;
 };
 
 class Simulator {

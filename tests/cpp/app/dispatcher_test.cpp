@@ -1,6 +1,10 @@
 // The dispatcher with a real runtime: name matching, argument errors before any body runs, task
 // commands answered from the pools and the coverage command answered inline.
 #include "app/dispatcher.hpp"
+#include "common/answer.hpp"
+#include "http/server.hpp"
+#include "shell/plugins/fs/fs_plugin.hpp"
+#include "shell/plugins/fs/fs_scope.hpp"
 #include "support/support.hpp"
 #include "vt/container.hpp"
 
@@ -46,8 +50,19 @@ class DispatcherTest : public testing::Test {
     }
 
     test::TempDir dir;
+    test::TempDir config; // the application's configuration directory
     Runtime runtime{1, 2, 2};
-    Dispatcher dispatcher{runtime};
+    // What the page may read, as the application sets it up: its configuration directory (less
+    // the settings file) and what was picked in dialogs.
+    std::shared_ptr<shell::FsScope> scope = [this] {
+        auto scope = std::make_shared<shell::FsScope>();
+        scope->set_app_dirs({config.path().string()});
+        scope->withhold(config / "settings.json");
+        return scope;
+    }();
+    Dispatcher dispatcher{runtime, [scope = scope](const std::string& path) {
+                              return shell::read_file_in_scope(*scope, path);
+                          }};
 };
 
 TEST_F(DispatcherTest, UnknownAndCaseDifferentNamesAreNotHandled) {
@@ -158,6 +173,67 @@ TEST_F(DispatcherTest, CoverageAnswerCarriesOnlyFiniteNumbers) {
         EXPECT_EQ(p["y"], 5.0);
     }
     EXPECT_EQ(answer.value().dump().find("null"), std::string::npos);
+}
+
+TEST_F(DispatcherTest, AddFileServesOnlyWhatThePageMayRead) {
+    const std::string picked = dir / "firmware.bin", config_file = config / "notes.txt",
+                      settings = config / "settings.json", unpicked = dir / "other.bin";
+    test::write_text(picked, std::string("\x00\xff firmware", 11));
+    test::write_text(config_file, "notes");
+    test::write_text(settings, R"({"projectPassphrase":"secret"})");
+    test::write_text(unpicked, "not picked");
+    std::filesystem::create_symlink(settings, dir / "link-to-settings.json");
+    ASSERT_TRUE(scope->allow_picked(picked, shell::ScopeEntry::Kind::file, false));
+    ASSERT_TRUE(scope->allow_picked(dir / "link-to-settings.json", shell::ScopeEntry::Kind::file,
+                                    false));
+
+    auto& table = http::process_files();
+    for (const std::string& path : {picked, config_file}) {
+        auto added = answer_of("add_file", {{"filename", "fw.bin"}, {"path", path}});
+        ASSERT_TRUE(added.ok()) << path << ": " << added.error();
+        auto served = table.find("fw.bin");
+        ASSERT_TRUE(served);
+        EXPECT_EQ(std::string(served->begin(), served->end()), test::read_text(path));
+    }
+    for (const std::string& path :
+         {std::string("/etc/passwd"), settings, dir / "link-to-settings.json",
+          config.path().string() + "/../" + config.path().filename().string() + "/settings.json",
+          unpicked, config / "absent.bin",
+          std::string("relative.bin")}) {
+        auto refused = answer_of("add_file", {{"filename", "fw.bin"}, {"path", path}});
+        ASSERT_FALSE(refused.ok()) << path;
+        EXPECT_EQ(refused.error(), "Error reading file") << path;
+        EXPECT_EQ(table.find("fw.bin")->size(), 5u) << path; // still the notes
+        EXPECT_FALSE(table.find("secret")) << path;
+    }
+}
+
+TEST_F(DispatcherTest, HttpInfoReachesThePageWithThePortFirst) {
+    http::init(runtime.services());
+    for (int i = 0; i < 500 && !http::http_port(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(http::http_port());
+    auto answer = answer_of("get_http_info", {{"ignored", true}});
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    const std::string text = answer_json_text(answer.value());
+    EXPECT_THAT(text, testing::StartsWith(R"({"port":)" + std::to_string(*http::http_port()) +
+                                          R"(,"local_addrs":[)"));
+    auto parsed = json::parse(text);
+    EXPECT_TRUE(parsed["local_addrs"].is_array());
+}
+
+TEST_F(DispatcherTest, AnswersTheProjectPathGivenAtStartOrNull) {
+    EXPECT_EQ(answer_of("start_project_path", json::object()).value(), json(nullptr));
+    Dispatcher with_path{runtime,
+                         [scope = scope](const std::string& path) {
+                             return shell::read_file_in_scope(*scope, path);
+                         },
+                         "/srv/site.vt"};
+    std::optional<Result<json>> answer;
+    EXPECT_TRUE(with_path.dispatch("start_project_path", json::object(),
+                                   [&answer](Result<json> a) { answer = std::move(a); }));
+    ASSERT_TRUE(answer && answer->ok());
+    EXPECT_EQ(answer->value(), json("/srv/site.vt"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "http/server.hpp"
 
 #include "await.hpp"
+#include "common/file_io.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/read.hpp>
@@ -276,20 +277,29 @@ TEST(AddFile, RegistersTheFileAndReplacesAnEarlierOne) {
     auto second = dir / ("vantor-add-file-2-" + std::to_string(::getpid()));
     std::ofstream(first, std::ios::binary) << "first";
     std::ofstream(second, std::ios::binary) << "second!";
+    PageFileReader any_file = files::read_whole_file;
+    auto add = [&](PageFileReader read, std::string path) {
+        return testing::await(runtime.commands(),
+                              add_file(runtime.blocking(), table, std::move(read), "a.bin", path));
+    };
 
-    ASSERT_TRUE(
-        testing::await(runtime.commands(), add_file(runtime.blocking(), table, "a.bin", first)));
+    ASSERT_TRUE(add(any_file, first));
     EXPECT_EQ(*table.find("a.bin"), (Bytes{'f', 'i', 'r', 's', 't'}));
-    ASSERT_TRUE(
-        testing::await(runtime.commands(), add_file(runtime.blocking(), table, "a.bin", second)));
+    ASSERT_TRUE(add(any_file, second));
     EXPECT_EQ(table.find("a.bin")->size(), 7u);
 
     for (std::string unreadable : {std::string("/no/such/file"), dir.string()}) {
-        auto failed = testing::await(runtime.commands(),
-                                     add_file(runtime.blocking(), table, "a.bin", unreadable));
+        auto failed = add(any_file, unreadable);
         ASSERT_FALSE(failed) << unreadable;
         EXPECT_EQ(failed.error(), "Error reading file");
     }
+    // A reader that refuses the path: the same error, whatever its own reason.
+    PageFileReader refusing = [](const std::string&) -> Result<Bytes> {
+        return Error{"access is not allowed"};
+    };
+    auto refused = add(refusing, first);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Error reading file");
     EXPECT_EQ(table.find("a.bin")->size(), 7u);
     std::filesystem::remove(first);
     std::filesystem::remove(second);

@@ -68,6 +68,7 @@ class FakeServices final : public ShellServices {
     // File work runs at once: the tests see its result when the call returns.
     void in_background(std::function<void()> work) override { work(); }
     void set_intercept_close(bool on) override { intercept_close = on; }
+    void acknowledge_close(std::uint64_t) override {}
     void set_link_opener(std::function<void(const std::string&)> opener) override {
         link_opener = std::move(opener);
     }

@@ -1,4 +1,5 @@
 #include "fixtures.hpp"
+#include "common/answer.hpp"
 #include "shell/plugins/fs/fs_plugin.hpp"
 
 #include <sys/stat.h>
@@ -110,7 +111,12 @@ TEST_F(FsAccessTest, ReadsBytesDirectoriesAndExistence) {
     dir.write("data/com.vantor.app/b/file", "");
     fs::create_symlink("bytes.bin", data + "/a-link");
 
-    EXPECT_EQ(run("read_file", data + "/bytes.bin").value(), "AP8Q");
+    // Raw bytes for the bulk path; base64 text where the answer travels as JSON.
+    auto bytes = run("read_file", data + "/bytes.bin");
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    ASSERT_TRUE(is_bytes_answer(bytes.value()));
+    EXPECT_EQ(bytes.value().get_binary(), (std::vector<std::uint8_t>{0x00, 0xff, 0x10}));
+    EXPECT_EQ(answer_json_text(bytes.value()), R"("AP8Q")");
     EXPECT_EQ(run("exists", data + "/bytes.bin").value(), true);
     EXPECT_EQ(run("exists", data + "/nothing").value(), false);
     EXPECT_FALSE(run("exists", "/etc/passwd").ok());

@@ -1,6 +1,6 @@
 // The plug-ins that only answer facts or pass things on: opener, events, path, os.
 #include "fixtures.hpp"
-#include "shell/base64.hpp"
+#include "common/base64.hpp"
 #include "shell/plugins/event/event_plugin.hpp"
 #include "shell/plugins/opener/opener_plugin.hpp"
 #include "shell/plugins/os/os_plugin.hpp"

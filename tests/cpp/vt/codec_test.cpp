@@ -103,7 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"BadThirdByte", "\xe4\xb8\x41", "invalid utf-8 sequence of 2 bytes from index 0"},
         Utf8Case{"BadFourthByte", "ok\xf0\x9f\x98\x41", "invalid utf-8 sequence of 3 bytes from index 2"},
         Utf8Case{"CutAtEnd", "\xe4\xb8\x80\xe4\xb8", "incomplete utf-8 byte sequence from index 3"},
-        Utf8Case{"NulIsValid", std::string("a\0b", 3), ""}),
+        Utf8Case{"NulIsValid", std::string("a\0b", 3), ""},
+        // Long ASCII runs are skipped in words: a bad byte inside, at or after a word boundary.
+        Utf8Case{"StrayInsideAsciiRun", std::string(13, 'a') + "\x80" + std::string(9, 'b'),
+                 "invalid utf-8 sequence of 1 bytes from index 13"},
+        Utf8Case{"BadLeadOnWordBoundary", std::string(16, 'a') + "\xff",
+                 "invalid utf-8 sequence of 1 bytes from index 16"},
+        Utf8Case{"CutAfterAsciiRun", "\xc3\xa9" + std::string(20, 'c') + "\xe4\xb8",
+                 "incomplete utf-8 byte sequence from index 22"}),
     [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "vt/seal.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
@@ -248,7 +249,11 @@ class FailedSave : public ProjectFile {
     // as the unprivileged user; answers the save's error text, or "saved".
     std::string save_in_child(const std::string& text, rlim_t max_file_size, bool as_nobody) {
         return test::in_child([&]() -> std::string {
-            if (as_nobody && ::setresuid(nobody, nobody, nobody) != 0) return "setresuid failed";
+            // As `setpriv --reuid --regid --clear-groups` would: no trace of root's groups.
+            if (as_nobody && (::setgroups(0, nullptr) != 0 ||
+                              ::setresgid(nobody, nobody, nobody) != 0 ||
+                              ::setresuid(nobody, nobody, nobody) != 0))
+                return "dropping to the unprivileged user failed";
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{max_file_size, max_file_size};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "setrlimit failed";
@@ -294,6 +299,31 @@ TEST_F(FailedSave, ReadOnlyDirectoryFallsBackToWritingTheFileInPlace) {
 TEST_F(FailedSave, InPlaceWriteThatCannotFitLeavesThePreviousFile) {
     hand_file_to_nobody();
     EXPECT_EQ(save_in_child(big_text, 64 * 1024, true), "File too large");
+    EXPECT_EQ(reopen(), old_text);
+}
+
+// The directory is the user's, so a rename would succeed; the file itself is not writable.
+TEST_F(FailedSave, FileTheUserMayNotWriteIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"own read-only file", nobody, 0444},
+                          Case{"another user's file", 0, 0644},
+                          Case{"another user's file, group writable", 0, 0664}}) {
+        ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const std::string before = read_text(file);
+        EXPECT_EQ(save_in_child("{}", RLIM_INFINITY, true), "Permission denied") << c.what;
+        EXPECT_EQ(read_text(file), before) << c.what;
+        EXPECT_THAT(names(), ElementsAre("plan.vt")) << c.what; // no temporary left
+        struct stat info {};
+        ::stat(file.c_str(), &info);
+        EXPECT_EQ(info.st_uid, c.owner) << c.what;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+    }
     EXPECT_EQ(reopen(), old_text);
 }
 

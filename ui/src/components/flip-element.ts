@@ -2,6 +2,28 @@
 // unless `noaction` is "true", flips it and fires `change` (bubbling) with the new state;
 // otherwise the owner handles clicks and sets `checked` itself.
 
+import { KwChangeEvent } from './events';
+
+export interface FlipElementEvents extends HTMLElementEventMap {
+  /** The new state. */
+  change: KwChangeEvent<boolean>;
+}
+
+export interface FlipElement {
+  addEventListener<K extends keyof FlipElementEvents>(
+    type: K,
+    listener: (this: FlipElement, event: FlipElementEvents[K]) => unknown,
+    options?: boolean | AddEventListenerOptions,
+  ): void;
+  addEventListener(type: string, listener: EventListenerOrEventListenerObject, options?: boolean | AddEventListenerOptions): void;
+  removeEventListener<K extends keyof FlipElementEvents>(
+    type: K,
+    listener: (this: FlipElement, event: FlipElementEvents[K]) => unknown,
+    options?: boolean | EventListenerOptions,
+  ): void;
+  removeEventListener(type: string, listener: EventListenerOrEventListenerObject, options?: boolean | EventListenerOptions): void;
+}
+
 export abstract class FlipElement extends HTMLElement {
   get checked(): boolean {
     return this.getAttribute('checked') === 'true';
@@ -31,6 +53,6 @@ export abstract class FlipElement extends HTMLElement {
     event.stopPropagation();
     const on = !this.checked;
     this.setAttribute('checked', String(on));
-    this.dispatchEvent(new CustomEvent<boolean>('change', { detail: on, bubbles: true }));
+    this.dispatchEvent(new KwChangeEvent(on, { bubbles: true }));
   };
 }

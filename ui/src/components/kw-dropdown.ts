@@ -5,6 +5,27 @@
 import { childIndexOf } from './child-index-of';
 import { prependClass } from './class-list';
 import { defineElement } from './define';
+import { KwSelectEvent } from './events';
+
+export interface KwDropdownEvents extends HTMLElementEventMap {
+  /** The index of the chosen entry in the panel. */
+  select: KwSelectEvent;
+}
+
+export interface KwDropdown {
+  addEventListener<K extends keyof KwDropdownEvents>(
+    type: K,
+    listener: (this: KwDropdown, event: KwDropdownEvents[K]) => unknown,
+    options?: boolean | AddEventListenerOptions,
+  ): void;
+  addEventListener(type: string, listener: EventListenerOrEventListenerObject, options?: boolean | AddEventListenerOptions): void;
+  removeEventListener<K extends keyof KwDropdownEvents>(
+    type: K,
+    listener: (this: KwDropdown, event: KwDropdownEvents[K]) => unknown,
+    options?: boolean | EventListenerOptions,
+  ): void;
+  removeEventListener(type: string, listener: EventListenerOrEventListenerObject, options?: boolean | EventListenerOptions): void;
+}
 
 export class KwDropdown extends HTMLElement {
   private frame = 0;
@@ -76,7 +97,7 @@ export class KwDropdown extends HTMLElement {
     const index = childIndexOf(panel, target);
     if (index < 0) return;
     this.close();
-    this.dispatchEvent(new CustomEvent<number>('select', { detail: index }));
+    this.dispatchEvent(new KwSelectEvent(index));
   };
 
   private readonly onDocumentClick = (event: MouseEvent): void => {

@@ -3,6 +3,27 @@
 
 import { prependClass } from './class-list';
 import { defineElement } from './define';
+import { KwChangeEvent } from './events';
+
+export interface KwEditableEvents extends HTMLElementEventMap {
+  /** The committed value: trimmed text, or a number for `type` "number". */
+  change: KwChangeEvent<string | number>;
+}
+
+export interface KwEditable {
+  addEventListener<K extends keyof KwEditableEvents>(
+    type: K,
+    listener: (this: KwEditable, event: KwEditableEvents[K]) => unknown,
+    options?: boolean | AddEventListenerOptions,
+  ): void;
+  addEventListener(type: string, listener: EventListenerOrEventListenerObject, options?: boolean | AddEventListenerOptions): void;
+  removeEventListener<K extends keyof KwEditableEvents>(
+    type: K,
+    listener: (this: KwEditable, event: KwEditableEvents[K]) => unknown,
+    options?: boolean | EventListenerOptions,
+  ): void;
+  removeEventListener(type: string, listener: EventListenerOrEventListenerObject, options?: boolean | EventListenerOptions): void;
+}
 
 export class KwEditable extends HTMLElement {
   connectedCallback(): void {
@@ -31,7 +52,7 @@ export class KwEditable extends HTMLElement {
   };
 
   private readonly onBlur = (): void => {
-    this.dispatchEvent(new CustomEvent<string | number>('change', { detail: this.value }));
+    this.dispatchEvent(new KwChangeEvent(this.value, { bubbles: false }));
     window.getSelection()?.removeAllRanges();
   };
 }

@@ -3,6 +3,7 @@ import { defineKwContextMenu } from './kw-context-menu';
 import { defineKwDropdown } from './kw-dropdown';
 import { defineKwEditable } from './kw-editable';
 import { defineKwModal } from './kw-modal';
+import { defineKwTable } from './kw-table';
 import { defineKwToggle } from './kw-toggle';
 
 /** Registers every element of this folder (names already taken are left alone). */
@@ -13,4 +14,5 @@ export function registerComponents(): void {
   defineKwModal();
   defineKwToggle();
   defineKwCheckbox();
+  defineKwTable();
 }

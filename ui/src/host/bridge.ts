@@ -1,10 +1,13 @@
 // Page side of the bridge: calls into the host and the event path back.
 //
 // Small calls travel through the web view's script message handler "vantor", whose reply is the
-// answer's JSON text. Commands that carry whole project documents travel as the body of a POST to
-// the application's own bulk endpoint, so that the host reads and parses them off its UI thread.
+// answer's JSON text. Commands that carry whole project documents, and operations that answer
+// bytes, travel through the application's own bulk endpoint (a POST whose body holds the
+// arguments), so that the host reads, parses and answers them off its UI thread.
 
-export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+import type { AnswerOf, HostCommandName, InvokeArgs } from './commands';
+
+export type { JsonValue } from './json';
 
 export interface HostEvent<T = unknown> {
   event: string;
@@ -20,10 +23,10 @@ interface MessageHandler {
 interface HostWindow {
   webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
   __vantorHost?: { deliver(batch: Array<[string, unknown]>): void };
-  __vantorTest?: { invoke: typeof invoke; listen: typeof listen };
+  __vantorTest?: { invoke: typeof call; invokeBulk: typeof invokeBulk; listen: typeof listen };
 }
 
-const BULK_COMMANDS = new Set(['open_vt', 'save_vt']);
+const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>(['open_vt', 'save_vt']);
 const BULK_ENDPOINT = '/__bulk/';
 
 const listeners = new Map<string, Set<Handler>>();
@@ -40,10 +43,11 @@ function errorText(e: unknown): string {
   return String(e);
 }
 
-// The largest string argument travels as raw bytes after one line of JSON with the others, and a
-// string answer comes back as plain text: neither side parses or escapes a whole project document
-// as JSON.
-async function invokeBulk<T>(name: string, args: object): Promise<T> {
+// The largest string argument travels as raw bytes after one line of JSON with the others. A string
+// answer comes back as plain text and bytes as an ArrayBuffer: neither side parses or escapes a
+// whole project document or file as JSON.
+/** Calls a host command or plug-in operation through the bulk endpoint; bytes answer an ArrayBuffer. */
+export async function invokeBulk<T>(name: string, args: object = {}): Promise<T> {
   const rest: Record<string, unknown> = { ...args };
   let bulkKey: string | null = null;
   for (const [key, value] of Object.entries(rest)) {
@@ -62,14 +66,16 @@ async function invokeBulk<T>(name: string, args: object): Promise<T> {
     headers: { 'Content-Type': 'application/octet-stream' },
     body,
   });
+  if (!response.ok) throw await response.text();
+  // The media type says how the answer reads: bytes, text as it is, or JSON.
+  const type = response.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/octet-stream')) return (await response.arrayBuffer()) as T;
   const text = await response.text();
-  if (!response.ok) throw text;
-  // The first character says how the answer reads: "T" text as is, "J" JSON.
-  return (text.startsWith('T') ? text.slice(1) : JSON.parse(text.slice(1))) as T;
+  return (type.startsWith('text/plain') ? text : JSON.parse(text)) as T;
 }
 
-/** Calls a host command or plug-in operation; rejects with the host's error string. */
-export async function invoke<T = JsonValue>(name: string, args: object = {}): Promise<T> {
+// Any command by name, unchecked: the door the end-to-end tests use for the test plug-in.
+async function call<T = unknown>(name: string, args: object = {}): Promise<T> {
   if (BULK_COMMANDS.has(name)) return invokeBulk<T>(name, args);
   let reply: unknown;
   try {
@@ -78,6 +84,14 @@ export async function invoke<T = JsonValue>(name: string, args: object = {}): Pr
     throw errorText(e);
   }
   return JSON.parse(reply as string) as T;
+}
+
+/**
+ * Calls a host command or plug-in operation (`commands.ts` gives each one's arguments and
+ * answer); rejects with the host's error string.
+ */
+export function invoke<N extends HostCommandName>(name: N, ...args: InvokeArgs<N>): Promise<AnswerOf<N>> {
+  return call<AnswerOf<N>>(name, args[0] ?? {});
 }
 
 /** Subscribes to a host event; returns the function that unsubscribes. */
@@ -110,7 +124,7 @@ export function connectHost(): void {
   const w = window as unknown as HostWindow;
   if (w.__vantorHost) return;
   w.__vantorHost = { deliver };
-  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke, listen };
+  if (__VANTOR_TEST_HOOKS__) w.__vantorTest = { invoke: call, invokeBulk, listen };
   const h = w.webkit?.messageHandlers?.vantor;
   if (h) void h.postMessage({ kind: 'ready' }).catch(() => undefined);
 }

@@ -1,16 +1,12 @@
 // Read-only file access through the host. Only the application's own directories and the files
 // and folders the user picked in a dialog (in this run or an earlier one) may be read; anything
 // else is refused with an error that names the path. Paths must be absolute.
-import { invoke } from './bridge';
+import { invoke, invokeBulk } from './bridge';
+import type { DirEntry } from './commands';
 
-export interface DirEntry {
-  name: string;
-  isFile: boolean;
-  isDirectory: boolean;
-  isSymlink: boolean;
-}
+export type { DirEntry } from './commands';
 
-export const exists = (path: string): Promise<boolean> => invoke<boolean>('plugin:fs|exists', { path });
+export const exists = (path: string): Promise<boolean> => invoke('plugin:fs|exists', { path });
 
 /** Creates a directory at the top of one of the application's own directories. */
 export async function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
@@ -18,30 +14,37 @@ export async function mkdir(path: string, options: { recursive?: boolean } = {})
 }
 
 /** The entries of a directory, sorted by name; links are reported, not followed. */
-export const readDir = (path: string): Promise<DirEntry[]> => invoke<DirEntry[]>('plugin:fs|read_dir', { path });
+export const readDir = (path: string): Promise<DirEntry[]> => invoke('plugin:fs|read_dir', { path });
 
-/** The file's bytes as base64 text, ready for a data URL without decoding. */
-export const readFileBase64 = (path: string): Promise<string> => invoke<string>('plugin:fs|read_file', { path });
+// The host reads the file off its UI thread and hands the bytes over as they are.
+const readBytes = (path: string): Promise<ArrayBuffer> => invokeBulk<ArrayBuffer>('plugin:fs|read_file', { path });
 
 export async function readFile(path: string): Promise<Uint8Array> {
-  return decodeBase64(await readFileBase64(path));
+  return new Uint8Array(await readBytes(path));
 }
 
-export const readTextFile = (path: string): Promise<string> => invoke<string>('plugin:fs|read_text_file', { path });
+/**
+ * The file as a base64 data URL (for pictures), built by the browser outside the page's script:
+ * a large picture never blocks the page while it is encoded.
+ */
+export async function readFileDataUrl(path: string, mediaType = 'application/octet-stream'): Promise<string> {
+  const blob = new Blob([await readBytes(path)], { type: mediaType });
+  return new Promise<string>((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error?.message ?? `cannot read ${path}`);
+    reader.readAsDataURL(blob);
+  });
+}
+
+export const readTextFile = (path: string): Promise<string> => invoke('plugin:fs|read_text_file', { path });
 
 /** The file's lines, without their line ends, read from the host one at a time. */
 export async function* readTextFileLines(path: string): AsyncGenerator<string, void, undefined> {
-  const { id } = await invoke<{ id: number }>('plugin:fs|read_text_file_lines', { path });
+  const { id } = await invoke('plugin:fs|read_text_file_lines', { path });
   for (;;) {
-    const next = await invoke<{ line: string | null; done: boolean }>('plugin:fs|read_text_file_lines_next', { id });
+    const next = await invoke('plugin:fs|read_text_file_lines_next', { id });
     if (next.done || next.line === null) return;
     yield next.line;
   }
-}
-
-export function decodeBase64(text: string): Uint8Array {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
 }

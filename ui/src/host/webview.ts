@@ -1,12 +1,10 @@
 // The one web view ("main"): its place and size in the window, in device pixels.
 import { invoke } from './bridge';
+import type { WebviewInfo } from './commands';
 
-export interface WebviewInfo {
-  label: string;
-  windowLabel: string;
-}
+export type { WebviewInfo } from './commands';
 
-export const getAllWebviews = (): Promise<WebviewInfo[]> => invoke<WebviewInfo[]>('plugin:webview|get_all_webviews');
+export const getAllWebviews = (): Promise<WebviewInfo[]> => invoke('plugin:webview|get_all_webviews');
 export const position = (): Promise<{ x: number; y: number }> => invoke('plugin:webview|webview_position');
 export const size = (): Promise<{ width: number; height: number }> => invoke('plugin:webview|webview_size');
 

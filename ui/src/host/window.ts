@@ -1,28 +1,31 @@
 // The window plug-in: the operations behind the frame's window buttons and drag region.
 import { invoke, listen } from './bridge';
 
-function win<T = null>(op: string, args: object = {}): Promise<T> {
-  return invoke<T>(`plugin:window|${op}`, args);
-}
-
 /** Closes the window (and so ends the program), whatever `interceptClose` says. */
-export const closeWindow = (): Promise<null> => win('close');
-export const minimizeWindow = (): Promise<null> => win('minimize');
-export const maximizeWindow = (): Promise<null> => win('maximize');
-export const unmaximizeWindow = (): Promise<null> => win('unmaximize');
-export const toggleMaximizeWindow = (): Promise<null> => win('toggle_maximize');
-export const isWindowMaximized = (): Promise<boolean> => win<boolean>('is_maximized');
+export const closeWindow = (): Promise<null> => invoke('plugin:window|close');
+export const minimizeWindow = (): Promise<null> => invoke('plugin:window|minimize');
+export const maximizeWindow = (): Promise<null> => invoke('plugin:window|maximize');
+export const unmaximizeWindow = (): Promise<null> => invoke('plugin:window|unmaximize');
+export const toggleMaximizeWindow = (): Promise<null> => invoke('plugin:window|toggle_maximize');
+export const isWindowMaximized = (): Promise<boolean> => invoke('plugin:window|is_maximized');
 /** Moves the window with the pointer while the button stays down. */
-export const startDraggingWindow = (): Promise<null> => win('start_dragging');
+export const startDraggingWindow = (): Promise<null> => invoke('plugin:window|start_dragging');
 
 /**
  * While enabled, a close asked by the window manager arrives as "window-close-requested" instead
  * of closing the window.
  */
 export const interceptClose = (enabled: boolean): Promise<null> =>
-  win('intercept_close', { enabled });
+  invoke('plugin:window|intercept_close', { enabled });
 
-/** Calls `handler` for every close the window manager asks while closes are intercepted. */
+/**
+ * Calls `handler` for every close the window manager asks while closes are intercepted. Each
+ * request is acknowledged first, before the handler may ask the user anything: a request left
+ * unacknowledged for five seconds closes the window without the page.
+ */
 export function onCloseRequested(handler: () => void): () => void {
-  return listen('window-close-requested', () => handler());
+  return listen<{ id: number } | null>('window-close-requested', (e) => {
+    if (e.payload) invoke('plugin:window|acknowledge_close', { id: e.payload.id }).catch((error: unknown) => console.error(error));
+    handler();
+  });
 }

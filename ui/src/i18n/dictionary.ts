@@ -3,7 +3,7 @@
 // "Configured and restarting", which therefore shows as its key there.
 
 import { deDE } from './messages/de-DE';
-import { enUS, type MessageKey, type MessageTable, type MessageTableWithoutRestartNotice } from './messages/en-US';
+import { enUS, type DictionaryKey, type MessageTable, type MessageTableWithoutRestartNotice } from './messages/en-US';
 import { esES } from './messages/es-ES';
 import { frFR } from './messages/fr-FR';
 import { itIT } from './messages/it-IT';
@@ -37,7 +37,7 @@ export const LANGUAGE_TABLES: LanguageTables = {
 /** Joins per-language tables into one dictionary, keys in the English table's order. */
 export function joinTables(tables: Readonly<Record<string, Readonly<Partial<Record<string, string>>>>>): Dictionary {
   const dictionary: Record<string, Record<string, string>> = {};
-  for (const key of Object.keys(enUS) as MessageKey[]) dictionary[key] = {};
+  for (const key of Object.keys(enUS) as DictionaryKey[]) dictionary[key] = {};
   for (const [language, table] of Object.entries(tables)) {
     for (const [key, text] of Object.entries(table)) {
       if (text === undefined) continue;

@@ -3,9 +3,10 @@
 
 import { KwDropdown } from '../components/kw-dropdown';
 import { defineElement } from '../components/define';
+import type { KwSelectEvent } from '../components/events';
 import { languageLabel } from './language-label';
 import { languageOrFirst } from './languages';
-import { KwI18n } from './kw-i18n';
+import { localisation } from './localisation';
 
 export class KwI18nSwitch extends HTMLElement {
   private dropdown: KwDropdown | undefined;
@@ -18,7 +19,7 @@ export class KwI18nSwitch extends HTMLElement {
     button.className = 'kw-i18n-switch-button';
     const menu = document.createElement('div');
     menu.className = 'kw-dropdown-menu';
-    for (const language of KwI18n.langs) {
+    for (const language of localisation.langs) {
       const entry = document.createElement('button');
       entry.type = 'button';
       entry.className = 'kw-dropdown-menu-item';
@@ -39,13 +40,13 @@ export class KwI18nSwitch extends HTMLElement {
   }
 
   private showCurrent(): void {
-    this.button?.replaceChildren(languageLabel(languageOrFirst(KwI18n.current, KwI18n.langs)));
+    this.button?.replaceChildren(languageLabel(languageOrFirst(localisation.current, localisation.langs)));
   }
 
-  private readonly onSelect = (event: Event): void => {
-    const language = KwI18n.langs[(event as CustomEvent<number>).detail];
+  private readonly onSelect = (event: KwSelectEvent): void => {
+    const language = localisation.langs[event.detail];
     if (!language) return;
-    KwI18n.setLang(language.key);
+    localisation.setLang(language.key);
     this.showCurrent();
   };
 }

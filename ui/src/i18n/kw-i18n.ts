@@ -1,53 +1,37 @@
-// `KwI18n`: the current language, translation of message keys, and the `kw-i18n` element, which
-// shows the text of its `key` attribute in the current language and follows language changes.
+// `KwI18n`: the class of the `kw-i18n` element, which shows the text of its `key` attribute in the
+// current language and follows language changes. Its static side is the page's face of the
+// localisation (`init`, `register`, `t`, `current`, `langs`, `setLang`, `update`).
 
 import { defineKwDropdown } from '../components/kw-dropdown';
 import { defineElement } from '../components/define';
-import { lookUp, type Dictionary } from './dictionary';
+import type { Dictionary } from './dictionary';
 import type { Language } from './languages';
 import { defineKwI18nSwitch } from './kw-i18n-switch';
+import { localisation, type LanguageChangeCallback } from './localisation';
+import type { MessageKey } from './message-keys';
 
-/** Local-storage key of the chosen language. */
-export const LANGUAGE_STORAGE_KEY = '__KwI18n__';
+export { LANGUAGE_STORAGE_KEY, type LanguageChangeCallback } from './localisation';
 
-export type LanguageChangeCallback = (language: string) => void;
-
-function readStoredLanguage(): string | null {
-  try {
-    return localStorage.getItem(LANGUAGE_STORAGE_KEY);
-  } catch {
-    return null; // storage refused: behave as on a first start
-  }
-}
-
-function storeLanguage(key: string): void {
-  try {
-    localStorage.setItem(LANGUAGE_STORAGE_KEY, key);
-  } catch (e) {
-    console.error('the chosen language could not be stored', e);
-  }
+// The page's language picks the right CJK glyph forms from the style sheet's font stacks.
+function markDocumentLanguage(): void {
+  document.documentElement.lang = localisation.current;
 }
 
 export class KwI18n extends HTMLElement {
   static readonly observedAttributes = ['key'];
 
-  private static languages: readonly Language[] = [];
-  private static dictionary: Dictionary = {};
-  private static language = '';
-  private static onChange: LanguageChangeCallback | undefined;
-  private static readonly live = new Set<KwI18n>();
+  private static stopMarking: (() => void) | undefined;
+  private stopRendering: (() => void) | undefined;
 
   /**
    * Takes the language list and the dictionary and makes the stored language current (the first
    * of the list when none is stored). Calls `onChange` once now and after every change.
    */
   static init(languages: readonly Language[], dictionary: Dictionary, onChange?: LanguageChangeCallback): void {
-    KwI18n.languages = languages;
-    KwI18n.dictionary = dictionary;
-    KwI18n.language = readStoredLanguage() ?? languages[0]?.key ?? '';
-    KwI18n.onChange = onChange;
-    KwI18n.markDocumentLanguage();
-    onChange?.(KwI18n.language);
+    localisation.init(languages, dictionary, onChange);
+    KwI18n.stopMarking?.();
+    KwI18n.stopMarking = localisation.addView(markDocumentLanguage);
+    markDocumentLanguage();
   }
 
   /** Registers `kw-dropdown`, `kw-i18n` and `kw-i18n-switch`. */
@@ -58,44 +42,37 @@ export class KwI18n extends HTMLElement {
   }
 
   /** The text of `key` in the current language, or the key itself when there is none. */
-  static t(key: string): string {
-    return lookUp(KwI18n.dictionary, KwI18n.language, key);
+  static t(key: MessageKey): string {
+    return localisation.t(key);
   }
 
   static get current(): string {
-    return KwI18n.language;
+    return localisation.current;
   }
 
   static get langs(): readonly Language[] {
-    return KwI18n.languages;
+    return localisation.langs;
   }
 
   /** Stores `key` as the chosen language, makes it current and re-renders every shown text. */
   static setLang(key: string): void {
-    storeLanguage(key);
-    KwI18n.language = key;
-    KwI18n.markDocumentLanguage();
-    KwI18n.update();
-    KwI18n.onChange?.(key);
+    localisation.setLang(key);
   }
 
   /** Re-renders every `kw-i18n` in the page from its key. */
   static update(): void {
-    for (const element of [...KwI18n.live]) element.render();
-  }
-
-  // The page's language picks the right CJK glyph forms from the style sheet's font stacks.
-  private static markDocumentLanguage(): void {
-    document.documentElement.lang = KwI18n.language;
+    localisation.update();
   }
 
   connectedCallback(): void {
-    KwI18n.live.add(this);
+    this.stopRendering?.();
+    this.stopRendering = localisation.addView(this.render);
     this.render();
   }
 
   disconnectedCallback(): void {
-    KwI18n.live.delete(this);
+    this.stopRendering?.();
+    this.stopRendering = undefined;
     this.replaceChildren();
   }
 
@@ -103,14 +80,14 @@ export class KwI18n extends HTMLElement {
     if (this.isConnected) this.render();
   }
 
-  private render(): void {
+  private readonly render = (): void => {
     const key = this.getAttribute('key') ?? '';
-    const text = KwI18n.t(key);
+    const text = localisation.text(key);
     // Dictionary texts are the program's own markup; a key shown as itself may have come from
     // anywhere and goes in as text.
     if (text === key) this.textContent = key;
     else this.innerHTML = text;
-  }
+  };
 }
 
 declare global {

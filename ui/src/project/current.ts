@@ -1,8 +1,9 @@
-// The current project, its history and the lifecycle operations, as the rest of the page reaches
-// them. Their owners set them when they exist; until then the getters answer undefined and every
+// What the frame and the pages use of the open `Project`, its `History` and the project lifecycle.
+// Their owners hand them to the `App` when they exist; until then the `App` holds none and every
 // action that needs one of them does nothing.
 
 import type { Floor, ProjectDocument } from './document';
+import type { HistoryItem } from './history-items';
 
 /** What the frame and the pages use of the open `Project`. */
 export interface CurrentProject {
@@ -10,6 +11,8 @@ export interface CurrentProject {
   readonly vtData: ProjectDocument;
   /** The floor shown, if any. */
   readonly floor: Floor | undefined;
+  /** The project file's path; absent until the project is first saved or when it was never opened. */
+  readonly filePath?: string | undefined;
   centerStage(): void;
   gotoXAxis(): void;
   gotoYAxis(): void;
@@ -21,10 +24,14 @@ export interface CurrentProject {
 
 /** What the frame and the pages use of the `History` of the open project. */
 export interface CurrentHistory {
+  /** Records items of a change already applied to the document and the stage. */
+  push(items: readonly HistoryItem[]): void;
   canUndo(): boolean;
   canRedo(): boolean;
   /** True while the document differs from the last saved state. */
   dirty(): boolean;
+  /** True when the project has no file yet or changes the file does not hold. */
+  needSaveFirst(): boolean;
   undo(): Promise<void>;
   redo(): Promise<void>;
   /** True if saved. */
@@ -40,32 +47,4 @@ export interface Lifecycle {
   openProject(path?: string): Promise<boolean>;
   /** Asks about unsaved changes; true to go ahead. */
   confirmUnsavedChanges(): Promise<boolean>;
-}
-
-let project: CurrentProject | undefined;
-let history: CurrentHistory | undefined;
-let lifecycle: Lifecycle | undefined;
-
-export function getProject(): CurrentProject | undefined {
-  return project;
-}
-
-export function setProject(value: CurrentProject | undefined): void {
-  project = value;
-}
-
-export function getHistory(): CurrentHistory | undefined {
-  return history;
-}
-
-export function setHistory(value: CurrentHistory | undefined): void {
-  history = value;
-}
-
-export function getLifecycle(): Lifecycle | undefined {
-  return lifecycle;
-}
-
-export function setLifecycle(value: Lifecycle | undefined): void {
-  lifecycle = value;
 }

@@ -1,6 +1,7 @@
 // Small builders for the frame's elements. Strings become text nodes; markup enters only through
 // `icon` (the program's own drawings).
 
+import type { MessageKey } from '../i18n/message-keys';
 import { ICONS, type IconName } from './icons';
 
 export interface ElementOptions {
@@ -26,7 +27,7 @@ export function h<K extends keyof HTMLElementTagNameMap>(
 }
 
 /** A `kw-i18n` showing the text of `key`. */
-export function label(key: string, className?: string): HTMLElementTagNameMap['kw-i18n'] {
+export function label(key: MessageKey, className?: string): HTMLElementTagNameMap['kw-i18n'] {
   const element = document.createElement('kw-i18n');
   element.setAttribute('key', key);
   if (className) element.className = className;

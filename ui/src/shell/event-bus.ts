@@ -1,18 +1,32 @@
 // The in-page publish/subscribe channel. Each event name maps to its argument list, so that a wrong
 // emit or a listener of the wrong shape is a compile error. Emitting calls every listener of the
-// name synchronously, in the order of registration.
+// name synchronously, in the order of registration. Each `App` owns one bus.
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
-import type { CursorMode } from './state';
+import type { LocatorValues, OrderDirection } from '../project/history-items';
 
-/** Ids of the sidebar items. */
-export type SidebarItemId =
-  | 'sidebar-item-floors'
-  | 'sidebar-item-locators'
-  | 'sidebar-item-images'
-  | 'sidebar-item-dimensions'
-  | 'sidebar-item-devices'
-  | 'sidebar-item-deploy';
+/** Ids of the sidebar items, top to bottom (each is also the message key of its label). */
+export const SIDEBAR_ITEM_IDS = [
+  'sidebar-item-floors',
+  'sidebar-item-locators',
+  'sidebar-item-images',
+  'sidebar-item-dimensions',
+  'sidebar-item-devices',
+  'sidebar-item-deploy',
+] as const;
+
+export type SidebarItemId = (typeof SIDEBAR_ITEM_IDS)[number];
+
+/** The sidebar items of the editor's four lists. */
+export const EDITOR_ITEMS: ReadonlySet<SidebarItemId> = new Set([
+  'sidebar-item-floors',
+  'sidebar-item-locators',
+  'sidebar-item-images',
+  'sidebar-item-dimensions',
+]);
+
+/** "move": dragging the empty stage pans it; "select": it draws a selection band. */
+export type CursorMode = 'move' | 'select';
 
 /**
  * Arguments of `TITLEBAR_EDIT`: the title-bar mode, then what the property editor shows. The floor
@@ -44,19 +58,9 @@ export interface FloorChange {
 }
 
 /** A locator edit; `floorId` and `index` are filled in by the handler that applies it. */
-export interface LocatorChange {
+export interface LocatorChange extends LocatorValues {
   floorId?: string;
   index?: number;
-  name?: string;
-  model?: string;
-  mac?: string;
-  locked?: boolean;
-  x?: number;
-  y?: number;
-  z?: number;
-  yaw?: number;
-  pitch?: number;
-  roll?: number;
 }
 
 /** A picture edit; `width` and `height` are the shown size in metres. */
@@ -74,7 +78,7 @@ export interface PictureChange {
   scaleY?: number;
 }
 
-export type OrderDirection = 'top' | 'up' | 'down' | 'bottom';
+export type { OrderDirection };
 
 /**
  * Arguments of `TITLEBAR_EDIT_CHANGE`: the kind, then the id (several ids joined with "-") and the
@@ -85,6 +89,13 @@ export type TitlebarEditChangeArgs =
   | [kind: 'locators', ids: string, change: LocatorChange]
   | [kind: 'images', ids: string, change: PictureChange]
   | [kind: 'order-images', id: string, change: { direction: OrderDirection }];
+
+/** Shares (0..1) of the floor seen by at least 1, 2 and 3 locators. */
+export interface CoverageShares {
+  atLeast1: number;
+  atLeast2: number;
+  atLeast3: number;
+}
 
 /** Every event of the bus with its arguments. */
 export interface BusEvents {
@@ -113,26 +124,45 @@ export interface BusEvents {
   SIDEBAR_SELECT: [itemId: SidebarItemId];
   SIDEBAR_MENU_FLOORS_CHANGE: [];
   SIDEBAR_REFRESH_COUNTERS: [];
+  /** The floor shown's coverage figures after a heatmap redraw; none while nothing is shown. */
+  HEATMAP_FIGURES: [figures: CoverageShares | undefined];
 }
 
 export type BusEventName = keyof BusEvents;
 export type BusListener<E extends BusEventName> = (...args: BusEvents[E]) => void;
 
+/** The function that takes a listener off again. */
+export type Unsubscribe = () => void;
+
 /** A typed publish/subscribe channel over a map of event names to argument lists. */
 export class EventBus<Events extends { [K in keyof Events]: unknown[] }> {
   private readonly listeners: { [E in keyof Events]?: Array<(...args: Events[E]) => void> } = {};
 
-  on<E extends keyof Events>(event: E, listener: (...args: Events[E]) => void): void {
-    (this.listeners[event] ??= []).push(listener);
+  /** Adds a listener; the answer removes it (once, however often it is called). */
+  on<E extends keyof Events>(event: E, listener: (...args: Events[E]) => void): Unsubscribe {
+    // A wrapper of its own, so that the same function registered twice comes off once per call.
+    const entry = (...args: Events[E]): void => listener(...args);
+    (this.listeners[event] ??= []).push(entry);
+    return () => {
+      const list = this.listeners[event];
+      const at = list?.indexOf(entry) ?? -1;
+      if (list && at >= 0) list.splice(at, 1);
+    };
+  }
+
+  /** Removes every listener of every name. */
+  clear(): void {
+    for (const name of Object.keys(this.listeners) as Array<keyof Events>) delete this.listeners[name];
   }
 
   emit<E extends keyof Events>(event: E, ...args: Events[E]): void {
     const list = this.listeners[event];
     if (!list) return;
-    // A listener registered while the event is being delivered waits for the next emit.
-    for (const listener of [...list]) listener(...args);
+    // A listener registered while the event is being delivered waits for the next emit; one
+    // removed meanwhile is not called any more.
+    for (const listener of [...list]) if (list.includes(listener)) listener(...args);
   }
 }
 
-/** The page's one bus. */
-export const bus = new EventBus<BusEvents>();
+/** The application's bus: every event of the frame and the pages. */
+export type Bus = EventBus<BusEvents>;

@@ -1,10 +1,8 @@
-// Keyboard shortcuts: one document-wide key listener turns key combinations into the shortcut
-// events of the bus, and `formatShortcut` writes the labels of the application menu. The primary
-// modifier is Command on macOS and Control elsewhere; the delete key is Backspace on macOS and
-// Delete elsewhere.
+// Shortcut keys as the command table writes them ("Ctrl+Shift+S": words joined by "+"), matched
+// against key presses and turned into labels. "Ctrl" is the primary modifier, Command on macOS and
+// Control elsewhere; "Delete" is the delete key, Backspace on macOS and Delete elsewhere.
 
-import { bus } from './event-bus';
-import { currentPlatform, isMacPlatform } from './platform';
+import { isMacPlatform } from './platform';
 
 export type ShortcutEvent =
   | 'SHORTCUT_UNDO'
@@ -26,47 +24,47 @@ export interface KeyPress {
   altKey: boolean;
 }
 
-interface Shortcut {
-  /** The key: a letter (either case) or a key value. */
+interface ParsedKeys {
+  /** A letter (either case matches), the delete key, or a key value compared as is. */
   key: string;
   /** Primary modifier held; false means neither Control nor Command. */
   primary: boolean;
   shift: boolean;
-  event: ShortcutEvent;
+  alt: boolean;
 }
 
 const DELETE_KEY = '\u0000delete';
 
-// Tried in order; the first match wins.
-const SHORTCUTS: readonly Shortcut[] = [
-  { key: 'z', primary: true, shift: false, event: 'SHORTCUT_UNDO' },
-  { key: 'z', primary: true, shift: true, event: 'SHORTCUT_REDO' },
-  { key: 'n', primary: true, shift: false, event: 'SHORTCUT_NEW' },
-  { key: 'o', primary: true, shift: false, event: 'SHORTCUT_OPEN' },
-  { key: 's', primary: true, shift: false, event: 'SHORTCUT_SAVE' },
-  { key: 's', primary: true, shift: true, event: 'SHORTCUT_SAVE_AS' },
-  { key: DELETE_KEY, primary: false, shift: false, event: 'SHORTCUT_DELETE' },
-  { key: '=', primary: true, shift: false, event: 'SHORTCUT_ZOOM_IN' },
-  { key: '-', primary: true, shift: false, event: 'SHORTCUT_ZOOM_OUT' },
-];
-
-function keyMatches(wanted: string, press: KeyPress, mac: boolean): boolean {
-  if (wanted === DELETE_KEY) return press.key === (mac ? 'Backspace' : 'Delete');
-  if (/^[a-z]$/.test(wanted)) return press.key.toLowerCase() === wanted;
-  return press.key === wanted;
+function parseKeys(keys: string): ParsedKeys {
+  const parsed: ParsedKeys = { key: '', primary: false, shift: false, alt: false };
+  for (const word of keys.split('+').map((w) => w.trim())) {
+    const lower = word.toLowerCase();
+    if (lower === 'ctrl' || lower === 'cmd') parsed.primary = true;
+    else if (lower === 'shift') parsed.shift = true;
+    else if (lower === 'alt') parsed.alt = true;
+    else if (lower === 'delete') parsed.key = DELETE_KEY;
+    else parsed.key = /^[a-z]$/i.test(word) ? lower : word;
+  }
+  // "Ctrl++" splits into empty words: the key is "+" itself.
+  if (parsed.key === '' && keys.trim().endsWith('+')) parsed.key = '+';
+  return parsed;
 }
 
-/** The shortcut event of a key press on `platform`, if any. */
-export function shortcutFor(press: KeyPress, platform: string): ShortcutEvent | undefined {
+/**
+ * True when `press` on `platform` is the shortcut `keys`: the primary modifier held as written
+ * (Command without Control on macOS, Control without Command elsewhere; neither when the shortcut
+ * has none), Shift and Alt exactly as written, and the key.
+ */
+export function matchesShortcut(keys: string, press: KeyPress, platform: string): boolean {
   const mac = isMacPlatform(platform);
+  const wanted = parseKeys(keys);
   const primaryHeld = mac ? press.metaKey && !press.ctrlKey : press.ctrlKey && !press.metaKey;
   const noModifier = !press.ctrlKey && !press.metaKey;
-  for (const shortcut of SHORTCUTS) {
-    if (shortcut.primary ? !primaryHeld : !noModifier) continue;
-    if (press.shiftKey !== shortcut.shift || press.altKey) continue;
-    if (keyMatches(shortcut.key, press, mac)) return shortcut.event;
-  }
-  return undefined;
+  if (wanted.primary ? !primaryHeld : !noModifier) return false;
+  if (press.shiftKey !== wanted.shift || press.altKey !== wanted.alt) return false;
+  if (wanted.key === DELETE_KEY) return press.key === (mac ? 'Backspace' : 'Delete');
+  if (/^[a-z]$/.test(wanted.key)) return press.key.toLowerCase() === wanted.key;
+  return press.key === wanted.key;
 }
 
 /**
@@ -104,13 +102,4 @@ export function formatShortcut(platform: string, shortcut: string, ctrlIsPrimary
   }
   const words = [shift && 'SHIFT', alt && 'ALT', (control || command) && 'CTRL'].filter(Boolean);
   return [...words, key].join(' + ');
-}
-
-/** Installs the document-wide key listener (the platform is read once, now). */
-export function installShortcutKeys(): void {
-  const platform = currentPlatform();
-  document.addEventListener('keydown', (event) => {
-    const shortcut = shortcutFor(event, platform);
-    if (shortcut) bus.emit(shortcut);
-  });
 }

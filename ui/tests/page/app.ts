@@ -29,7 +29,18 @@ export interface FakeHostConfig {
   /** Every store load fails with this error. */
   storeError?: string;
   dialogs?: { open?: Array<string | null>; save?: Array<string | null> };
+  /** Files the fs plug-in reads: absolute path → base64 bytes. */
+  fsFiles?: Record<string, string>;
   maximized?: boolean;
+  /** Project files by path: the document text `open_vt` answers. */
+  vtFiles?: Record<string, string>;
+  /** Every `save_vt` fails with this error. */
+  saveVtError?: string;
+  /** Paths that `add_file` fails to read. */
+  unreadable?: string[];
+  httpPort?: number;
+  /** The project file named on the command line. */
+  startProjectPath?: string;
 }
 
 export interface FakeHost {
@@ -43,6 +54,10 @@ export interface FakeHost {
     ready?: boolean;
   };
   emit(event: string, payload: unknown): void;
+  fsFiles: Record<string, string>;
+  answers: { open: Array<string | null>; save: Array<string | null> };
+  /** Project files by path, as `save_vt` left them. */
+  vtFiles: Map<string, string>;
 }
 
 /** The page's window as the tests see it. */

@@ -11,7 +11,7 @@ export async function watchBus(page: Page, names: BusEventName[]): Promise<void>
   await page.evaluate((names) => {
     const w = window as unknown as TestWindow & Watched;
     w.__events = [];
-    const bus = w.__vantor.bus as unknown as { on(n: string, l: (...a: unknown[]) => void): void };
+    const bus = w.__vantor.app.bus as unknown as { on(n: string, l: (...a: unknown[]) => void): void };
     for (const name of names) bus.on(name, (...args) => w.__events.push([name, ...args]));
   }, names);
 }
@@ -28,7 +28,7 @@ export function takeEvents(page: Page): Promise<unknown[][]> {
 export function emit(page: Page, name: BusEventName, ...args: unknown[]): Promise<void> {
   return page.evaluate(
     ({ name, args }) => {
-      const bus = (window as unknown as TestWindow).__vantor.bus as unknown as {
+      const bus = (window as unknown as TestWindow).__vantor.app.bus as unknown as {
         emit(n: string, ...a: unknown[]): void;
       };
       bus.emit(name, ...args);

@@ -366,6 +366,31 @@ describe('kw-toggle and kw-checkbox', () => {
     expect(await page.getAttribute('#box', 'checked')).toBe('false');
     expect(await mark()).toBe('');
   });
+
+  it('fires a change that a form listener tells apart from a native input’s', async () => {
+    const page = await open();
+    await page.evaluate(() => {
+      const w = window as unknown as TestWindow & { __changes: unknown[] };
+      w.__changes = [];
+      const form = document.createElement('form');
+      form.style.cssText = 'position: fixed; top: 200px; left: 200px; z-index: 30000';
+      const input = document.createElement('input');
+      input.id = 'native';
+      const box = document.createElement('kw-checkbox');
+      box.id = 'box';
+      form.append(input, box);
+      document.body.append(form);
+      form.addEventListener('change', (event) =>
+        w.__changes.push(w.__vantor.isKwChange(event) ? ['kw', event.detail] : ['native', (event.target as HTMLInputElement).value]),
+      );
+    });
+    await page.fill('#native', 'x');
+    await page.click('#box');
+    expect(await page.evaluate(() => (window as unknown as { __changes: unknown[] }).__changes)).toEqual([
+      ['native', 'x'],
+      ['kw', true],
+    ]);
+  });
 });
 
 describe('elements and labels', () => {

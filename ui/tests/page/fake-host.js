@@ -11,6 +11,8 @@
     open: [...((config.dialogs && config.dialogs.open) || [])],
     save: [...((config.dialogs && config.dialogs.save) || [])],
   };
+  // Files the fs plug-in reads, by absolute path: base64 text (tests add to it at run time).
+  const fsFiles = Object.assign({}, config.fsFiles || {});
   const state = { maximized: !!config.maximized, minimized: false, closed: false, interceptClose: false, dragging: 0 };
 
   const clone = (value) => (value === undefined ? undefined : JSON.parse(JSON.stringify(value)));
@@ -70,6 +72,20 @@
       start_dragging: () => ((state.dragging += 1), null),
       intercept_close: ({ enabled }) => ((state.interceptClose = enabled), null),
     },
+    fs: {
+      read_file: ({ path }) => {
+        if (!Object.hasOwn(fsFiles, path)) throw `cannot read ${path}: No such file or directory`;
+        return fsFiles[path];
+      },
+      exists: ({ path }) => Object.hasOwn(fsFiles, path),
+    },
+    path: {
+      resolve_directory: ({ directory, path }) => {
+        const folder = directory === 'document' ? '/home/u/Documents' : `/home/u/.${directory}`;
+        return path === undefined ? folder : `${folder}/${path}`;
+      },
+      join: ({ paths }) => paths.join('/').replace(/\/+/g, '/'),
+    },
     dialog: {
       open: () => (answers.open.length ? answers.open.shift() : null),
       save: () => (answers.save.length ? answers.save.shift() : null),
@@ -79,8 +95,21 @@
     },
   };
 
+  // The host's own commands, answered the way the host would; the tests read what was sent.
+  const commands = {
+    start_project_path: () => config.startProjectPath ?? null,
+    send_udp: () => null,
+    broadcast_udp: () => null,
+    add_file: ({ path }) => {
+      if (config.unreadable && config.unreadable.includes(path)) throw 'Error reading file';
+      return null;
+    },
+    get_http_info: () => ({ port: config.httpPort || 53124, local_addrs: [] }),
+  };
+  plugins.clipboard = { write_text: () => null };
+
   function invoke(name, args) {
-    calls.push({ name, args });
+    if (Object.hasOwn(commands, name)) return commands[name](args);
     const match = /^plugin:([^|]+)\|(.+)$/.exec(name);
     const operation = match && plugins[match[1]] && plugins[match[1]][match[2]];
     if (!operation) throw `unknown command ${name}`;
@@ -95,11 +124,14 @@
             state.ready = true;
             return Promise.resolve(null);
           }
+          const args = JSON.parse(message.args);
+          // Recorded at once, so that a test with the page's clock stopped still sees it.
+          calls.push({ name: message.name, args });
           return new Promise((resolve, reject) => {
             // Answer on a later turn, as the real host does.
             setTimeout(() => {
               try {
-                const answer = invoke(message.name, JSON.parse(message.args));
+                const answer = invoke(message.name, args);
                 resolve(JSON.stringify(answer === undefined ? null : answer));
               } catch (e) {
                 reject(new Error(typeof e === 'string' ? e : String(e && e.message)));
@@ -111,10 +143,54 @@
     },
   };
 
+  // Project files and file reads: the calls that carry whole documents or answer bytes arrive as
+  // the body of a POST to the bulk endpoint (a line of JSON arguments, then the largest string
+  // argument as it is); the answer's media type says how it reads.
+  const vtFiles = new Map(Object.entries(config.vtFiles || {}));
+  const vtCommands = {
+    open_vt: ({ path }) => {
+      if (!vtFiles.has(path)) throw `failed to read ${path}: No such file or directory`;
+      return new Response(vtFiles.get(path), { headers: { 'Content-Type': 'text/plain; charset=utf-8' } });
+    },
+    // Byte answers come as they are: the fake's files hold base64 text.
+    'plugin:fs|read_file': ({ path }) => {
+      if (!Object.hasOwn(fsFiles, path)) throw `cannot read ${path}: No such file or directory`;
+      const bytes = Uint8Array.from(atob(fsFiles[path]), (c) => c.charCodeAt(0));
+      return new Response(bytes, { headers: { 'Content-Type': 'application/octet-stream' } });
+    },
+    save_vt: ({ path, data }) => {
+      if (config.saveVtError) throw config.saveVtError;
+      vtFiles.set(path, data);
+      return new Response('null', { headers: { 'Content-Type': 'application/json' } });
+    },
+  };
+  const pageFetch = window.fetch.bind(window);
+  window.fetch = async (input, init) => {
+    const match = /^\/__bulk\/(.+)$/.exec(new URL(String(input), location.href).pathname);
+    if (!match) return pageFetch(input, init);
+    const name = decodeURIComponent(match[1]);
+    const body = String(init && init.body);
+    const newline = body.indexOf('\n');
+    const head = JSON.parse(newline < 0 ? body : body.slice(0, newline));
+    const args = head.args;
+    if (head.bulkKey) args[head.bulkKey] = body.slice(newline + 1);
+    calls.push({ name, args });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    try {
+      if (!vtCommands[name]) throw `unknown command ${name}`;
+      return vtCommands[name](args);
+    } catch (e) {
+      return new Response(String(e), { status: 500 });
+    }
+  };
+
   window.__fakeHost = {
     calls,
     state,
     files,
+    fsFiles,
+    answers,
+    vtFiles,
     /** Delivers one host event to the page. */
     emit(event, payload) {
       window.__vantorHost.deliver([[event, payload]]);

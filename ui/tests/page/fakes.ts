@@ -28,13 +28,7 @@ export async function installFakes(
       type W = Window & {
         __calls: string[];
         __fakes: Record<string, boolean | number>;
-        __vantor: {
-          current: {
-            setProject(p: unknown): void;
-            setHistory(h: unknown): void;
-            setLifecycle(l: unknown): void;
-          };
-        };
+        __vantor: { app: { project: unknown; history: unknown; lifecycle: unknown } };
       };
       const w = window as unknown as W;
       const calls: string[] = (w.__calls = []);
@@ -56,7 +50,7 @@ export async function installFakes(
         };
       const list = (n: number) => Array.from({ length: n }, (_, i) => ({ id: String(i) }));
       if (which.project !== false) {
-        w.__vantor.current.setProject({
+        w.__vantor.app.project = {
           get vtData() {
             return { id: 'p', name: 'P', floors: list(Number(s['floors'])) };
           },
@@ -77,10 +71,10 @@ export async function installFakes(
           zoomIn: record('zoomIn'),
           zoomOut: record('zoomOut'),
           zoomTo: record('zoomTo'),
-        });
+        };
       }
       if (which.history !== false) {
-        w.__vantor.current.setHistory({
+        w.__vantor.app.history = {
           canUndo: () => Boolean(s['canUndo']),
           canRedo: () => Boolean(s['canRedo']),
           dirty: () => Boolean(s['dirty']),
@@ -88,14 +82,14 @@ export async function installFakes(
           redo: async () => record('redo')(),
           save: async () => (record('save')(), true),
           saveAs: async () => (record('saveAs')(), true),
-        });
+        };
       }
       if (which.lifecycle !== false) {
-        w.__vantor.current.setLifecycle({
+        w.__vantor.app.lifecycle = {
           newProject: async () => (record('newProject')(), true),
           openProject: async (path?: string) => (path === undefined ? record('openProject')() : record('openProject')(path), true),
           confirmUnsavedChanges: async () => (record('confirmUnsavedChanges')(), Boolean(s['confirm'])),
-        });
+        };
       }
     },
     { which, state },

@@ -62,7 +62,7 @@ describe('tool buttons', () => {
     expect(await page.$$eval('.titlebar-button.selected', (b) => b.map((e) => e.id))).toEqual([
       'titlebar-button-select',
     ]);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.editState.cursorMode)).toBe(
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.editState.cursorMode)).toBe(
       'select',
     );
   });
@@ -72,7 +72,7 @@ describe('tool buttons', () => {
     await page.evaluate(() => {
       const w = window as unknown as TestWindow & { __switches: boolean[] };
       w.__switches = [];
-      w.__vantor.state.onHeatmapSwitch((on) => w.__switches.push(on));
+      w.__vantor.app.onHeatmapSwitch((on) => w.__switches.push(on));
     });
     await page.click('#titlebar-button-heatmap');
     expect(await page.getAttribute('#titlebar-button-heatmap', 'class')).not.toContain('enabled');
@@ -124,6 +124,32 @@ describe('tool buttons', () => {
 });
 
 describe('undo and redo', () => {
+  type PressWindow = Window & { __presses: string[] };
+
+  /**
+   * Records every time the undo or redo button takes the pressed look; the look lasts only 100 ms,
+   * shorter than a round trip to a loaded browser.
+   */
+  async function watchPresses(page: Page): Promise<void> {
+    await page.evaluate(() => {
+      const w = window as unknown as PressWindow;
+      w.__presses = [];
+      for (const id of ['titlebar-button-undo', 'titlebar-button-redo']) {
+        const button = document.getElementById(id)!;
+        let pressed = false;
+        new MutationObserver(() => {
+          const now = button.classList.contains('active');
+          if (now && !pressed) w.__presses.push(id);
+          pressed = now;
+        }).observe(button, { attributeFilter: ['class'] });
+      }
+    });
+  }
+
+  function takePresses(page: Page): Promise<string[]> {
+    return page.evaluate(() => (window as unknown as PressWindow).__presses.splice(0));
+  }
+
   it('follows the history on every change and flashes the button for a shortcut it runs', async () => {
     const page = await open();
     await installFakes(page, {}, { canUndo: true, canRedo: false });
@@ -131,15 +157,15 @@ describe('undo and redo', () => {
     expect(await page.isEnabled('#titlebar-button-undo')).toBe(true);
     expect(await page.isEnabled('#titlebar-button-redo')).toBe(false);
 
+    await watchPresses(page);
     await page.keyboard.press('Control+z');
-    expect(await page.getAttribute('#titlebar-button-undo', 'class')).toContain('active');
     await page.waitForFunction(
       () => !document.getElementById('titlebar-button-undo')!.classList.contains('active'),
       undefined,
       { timeout: 1000 },
     );
     await page.keyboard.press('Control+Shift+Z');
-    expect(await page.getAttribute('#titlebar-button-redo', 'class')).not.toContain('active');
+    expect(await takePresses(page)).toEqual(['titlebar-button-undo']);
     await page.click('#titlebar-button-undo');
     expect(await fakeCalls(page)).toEqual(['undo', 'undo']);
   });
@@ -148,8 +174,9 @@ describe('undo and redo', () => {
     const page = await open();
     await installFakes(page, {}, { canUndo: false });
     await emit(page, 'HISTORY_CHANGE');
+    await watchPresses(page);
     await page.keyboard.press('Control+z');
-    expect(await page.getAttribute('#titlebar-button-undo', 'class')).not.toContain('active');
+    expect(await takePresses(page)).toEqual([]);
     expect(await fakeCalls(page)).toEqual([]);
   });
 });
@@ -215,7 +242,7 @@ describe('the application menu and the shortcut keys', () => {
 
   it('has no recent-projects submenu for an empty list, and lists a path added later first', async () => {
     const page = await open({ host: { stores: { 'store.json': { recentProjects: ['/old.vt'] } } } });
-    await page.evaluate(() => (window as unknown as TestWindow).__vantor.addRecentProject('/new.vt'));
+    await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.recentProjects.add('/new.vt'));
     await page.waitForFunction(() => document.querySelectorAll('#titlebar-recent-projects > *').length === 2);
     expect(await page.$$eval('#titlebar-recent-projects > *', (e) => e.map((x) => x.textContent))).toEqual([
       '/new.vt',
@@ -239,9 +266,10 @@ describe('the application menu and the shortcut keys', () => {
 });
 
 describe('the title-bar mode switch', () => {
-  it('shows every tool group until the first mode arrives', async () => {
+  it('starts in floor mode: the start-up project shows its first floor', async () => {
     const page = await open();
-    expect(await shownGroups(page)).toEqual(['project', 'devices', 'order', 'lock']);
+    expect(await shownGroups(page)).toEqual(['project']);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.titlebarMode)).toBe('floor');
   });
 
   it.each([
@@ -259,13 +287,13 @@ describe('the title-bar mode switch', () => {
     const page = await open();
     await emit(page, 'TITLEBAR_EDIT', mode, mode.endsWith('s') ? [] : {});
     expect(await shownGroups(page)).toEqual(groups);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.getTitlebarMode())).toBe(mode);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.titlebarMode)).toBe(mode);
   });
 
   it('runs the editor of the mode on an emptied edit area, and empties it for modes without one', async () => {
     const page = await open();
     await page.evaluate(() => {
-      const { editArea } = (window as unknown as TestWindow).__vantor;
+      const { editArea } = (window as unknown as TestWindow).__vantor.app;
       const field = (area: HTMLElement, text: string) => {
         const item = document.createElement('span');
         item.className = 'titlebar-edit-item';
@@ -291,6 +319,8 @@ describe('the title-bar mode switch', () => {
 
   it('shows the device type, the beacon tools for beacons only, and the scan channel', async () => {
     const page = await open();
+    // The start-up project shows its floor's tools; the device tools belong to the devices mode.
+    await emit(page, 'TITLEBAR_EDIT', 'devices');
     await watchBus(page, ['TITLEBAR_EDIT', 'SIDEBAR_SELECT', 'TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL']);
     await choose(page, '#selected-device-type', '#select-device-management-beacons');
     expect(await takeEvents(page)).toEqual([
@@ -300,14 +330,14 @@ describe('the title-bar mode switch', () => {
     expect(await shownGroups(page)).toEqual(['devices']);
     expect(await page.textContent('#selected-device-type')).toBe('Tags');
     expect(await page.isVisible('.beacon-tools')).toBe(true);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.editState.editType)).toBe('none');
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.editState.editType)).toBe('none');
 
     expect(await page.textContent('#selected-scan-channel')).toBe('All Channels');
     await choose(page, '#selected-scan-channel', '#select-device-management-scan-channel[data-id="2"]');
     expect(await page.textContent('#selected-scan-channel')).toBe('Channel2402');
     await choose(page, '#selected-scan-channel', '#select-device-management-scan-channel[data-id="2"]');
     expect(await takeEvents(page)).toEqual([['TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL']]);
-    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.getScanChannelIndex())).toBe(2);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.scanChannelIndex)).toBe(2);
 
     await choose(page, '#selected-device-type', '#select-device-management-locators');
     expect(await page.textContent('#selected-device-type')).toBe('Locators');
@@ -316,13 +346,12 @@ describe('the title-bar mode switch', () => {
 });
 
 describe('the sidebar', () => {
-  /** Page listeners as the device and deployment pages will register them. */
+  /** The device page's listener as it registers it (the deployment page is built with the frame). */
   async function installPageListeners(page: Page): Promise<void> {
     await page.evaluate(() => {
-      const { bus } = (window as unknown as TestWindow).__vantor;
+      const { bus } = (window as unknown as TestWindow).__vantor.app;
       bus.on('SIDEBAR_SELECT', (id) => {
         if (id === 'sidebar-item-devices') bus.emit('TITLEBAR_EDIT', 'devices');
-        if (id === 'sidebar-item-deploy') bus.emit('TITLEBAR_EDIT', 'deploy');
       });
     });
   }
@@ -361,7 +390,7 @@ describe('the sidebar', () => {
   it('brings the beacon page to front with the scan channel, highlights Devices and folds the drawer', async () => {
     const page = await open();
     await installPageListeners(page);
-    await page.evaluate(() => (window as unknown as TestWindow).__vantor.state.setDeviceType('beacons'));
+    await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.setDeviceType('beacons'));
     await page.click('#sidebar-item-locators');
     expect(await page.getAttribute('.sidebar-menu', 'class')).not.toContain('folded');
     await page.click('#sidebar-item-devices');
@@ -377,7 +406,7 @@ describe('the sidebar', () => {
     await page.evaluate(() => {
       const w = window as unknown as TestWindow & { __renders: number };
       w.__renders = 0;
-      w.__vantor.setDrawerListRenderer('sidebar-item-locators', (content) => {
+      w.__vantor.app.drawer.setDrawerListRenderer('sidebar-item-locators', (content) => {
         w.__renders += 1;
         const card = document.createElement('button');
         card.className = 'element locator-item';
@@ -397,7 +426,8 @@ describe('the sidebar', () => {
     const page = await open();
     const counters = () =>
       page.$$eval('.counter', (c) => c.map((e) => (e.classList.contains('hidden') ? '' : e.textContent)));
-    expect(await counters()).toEqual(['', '', '', '']);
+    // The start-up project: one floor, four locators, one dimension.
+    expect(await counters()).toEqual(['1', '4', '', '1']);
     await installFakes(page, {}, { floors: 1, locators: 4, images: 0, dimensions: 1 });
     await emit(page, 'HISTORY_CHANGE');
     expect(await counters()).toEqual(['1', '4', '', '1']);

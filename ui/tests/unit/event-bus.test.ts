@@ -30,3 +30,26 @@ describe('EventBus', () => {
     expect(seen.slice(2)).toEqual(['ping', 'pong', 'late']);
   });
 });
+
+describe('EventBus unsubscription', () => {
+  it('takes off exactly the listener that on() added, at once, even during an emit', () => {
+    const bus = new EventBus<Events>();
+    const seen: string[] = [];
+    const twice = () => seen.push('twice');
+    const offFirst = bus.on('PONG', twice);
+    bus.on('PONG', twice);
+    let offLast = (): void => undefined;
+    bus.on('PONG', () => {
+      seen.push('remover');
+      offLast();
+    });
+    offLast = bus.on('PONG', () => seen.push('removed'));
+    offFirst();
+    offFirst();
+    bus.emit('PONG');
+    expect(seen).toEqual(['twice', 'remover']);
+    bus.clear();
+    bus.emit('PONG');
+    expect(seen).toHaveLength(2);
+  });
+});

@@ -8,18 +8,24 @@ class Refusal {
 
 const host = vi.hoisted(() => ({
   calls: [] as Array<[string, unknown]>,
+  paths: [] as string[],
   answers: new Map<string, unknown[]>(),
   local: new Map<string, Set<(e: { event: string; payload: unknown }) => void>>(),
 }));
 
+async function answer(path: string, name: string, args: unknown): Promise<unknown> {
+  host.calls.push([name, args]);
+  host.paths.push(path);
+  const queue = host.answers.get(name) ?? [];
+  const next = queue.length > 1 ? queue.shift() : queue[0];
+  if (next instanceof Refusal) throw next.text;
+  return next;
+}
+
+// Each call is recorded with the path it took: "message" or "bulk".
 vi.mock('../../src/host/bridge', () => ({
-  invoke: async (name: string, args: unknown) => {
-    host.calls.push([name, args]);
-    const queue = host.answers.get(name) ?? [];
-    const answer = queue.length > 1 ? queue.shift() : queue[0];
-    if (answer instanceof Refusal) throw answer.text;
-    return answer;
-  },
+  invoke: (name: string, args: unknown) => answer('message', name, args),
+  invokeBulk: (name: string, args: unknown) => answer('bulk', name, args),
   listen: (event: string, fn: (e: { event: string; payload: unknown }) => void) => {
     const set = host.local.get(event) ?? new Set();
     host.local.set(event, set.add(fn));
@@ -27,8 +33,9 @@ vi.mock('../../src/host/bridge', () => ({
   },
 }));
 
-const { decodeBase64, readFile, readTextFileLines } = await import('../../src/host/fs');
+const { readFile, readTextFileLines } = await import('../../src/host/fs');
 const { listen, once } = await import('../../src/host/event');
+const { onCloseRequested } = await import('../../src/host/window');
 
 function deliver(event: string, payload: unknown): void {
   for (const fn of [...(host.local.get(event) ?? [])]) fn({ event, payload });
@@ -36,15 +43,17 @@ function deliver(event: string, payload: unknown): void {
 
 beforeEach(() => {
   host.calls = [];
+  host.paths = [];
   host.answers.clear();
   host.local.clear();
 });
 
 describe('fs', () => {
-  it('decodes the base64 answer into the exact bytes', async () => {
-    host.answers.set('plugin:fs|read_file', ['AP8QgA==']);
+  it('reads the exact bytes through the bulk path, never as base64 text', async () => {
+    host.answers.set('plugin:fs|read_file', [Uint8Array.of(0x00, 0xff, 0x10, 0x80).buffer]);
     expect([...(await readFile('/p/a.bin'))]).toEqual([0x00, 0xff, 0x10, 0x80]);
-    expect(decodeBase64('')).toEqual(new Uint8Array());
+    expect(host.calls).toEqual([['plugin:fs|read_file', { path: '/p/a.bin' }]]);
+    expect(host.paths).toEqual(['bulk']);
   });
 
   it('reads lines until the host says done', async () => {
@@ -93,5 +102,20 @@ describe('event', () => {
     deliver('ping', 'a');
     deliver('ping', 'b');
     expect(seen).toEqual(['a']);
+  });
+});
+
+describe('window', () => {
+  it('acknowledges each close request before the handler may ask the user anything', async () => {
+    const seen: string[] = [];
+    const stop = onCloseRequested(() => seen.push(`handler after ${host.calls.map(([name]) => name).join(', ')}`));
+    deliver('window-close-requested', { id: 4 });
+    deliver('window-close-requested', { id: 5 });
+    expect(seen).toEqual([
+      'handler after plugin:window|acknowledge_close',
+      'handler after plugin:window|acknowledge_close, plugin:window|acknowledge_close',
+    ]);
+    expect(host.calls.map(([, args]) => args)).toEqual([{ id: 4 }, { id: 5 }]);
+    stop();
   });
 });

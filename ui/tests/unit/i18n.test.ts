@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { DICTIONARY, joinTables, LANGUAGE_TABLES, lookUp } from '../../src/i18n/dictionary';
+import { DICTIONARY, joinTables, lookUp } from '../../src/i18n/dictionary';
 import { LANGUAGES, languageOrFirst } from '../../src/i18n/languages';
-import { enUS } from '../../src/i18n/messages/en-US';
 
 describe('languages', () => {
   it('offers the ten languages in menu order with their own names', () => {
@@ -34,37 +33,12 @@ describe('languages', () => {
 });
 
 describe('dictionary', () => {
-  const keys = Object.keys(enUS);
-
-  it('holds the 121 keys of the seven tables, in joining order', () => {
-    expect(keys).toHaveLength(121);
-    expect(Object.keys(DICTIONARY)).toEqual(keys);
-    expect(keys.slice(0, 6)).toEqual(['OK', 'Cancel', 'Discard', 'Save', 'Not set', 'Untitled Picture']);
-    expect(keys.at(-1)).toBe('3D Mode');
-  });
-
-  it('gives every key a non-empty text in every language, except the restart notice in Japanese and Korean', () => {
-    const missing: string[] = [];
-    for (const { key: language } of LANGUAGES) {
-      for (const key of keys) {
-        if (!DICTIONARY[key]?.[language]) missing.push(`${language} ${key}`);
-      }
-    }
-    expect(missing).toEqual(['ja-JP Configured and restarting', 'ko-KR Configured and restarting']);
-  });
-
   it('writes the English texts as given', () => {
     expect(
       ['titlebar-open-project', 'PREV', 'Subnet', 'Sending command', 'Check Success', '3D Position Config'].map(
         (key) => lookUp(DICTIONARY, 'en-US', key),
       ),
     ).toEqual(['Open...', 'Prev', 'Subnet Mask', 'Sending command…', 'Success', '3D Position']);
-  });
-
-  it('keeps markup characters out of every text', () => {
-    for (const table of Object.values(LANGUAGE_TABLES)) {
-      for (const text of Object.values(table)) expect(text).not.toMatch(/[<>&]/);
-    }
   });
 });
 

@@ -36,12 +36,14 @@ vi.mock('../../src/host/bridge', () => ({
 }));
 
 async function load() {
-  vi.resetModules();
-  const recent = await import('../../src/project/recent-projects');
-  const { bus } = await import('../../src/shell/event-bus');
+  const { RecentProjects } = await import('../../src/project/recent-projects');
   const refreshes = vi.fn();
-  bus.on('TITLEBAR_REFRESH_RECENT_PROJECTS', refreshes);
-  return { ...recent, refreshes };
+  const list = new RecentProjects(refreshes);
+  return {
+    readRecentProjects: () => list.read(),
+    addRecentProject: (path: string, drop?: string) => list.add(path, drop),
+    refreshes,
+  };
 }
 
 beforeEach(() => {
@@ -78,7 +80,7 @@ describe('recent projects', () => {
     expect(await readRecentProjects()).toEqual(['a.vt']);
   });
 
-  it('puts a path first without duplicates, saves the store and tells the title bar', async () => {
+  it('puts a path first without duplicates, saves the store and announces the change', async () => {
     store.file = { recentProjects: ['a.vt', 'b.vt', 'c.vt'] };
     const { addRecentProject, readRecentProjects, refreshes } = await load();
     await addRecentProject('c.vt');
@@ -94,7 +96,7 @@ describe('recent projects', () => {
     expect(await readRecentProjects()).toEqual(['b.vt', 'c.vt']);
   });
 
-  it('loads the store once per run', async () => {
+  it('loads the store once per list', async () => {
     const { addRecentProject, readRecentProjects } = await load();
     await readRecentProjects();
     await addRecentProject('a.vt');

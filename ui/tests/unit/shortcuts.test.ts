@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { formatShortcut, shortcutFor, type KeyPress } from '../../src/shell/shortcuts';
+import { CommandTable } from '../../src/shell/command-table';
+import { COMMANDS } from '../../src/shell/commands';
+import { formatShortcut, type KeyPress } from '../../src/shell/shortcuts';
+
+const table = new CommandTable(COMMANDS);
+/** The shortcut event the program's command table gives a key press. */
+const shortcutFor = (press: KeyPress, platform: string) => table.forKey(press, platform)?.shortcut?.event;
 
 function press(key: string, modifiers: string = ''): KeyPress {
   const has = (m: string) => modifiers.split('+').includes(m);

@@ -1,7 +1,7 @@
 #include "shell/plugins/fs/fs_plugin.hpp"
 
+#include "common/answer.hpp"
 #include "common/file_io.hpp"
-#include "shell/base64.hpp"
 #include "shell/fs_path.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -52,14 +52,35 @@ Result<Fd> open_checked(const std::string& resolved, const std::string& shown, b
     return fd;
 }
 
-Result<std::string> read_all(int fd, const std::string& shown) {
-    std::string content;
+template <class Buffer> Result<Buffer> read_all(int fd, const std::string& shown) {
+    Buffer content;
     if (int error = files::read_to_end(fd, content))
         return Error{"cannot read " + shown + ": " + files::os_error(error).message};
     return content;
 }
 
+// `path` resolved, when the page may read what it leads to.
+Result<std::string> readable(const FsScope& scope, const std::string& path) {
+    auto resolved = resolve_physical(path);
+    if (!resolved) return resolved;
+    if (scope.may_read(resolved.value())) return resolved;
+    if (scope.is_withheld(resolved.value()))
+        return Error{"access to " + path + " is not allowed: it holds the application's settings"};
+    return Error{"access to " + path +
+                 " is not allowed: it is outside the application's directories and the files "
+                 "picked in dialogs"};
+}
+
 } // namespace
+
+Result<std::vector<std::uint8_t>> read_file_in_scope(const FsScope& scope,
+                                                     const std::string& path) {
+    auto resolved = readable(scope, path);
+    if (!resolved) return Error{resolved.error()};
+    auto fd = open_checked(resolved.value(), path, false);
+    if (!fd) return Error{fd.error()};
+    return read_all<std::vector<std::uint8_t>>(fd.value().get(), path);
+}
 
 struct FsPlugin::LineReader {
     explicit LineReader(FILE* f) : file(f) {}
@@ -121,14 +142,7 @@ OperationHandler FsPlugin::on_path(
 }
 
 Result<std::string> FsPlugin::readable(const std::string& path) const {
-    auto resolved = resolve_physical(path);
-    if (!resolved) return resolved;
-    if (scope_->may_read(resolved.value())) return resolved;
-    if (scope_->is_withheld(resolved.value()))
-        return Error{"access to " + path + " is not allowed: it holds the application's settings"};
-    return Error{"access to " + path +
-                 " is not allowed: it is outside the application's directories and the files "
-                 "picked in dialogs"};
+    return shell::readable(*scope_, path);
 }
 
 Result<json> FsPlugin::exists(const std::string& path) const {
@@ -195,14 +209,19 @@ Result<json> FsPlugin::read_dir(const std::string& path) const {
 }
 
 Result<json> FsPlugin::read_file(const std::string& path, bool as_text) const {
+    if (!as_text) {
+        // Bytes: the bulk path hands them to the page as they are, the message path as base64.
+        auto bytes = read_file_in_scope(*scope_, path);
+        if (!bytes) return Error{bytes.error()};
+        return bytes_answer(std::move(bytes).value());
+    }
     auto resolved = readable(path);
     if (!resolved) return Error{resolved.error()};
     auto fd = open_checked(resolved.value(), path, false);
     if (!fd) return Error{fd.error()};
-    auto content = read_all(fd.value().get(), path);
+    auto content = read_all<std::string>(fd.value().get(), path);
     if (!content) return Error{content.error()};
-    if (as_text) return json(std::move(content.value()));
-    return json(base64_encode(content.value()));
+    return json(std::move(content.value()));
 }
 
 Result<json> FsPlugin::open_lines(const std::string& path) {

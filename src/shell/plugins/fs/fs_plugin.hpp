@@ -10,8 +10,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vantor::shell {
+
+// The bytes of the file at `path` when the page may read it through the plug-in (resolved,
+// checked against `scope` and opened as checked); otherwise the refusal or the read's failure.
+// Other parts of the host that act on a path the page names use this same check.
+Result<std::vector<std::uint8_t>> read_file_in_scope(const FsScope& scope, const std::string& path);
 
 class FsPlugin final : public Plugin {
   public:

@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace vantor::shell {
@@ -99,6 +100,13 @@ class WindowPlugin final : public Plugin {
                  auto enabled = bool_arg(args, "enabled", true);
                  if (!enabled) return Error{enabled.error()};
                  services_->set_intercept_close(enabled.value());
+                 return json(nullptr);
+             })},
+            {"acknowledge_close", RunsOn::ui,
+             on_window([this](Window, const json& args) -> Result<json> {
+                 auto id = number_arg(args, "id");
+                 if (!id) return Error{id.error()};
+                 services_->acknowledge_close(static_cast<std::uint64_t>(id.value()));
                  return json(nullptr);
              })},
             {"get_all_windows", RunsOn::ui, get([](Window) { return json::array({"main"}); })},

@@ -138,4 +138,22 @@ export const deDE: MessageTable = {
   'Uploading files': 'Dateien werden hochgeladen',
   'Restarting service': 'Dienst wird neu gestartet',
   '3D Mode': '3D-Modus',
+  // Coverage heatmap
+  Coverage: 'Abdeckung',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'Die Höhe muss in Metern mit höchstens einer Nachkommastelle angegeben werden',
+  'Height must be between -3276.8 and 3276.7 m': 'Die Höhe muss zwischen -3276,8 und 3276,7 m liegen',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Bild auswählen',
+  'context-menu-image': 'Bilder',
+  'Width must not exceed 2000 m': 'Die Breite darf 2000 m nicht überschreiten',
+  'Height must not exceed 2000 m': 'Die Höhe darf 2000 m nicht überschreiten',
+  'The picture cannot be read': 'Das Bild kann nicht gelesen werden',
+  'The picture file is larger than 100 MB': 'Die Bilddatei ist größer als 100 MB',
+  'The picture has more than 100 megapixels': 'Das Bild hat mehr als 100 Megapixel',
+  'Calibrate scale...': 'Maßstab kalibrieren...',
+  'Distance between the two points (m)': 'Abstand der beiden Punkte (m)',
+  'Distance must be a positive number': 'Der Abstand muss eine positive Zahl sein',
+  'The two points are the same': 'Die beiden Punkte sind gleich',
 };

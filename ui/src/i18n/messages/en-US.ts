@@ -136,13 +136,32 @@ export const enUS = {
   'Uploading files': 'Uploading Files',
   'Restarting service': 'Restarting Service',
   '3D Mode': '3D Mode',
+  // Coverage heatmap
+  Coverage: 'Coverage',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'Height must be in metres with at most one decimal',
+  'Height must be between -3276.8 and 3276.7 m': 'Height must be between -3276.8 and 3276.7 m',
+
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Select a Picture',
+  'context-menu-image': 'Pictures',
+  'Width must not exceed 2000 m': 'Width must not exceed 2000 m',
+  'Height must not exceed 2000 m': 'Height must not exceed 2000 m',
+  'The picture cannot be read': 'The picture cannot be read',
+  'The picture file is larger than 100 MB': 'The picture file is larger than 100 MB',
+  'The picture has more than 100 megapixels': 'The picture has more than 100 megapixels',
+  'Calibrate scale...': 'Calibrate Scale...',
+  'Distance between the two points (m)': 'Distance between the two points (m)',
+  'Distance must be a positive number': 'Distance must be a positive number',
+  'The two points are the same': 'The two points are the same',
 } as const;
 
 /** Every key of the dictionary. */
-export type MessageKey = keyof typeof enUS;
+export type DictionaryKey = keyof typeof enUS;
 
 /** A complete language table. */
-export type MessageTable = Record<MessageKey, string>;
+export type MessageTable = Record<DictionaryKey, string>;
 
 /** The one key that has no Japanese or Korean text; it shows as itself there. */
 export type MessageTableWithoutRestartNotice = Omit<MessageTable, 'Configured and restarting'>;

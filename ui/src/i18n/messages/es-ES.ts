@@ -138,4 +138,22 @@ export const esES: MessageTable = {
   'Uploading files': 'Subiendo archivos',
   'Restarting service': 'Reiniciando el servicio',
   '3D Mode': 'Modo 3D',
+  // Coverage heatmap
+  Coverage: 'Cobertura',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'La altura debe indicarse en metros con un decimal como máximo',
+  'Height must be between -3276.8 and 3276.7 m': 'La altura debe estar entre -3276,8 y 3276,7 m',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Seleccionar una imagen',
+  'context-menu-image': 'Imágenes',
+  'Width must not exceed 2000 m': 'El ancho no puede superar los 2000 m',
+  'Height must not exceed 2000 m': 'El alto no puede superar los 2000 m',
+  'The picture cannot be read': 'No se puede leer la imagen',
+  'The picture file is larger than 100 MB': 'El archivo de imagen supera los 100 MB',
+  'The picture has more than 100 megapixels': 'La imagen tiene más de 100 megapíxeles',
+  'Calibrate scale...': 'Calibrar escala...',
+  'Distance between the two points (m)': 'Distancia entre los dos puntos (m)',
+  'Distance must be a positive number': 'La distancia debe ser un número positivo',
+  'The two points are the same': 'Los dos puntos son iguales',
 };

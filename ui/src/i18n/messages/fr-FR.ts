@@ -138,4 +138,22 @@ export const frFR: MessageTable = {
   'Uploading files': 'Envoi des fichiers',
   'Restarting service': 'Redémarrage du service',
   '3D Mode': 'Mode 3D',
+  // Coverage heatmap
+  Coverage: 'Couverture',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'La hauteur doit être en mètres avec au plus une décimale',
+  'Height must be between -3276.8 and 3276.7 m': 'La hauteur doit être comprise entre -3276,8 et 3276,7 m',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Choisir une image',
+  'context-menu-image': 'Images',
+  'Width must not exceed 2000 m': 'La largeur ne peut pas dépasser 2000 m',
+  'Height must not exceed 2000 m': 'La hauteur ne peut pas dépasser 2000 m',
+  'The picture cannot be read': "Impossible de lire l'image",
+  'The picture file is larger than 100 MB': "Le fichier d'image dépasse 100 Mo",
+  'The picture has more than 100 megapixels': "L'image dépasse 100 mégapixels",
+  'Calibrate scale...': "Étalonner l'échelle...",
+  'Distance between the two points (m)': 'Distance entre les deux points (m)',
+  'Distance must be a positive number': 'La distance doit être un nombre positif',
+  'The two points are the same': 'Les deux points sont identiques',
 };

@@ -138,4 +138,22 @@ export const itIT: MessageTable = {
   'Uploading files': 'Caricamento file',
   'Restarting service': 'Riavvio del servizio',
   '3D Mode': 'Modalità 3D',
+  // Coverage heatmap
+  Coverage: 'Copertura',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'L\'altezza deve essere in metri con al massimo un decimale',
+  'Height must be between -3276.8 and 3276.7 m': 'L\'altezza deve essere compresa tra -3276,8 e 3276,7 m',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': "Seleziona un'immagine",
+  'context-menu-image': 'Immagini',
+  'Width must not exceed 2000 m': 'La larghezza non può superare 2000 m',
+  'Height must not exceed 2000 m': "L'altezza non può superare 2000 m",
+  'The picture cannot be read': "Impossibile leggere l'immagine",
+  'The picture file is larger than 100 MB': "Il file dell'immagine supera 100 MB",
+  'The picture has more than 100 megapixels': "L'immagine supera i 100 megapixel",
+  'Calibrate scale...': 'Calibra scala...',
+  'Distance between the two points (m)': 'Distanza tra i due punti (m)',
+  'Distance must be a positive number': 'La distanza deve essere un numero positivo',
+  'The two points are the same': 'I due punti coincidono',
 };

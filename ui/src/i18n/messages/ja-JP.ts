@@ -137,4 +137,22 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Uploading files': 'ファイルをアップロード中',
   'Restarting service': 'サービスを再起動中',
   '3D Mode': '3Dモード',
+  // Coverage heatmap
+  Coverage: 'カバー率',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '高さは小数点以下1桁までのメートルで入力してください',
+  'Height must be between -3276.8 and 3276.7 m': '高さは -3276.8 ～ 3276.7 m の範囲で入力してください',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': '画像を選択',
+  'context-menu-image': '画像',
+  'Width must not exceed 2000 m': '幅は 2000 m 以下にしてください',
+  'Height must not exceed 2000 m': '高さは 2000 m 以下にしてください',
+  'The picture cannot be read': '画像を読み込めません',
+  'The picture file is larger than 100 MB': '画像ファイルが 100 MB を超えています',
+  'The picture has more than 100 megapixels': '画像が 1 億画素を超えています',
+  'Calibrate scale...': '縮尺を校正...',
+  'Distance between the two points (m)': '2 点間の距離 (m)',
+  'Distance must be a positive number': '距離は正の数で入力してください',
+  'The two points are the same': '2 点が同じ位置です',
 };

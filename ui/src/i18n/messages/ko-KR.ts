@@ -136,4 +136,22 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Uploading files': '파일 업로드 중',
   'Restarting service': '서비스 재시작 중',
   '3D Mode': '3D 모드',
+  // Coverage heatmap
+  Coverage: '커버리지',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '높이는 소수점 이하 한 자리까지의 미터 단위로 입력하세요',
+  'Height must be between -3276.8 and 3276.7 m': '높이는 -3276.8 ~ 3276.7 m 사이여야 합니다',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': '그림 선택',
+  'context-menu-image': '그림',
+  'Width must not exceed 2000 m': '너비는 2000 m를 넘을 수 없습니다',
+  'Height must not exceed 2000 m': '높이는 2000 m를 넘을 수 없습니다',
+  'The picture cannot be read': '그림을 읽을 수 없습니다',
+  'The picture file is larger than 100 MB': '그림 파일이 100MB보다 큽니다',
+  'The picture has more than 100 megapixels': '그림이 1억 화소를 넘습니다',
+  'Calibrate scale...': '축척 보정...',
+  'Distance between the two points (m)': '두 점 사이의 거리 (m)',
+  'Distance must be a positive number': '거리는 양수여야 합니다',
+  'The two points are the same': '두 점이 같습니다',
 };

@@ -138,4 +138,22 @@ export const ruRU: MessageTable = {
   'Uploading files': 'Отправка файлов',
   'Restarting service': 'Перезапуск службы',
   '3D Mode': 'Режим 3D',
+  // Coverage heatmap
+  Coverage: 'Покрытие',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': 'Высота указывается в метрах, не более одного знака после запятой',
+  'Height must be between -3276.8 and 3276.7 m': 'Высота должна быть от -3276,8 до 3276,7 м',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': 'Выбор изображения',
+  'context-menu-image': 'Изображения',
+  'Width must not exceed 2000 m': 'Ширина не может превышать 2000 м',
+  'Height must not exceed 2000 m': 'Высота не может превышать 2000 м',
+  'The picture cannot be read': 'Не удаётся прочитать изображение',
+  'The picture file is larger than 100 MB': 'Файл изображения больше 100 МБ',
+  'The picture has more than 100 megapixels': 'В изображении больше 100 мегапикселей',
+  'Calibrate scale...': 'Калибровать масштаб...',
+  'Distance between the two points (m)': 'Расстояние между точками (м)',
+  'Distance must be a positive number': 'Расстояние должно быть положительным числом',
+  'The two points are the same': 'Точки совпадают',
 };

@@ -136,4 +136,22 @@ export const zhCN: MessageTable = {
   'Uploading files': '正在上传文件',
   'Restarting service': '正在重启服务',
   '3D Mode': '3D 模式',
+  // Coverage heatmap
+  Coverage: '覆盖率',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '高度须以米为单位，最多一位小数',
+  'Height must be between -3276.8 and 3276.7 m': '高度须在 -3276.8 到 3276.7 米之间',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': '选择图片',
+  'context-menu-image': '图片',
+  'Width must not exceed 2000 m': '宽度不能超过 2000 米',
+  'Height must not exceed 2000 m': '高度不能超过 2000 米',
+  'The picture cannot be read': '无法读取图片',
+  'The picture file is larger than 100 MB': '图片文件超过 100 MB',
+  'The picture has more than 100 megapixels': '图片超过 1 亿像素',
+  'Calibrate scale...': '校准比例...',
+  'Distance between the two points (m)': '两点间距离（米）',
+  'Distance must be a positive number': '距离必须是正数',
+  'The two points are the same': '两个点相同',
 };

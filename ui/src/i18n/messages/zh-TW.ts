@@ -136,4 +136,22 @@ export const zhTW: MessageTable = {
   'Uploading files': '正在上傳檔案',
   'Restarting service': '正在重新啟動服務',
   '3D Mode': '3D 模式',
+  // Coverage heatmap
+  Coverage: '覆蓋率',
+
+  // Beacon management
+  'Height must be in metres with at most one decimal': '高度須以公尺為單位，最多一位小數',
+  'Height must be between -3276.8 and 3276.7 m': '高度須介於 -3276.8 到 3276.7 公尺之間',
+  // Plan editor: picture files, floor size limits, scale calibration
+  'context-menu-select-picture': '選擇圖片',
+  'context-menu-image': '圖片',
+  'Width must not exceed 2000 m': '寬度不能超過 2000 公尺',
+  'Height must not exceed 2000 m': '高度不能超過 2000 公尺',
+  'The picture cannot be read': '無法讀取圖片',
+  'The picture file is larger than 100 MB': '圖片檔案超過 100 MB',
+  'The picture has more than 100 megapixels': '圖片超過 1 億像素',
+  'Calibrate scale...': '校準比例...',
+  'Distance between the two points (m)': '兩點間距離（公尺）',
+  'Distance must be a positive number': '距離必須是正數',
+  'The two points are the same': '兩個點相同',
 };

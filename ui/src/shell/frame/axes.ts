@@ -1,8 +1,9 @@
 // The axes buttons: go to the end of the x axis, of the y axis, or centre the origin.
 
+import type { App } from '../app';
 import { h } from '../dom';
 
-export function buildAxesButtons(): HTMLElement {
+export function buildAxesButtons(app: App): HTMLElement {
   const axes = h(
     'div',
     { className: 'axes no-select' },
@@ -10,6 +11,7 @@ export function buildAxesButtons(): HTMLElement {
     h('button', { id: 'axes-y-axis', className: 'axis y-axis' }, h('span', { className: 'axis-disc' }, 'Y')),
     h('button', { id: 'axes-origin', className: 'axes-origin' }),
   );
-  document.body.append(axes);
+  app.root.append(axes);
+  app.own(() => axes.remove());
   return axes;
 }

@@ -4,21 +4,22 @@
 // click still reaches the page.
 
 import { startDraggingWindow } from '../../host/window';
+import type { App } from '../app';
 import { toggleMaximised } from './window-buttons';
 
-export function installDragRegion(titlebar: HTMLElement): void {
+export function installDragRegion(app: App, titlebar: HTMLElement): void {
   let pressed = false;
 
   titlebar.addEventListener('mousedown', (event) => {
     pressed = event.button === 0 && event.target === titlebar;
   });
-  document.addEventListener('mousemove', (event) => {
+  app.listen(document, 'mousemove', (event) => {
     if (!pressed) return;
     pressed = false;
     if ((event.buttons & 1) === 0) return;
     startDraggingWindow().catch((e: unknown) => console.error('moving the window failed', e));
   });
-  document.addEventListener('mouseup', () => {
+  app.listen(document, 'mouseup', () => {
     pressed = false;
   });
   titlebar.addEventListener('dblclick', (event) => {

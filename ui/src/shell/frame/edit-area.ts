@@ -1,6 +1,6 @@
 // The title bar's edit area and what the property editors plug into it: one editor per mode, the
 // lock action and the order actions. Until an editor is given, its modes leave the area empty and
-// the lock and order buttons do nothing.
+// the lock and order buttons do nothing. Each `App` holds one (`app.editArea`).
 
 import type { Floor, Locator, Picture } from '../../project/document';
 import type { OrderDirection } from '../event-bus';
@@ -15,58 +15,68 @@ export interface TitlebarEditors {
   images(area: HTMLElement, pictures: Picture[]): void;
 }
 
-let editors: Partial<TitlebarEditors> = {};
-let lockAction: (() => void) | undefined;
-let orderAction: ((direction: OrderDirection) => void) | undefined;
-let area: HTMLElement | undefined;
-let lockButton: HTMLElement | undefined;
+export class EditArea {
+  private editors: Partial<TitlebarEditors> = {};
+  private lockAction: (() => void) | undefined;
+  private orderAction: ((direction: OrderDirection) => void) | undefined;
+  private area: HTMLElement | undefined;
+  private lockButton: HTMLElement | undefined;
 
-export function setTitlebarEditors(value: Partial<TitlebarEditors>): void {
-  editors = value;
-}
+  setTitlebarEditors(value: Partial<TitlebarEditors>): void {
+    this.editors = value;
+  }
 
-export function getTitlebarEditors(): Partial<TitlebarEditors> {
-  return editors;
-}
+  getTitlebarEditors(): Partial<TitlebarEditors> {
+    return this.editors;
+  }
 
-/** The action of the lock button (replaced by each editor that offers it). */
-export function setLockAction(action: (() => void) | undefined): void {
-  lockAction = action;
-}
+  /** The action of the lock button (replaced by each editor that offers it). */
+  setLockAction(action: (() => void) | undefined): void {
+    this.lockAction = action;
+  }
 
-/** The action of the four order buttons (replaced by each editor that offers them). */
-export function setOrderAction(action: ((direction: OrderDirection) => void) | undefined): void {
-  orderAction = action;
-}
+  /** The action of the four order buttons (replaced by each editor that offers them). */
+  setOrderAction(action: ((direction: OrderDirection) => void) | undefined): void {
+    this.orderAction = action;
+  }
 
-export function runLockAction(): void {
-  lockAction?.();
-}
+  runLockAction(): void {
+    this.lockAction?.();
+  }
 
-export function runOrderAction(direction: OrderDirection): void {
-  orderAction?.(direction);
-}
+  runOrderAction(direction: OrderDirection): void {
+    this.orderAction?.(direction);
+  }
 
-/** Shows a closed padlock for a locked item, an open one otherwise. */
-export function showLockState(locked: boolean): void {
-  const box = lockButton?.querySelector('.icon-box');
-  if (box) setIcon(box, locked ? 'lockClosed' : 'lockOpen');
-  lockButton?.classList.toggle('locked', locked);
-}
+  /** Shows a closed padlock for a locked item, an open one otherwise. */
+  showLockState(locked: boolean): void {
+    const box = this.lockButton?.querySelector('.icon-box');
+    if (box) setIcon(box, locked ? 'lockClosed' : 'lockOpen');
+    this.lockButton?.classList.toggle('locked', locked);
+  }
 
-export function registerLockButton(button: HTMLElement): void {
-  lockButton = button;
-}
+  registerLockButton(button: HTMLElement): void {
+    this.lockButton = button;
+  }
 
-export function buildEditArea(): HTMLElement {
-  area = h('div', { id: 'titlebar-edit-area', className: 'titlebar-edit-area' });
-  return area;
-}
+  build(): HTMLElement {
+    this.area = h('div', { id: 'titlebar-edit-area', className: 'titlebar-edit-area' });
+    return this.area;
+  }
 
-export function editArea(): HTMLElement | undefined {
-  return area;
-}
+  /** The area, once the title bar is built. */
+  element(): HTMLElement | undefined {
+    return this.area;
+  }
 
-export function clearEditArea(): void {
-  area?.replaceChildren();
+  clear(): void {
+    this.area?.replaceChildren();
+  }
+
+  /** Runs the editor of `mode` on the emptied area (or leaves it empty without one). */
+  edit<M extends keyof TitlebarEditors>(mode: M, run: (editor: TitlebarEditors[M], area: HTMLElement) => void): void {
+    this.clear();
+    const editor = this.editors[mode];
+    if (editor && this.area) run(editor, this.area);
+  }
 }

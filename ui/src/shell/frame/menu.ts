@@ -1,11 +1,12 @@
 // Builders for menu panels in the shared menu markup of `kw-dropdown` and `kw-context-menu`.
 
+import type { MessageKey } from '../../i18n/message-keys';
 import { h, icon, label } from '../dom';
 
 export interface MenuItemOptions {
   id?: string;
   /** Dictionary key of the label. */
-  key?: string;
+  key?: MessageKey;
   /** Shortcut label shown right of the text. */
   shortcut?: string;
   data?: Record<string, string>;

@@ -1,9 +1,8 @@
 // The title-bar mode switch: on every `TITLEBAR_EDIT` the title bar shows the tool groups and the
 // editor of the new mode.
 
+import type { App } from '../app';
 import type { TitlebarEditArgs } from '../event-bus';
-import { editState, getDeviceType, setTitlebarMode } from '../state';
-import { clearEditArea, editArea, getTitlebarEditors } from './edit-area';
 import { showDeviceType } from './tool-groups';
 
 export interface ModeGroups {
@@ -14,63 +13,46 @@ export interface ModeGroups {
   beaconTools: HTMLElement;
 }
 
-let groups: ModeGroups | undefined;
-
-export function registerModeGroups(value: ModeGroups): void {
-  groups = value;
-}
-
 function show(elements: readonly HTMLElement[], visible: boolean): void {
   for (const element of elements) element.classList.toggle('hidden', !visible);
 }
 
-/** Runs the editor of `mode` on the emptied edit area (or leaves it empty without one). */
-function edit<M extends keyof ReturnType<typeof getTitlebarEditors>>(
-  mode: M,
-  run: (editor: NonNullable<ReturnType<typeof getTitlebarEditors>[M]>, area: HTMLElement) => void,
-): void {
-  clearEditArea();
-  const editor = getTitlebarEditors()[mode];
-  const area = editArea();
-  if (editor && area) run(editor, area);
-}
-
-export function applyTitlebarMode(...args: TitlebarEditArgs): void {
-  setTitlebarMode(args[0]);
-  if (!groups) return;
+export function applyTitlebarMode(app: App, groups: ModeGroups, ...args: TitlebarEditArgs): void {
+  app.setTitlebarMode(args[0]);
   const { project, devices, order, lock, beaconTools } = groups;
+  const editArea = app.editArea;
   show([...project, ...devices, order, lock], false);
 
   switch (args[0]) {
     case 'floor':
       show(project, true);
-      edit('floor', (editor, area) => editor(area, args[1]));
+      editArea.edit('floor', (editor, area) => editor(area, args[1]));
       break;
     case 'locator':
       show([...project, lock], true);
-      edit('locator', (editor, area) => editor(area, args[1]));
+      editArea.edit('locator', (editor, area) => editor(area, args[1]));
       break;
     case 'locators':
       show([...project, lock], true);
-      edit('locators', (editor, area) => editor(area, args[1]));
+      editArea.edit('locators', (editor, area) => editor(area, args[1]));
       break;
     case 'image':
       show([...project, order, lock], true);
-      edit('image', (editor, area) => editor(area, args[1]));
+      editArea.edit('image', (editor, area) => editor(area, args[1]));
       break;
     case 'images':
       show([...project, lock], true);
-      edit('images', (editor, area) => editor(area, args[1]));
+      editArea.edit('images', (editor, area) => editor(area, args[1]));
       break;
     case 'devices':
-      showDeviceType();
-      show([beaconTools], getDeviceType() === 'beacons');
+      showDeviceType(app);
+      show([beaconTools], app.deviceType === 'beacons');
       show(devices, true);
-      editState.editType = 'none';
-      clearEditArea();
+      app.editState.editType = 'none';
+      editArea.clear();
       break;
     default:
       show(project, true);
-      clearEditArea();
+      editArea.clear();
   }
 }

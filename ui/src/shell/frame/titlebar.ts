@@ -1,12 +1,11 @@
 // The window buttons and the title bar, left to right: application menu, project and device tool
 // groups, a flexible gap, the edit area, zoom tools and the device refresh.
 
+import type { App } from '../app';
 import { h, suppressContextMenu } from '../dom';
-import { bus } from '../event-bus';
 import { buildAppMenu } from './app-menu';
 import { installDragRegion } from './drag-region';
-import { buildEditArea } from './edit-area';
-import { applyTitlebarMode, registerModeGroups } from './mode-switch';
+import { applyTitlebarMode } from './mode-switch';
 import { buildDeviceTools, buildProjectTools, buildRefreshTool, buildZoomTools } from './tool-groups';
 import { buildWindowButtons } from './window-buttons';
 
@@ -14,46 +13,55 @@ function separator(): HTMLElement {
   return h('div', { className: 'titlebar-separator' });
 }
 
-function ensureElement(id: string): HTMLElement {
-  const existing = document.getElementById(id);
-  if (existing) return existing;
+/**
+ * The element with `id` in the application's root: the page's own (which the application gives
+ * back empty when it goes) or one made for it.
+ */
+function frameElement(app: App, id: string): HTMLElement {
+  const existing = app.root.querySelector<HTMLElement>(`#${id}`);
+  if (existing) {
+    // A fresh element in its place drops the listeners the application put on it.
+    app.own(() => existing.replaceWith(h('div', { id })));
+    return existing;
+  }
   const created = h('div', { id });
-  document.body.append(created);
+  app.root.append(created);
+  app.own(() => created.remove());
   return created;
 }
 
-export function buildTitleBar(): HTMLElement {
-  buildWindowButtons(ensureElement('window-buttons'));
+export function buildTitleBar(app: App): HTMLElement {
+  buildWindowButtons(app, frameElement(app, 'window-buttons'));
 
-  const titlebar = ensureElement('titlebar');
+  const titlebar = frameElement(app, 'titlebar');
   titlebar.className = 'titlebar no-select';
-  const projectLeft = buildProjectTools();
-  const devicesLeft = buildDeviceTools();
-  const projectRight = buildZoomTools();
+  const projectLeft = buildProjectTools(app);
+  const devicesLeft = buildDeviceTools(app);
+  const projectRight = buildZoomTools(app);
   const devicesRight = buildRefreshTool();
   titlebar.replaceChildren(
-    buildAppMenu(),
+    buildAppMenu(app),
     separator(),
     projectLeft,
     devicesLeft,
     separator(),
     h('div', { className: 'titlebar-gap' }),
-    buildEditArea(),
+    app.editArea.build(),
     separator(),
     projectRight,
     devicesRight,
   );
   suppressContextMenu(titlebar);
-  installDragRegion(titlebar);
+  installDragRegion(app, titlebar);
 
-  registerModeGroups({
+  const groups = {
     project: [projectLeft, projectRight],
     devices: [devicesLeft, devicesRight],
     order: required(projectLeft, '.titlebar-accessory-buttons'),
     lock: required(projectLeft, '.titlebar-lock-buttons'),
     beaconTools: required(devicesLeft, '.beacon-tools'),
-  });
-  bus.on('TITLEBAR_EDIT', applyTitlebarMode);
+  };
+  app.bus.on('TITLEBAR_EDIT', (...args) => applyTitlebarMode(app, groups, ...args));
   return titlebar;
 }
 

@@ -1,7 +1,6 @@
 // The window-button box: close, minimise, maximise/restore. Closing asks about unsaved changes
 // first (through the lifecycle, once it exists), whether the button or the window manager asked.
 
-import { getHistory, getLifecycle } from '../../project/current';
 import {
   closeWindow,
   interceptClose,
@@ -11,26 +10,14 @@ import {
   onCloseRequested,
   unmaximizeWindow,
 } from '../../host/window';
+import type { App } from '../app';
 import { h, icon, setIcon, suppressContextMenu } from '../dom';
-import { bus } from '../event-bus';
-
-let closeButton: HTMLButtonElement | undefined;
-let closing = false;
 
 /** Asks about unsaved changes and closes the window when the answer is to go ahead. */
-export async function requestWindowClose(): Promise<void> {
-  // A second request while the question is open would ask twice.
-  if (closing) return;
-  closing = true;
-  try {
-    const lifecycle = getLifecycle();
-    const goAhead = lifecycle ? await lifecycle.confirmUnsavedChanges() : true;
-    if (goAhead) await closeWindow();
-  } catch (e) {
-    console.error('closing the window failed', e);
-  } finally {
-    closing = false;
-  }
+async function requestWindowClose(app: App): Promise<void> {
+  const lifecycle = app.lifecycle;
+  const goAhead = lifecycle ? await lifecycle.confirmUnsavedChanges() : true;
+  if (goAhead) await closeWindow();
 }
 
 /** Restores a maximised window, maximises any other. */
@@ -47,30 +34,41 @@ function minimise(): void {
   minimizeWindow().catch((e: unknown) => console.error('minimising the window failed', e));
 }
 
-function showDirty(dirty: boolean): void {
-  if (!closeButton) return;
-  closeButton.classList.toggle('dirty', dirty);
-  const box = closeButton.querySelector('.icon-box');
-  if (box) setIcon(box, dirty ? 'windowDirty' : 'windowClose');
-}
-
-export function buildWindowButtons(box: HTMLElement): void {
+export function buildWindowButtons(app: App, box: HTMLElement): void {
   box.className = 'titlebar-controls no-select';
-  closeButton = h('button', { id: 'titlebar-controls-close' }, icon('windowClose'));
+  const closeButton = h('button', { id: 'titlebar-controls-close' }, icon('windowClose'));
   const minimiseButton = h('button', { id: 'titlebar-controls-minimize' }, icon('windowMinimize'));
   const maximiseButton = h('button', { id: 'titlebar-controls-maximize' }, icon('windowMaximize'));
   box.replaceChildren(closeButton, minimiseButton, maximiseButton);
   suppressContextMenu(box);
 
-  closeButton.addEventListener('click', () => void requestWindowClose());
+  let closing = false;
+  const close = async (): Promise<void> => {
+    // A second request while the question is open would ask twice.
+    if (closing) return;
+    closing = true;
+    try {
+      await requestWindowClose(app);
+    } catch (e) {
+      console.error('closing the window failed', e);
+    } finally {
+      closing = false;
+    }
+  };
+
+  closeButton.addEventListener('click', () => void close());
   minimiseButton.addEventListener('click', minimise);
   maximiseButton.addEventListener('click', () => void toggleMaximised());
 
-  bus.on('HISTORY_CHANGE', () => {
-    const history = getHistory();
-    if (history) showDirty(history.dirty());
+  app.bus.on('HISTORY_CHANGE', () => {
+    const history = app.history;
+    if (!history) return;
+    const dirty = history.dirty();
+    closeButton.classList.toggle('dirty', dirty);
+    const iconBox = closeButton.querySelector('.icon-box');
+    if (iconBox) setIcon(iconBox, dirty ? 'windowDirty' : 'windowClose');
   });
 
-  onCloseRequested(() => void requestWindowClose());
+  app.own(onCloseRequested(() => void close()));
   interceptClose(true).catch((e: unknown) => console.error('close requests cannot be intercepted', e));
 }

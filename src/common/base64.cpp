@@ -1,8 +1,8 @@
-#include "shell/base64.hpp"
+#include "common/base64.hpp"
 
 #include <cstdint>
 
-namespace vantor::shell {
+namespace vantor {
 
 std::string base64_encode(std::string_view bytes) {
     static constexpr char alphabet[] =
@@ -30,4 +30,4 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
-} // namespace vantor::shell
+} // namespace vantor

@@ -1,0 +1,86 @@
+// What the editor's tools and gestures use of the open project's stage, declared apart from
+// `Project` so that the helpers it is built from need not import it back.
+
+import type Konva from 'konva';
+import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
+import type { ConstraintShape } from './constraint-shape';
+import type { DimensionShape } from './dimension-shape';
+import type { EditorEnv, HistoryItem } from './env';
+import type { Point } from './viewport';
+
+/** The selection of one floor (see `FloorSelection`). */
+export interface FloorSelectionApi {
+  nodes(): Konva.Node[];
+  isSelected(node: Konva.Node): boolean;
+  select(nodes: Konva.Node[]): void;
+  unselectAll(): void;
+  detach(): void;
+  destroy(): void;
+  update(nodes: Konva.Node[]): void;
+}
+
+export interface FloorLayers {
+  layer: Konva.Layer;
+  accessoryLayer: Konva.Group;
+  helperLayer: Konva.Group;
+  heatmapLayer: Konva.Group;
+  constraintLayer: Konva.Group;
+  locatorLayer: Konva.Group;
+  dimensionLayer: Konva.Group;
+  transformer: Konva.Transformer;
+  /** The selection band (floor coordinates). */
+  band: Konva.Rect;
+  selection: FloorSelectionApi;
+  removeTransformer(): void;
+  select(nodes: Konva.Node[]): void;
+  unselectAll(): void;
+  /** The stage scale and position saved when the floor was last hidden. */
+  scale: number;
+  position: Point;
+}
+
+export interface CalibrationApi {
+  readonly active: boolean;
+  cancel(): void;
+  pictureUnderPointer(): Konva.Image | undefined;
+  start(picture: Konva.Image): void;
+}
+
+export interface GesturesApi {
+  insertPreviewedVertex(): boolean;
+}
+
+export interface EditorStage {
+  readonly env: EditorEnv;
+  readonly vtData: ProjectDocument;
+  readonly container: HTMLDivElement;
+  readonly stage: Konva.Stage;
+  readonly dragLayer: Konva.Layer;
+  readonly floor: Floor | undefined;
+  readonly layer: Konva.Layer | undefined;
+  readonly accessoryLayer: Konva.Group | undefined;
+  readonly layers: ReadonlyMap<string, FloorLayers>;
+  contextMenuPosition: PlanePoint;
+  readonly calibration: CalibrationApi;
+  readonly gestures: GesturesApi;
+  readonly scale: number;
+  scaleOf(floorId: string): number;
+  pointerFloorPosition(): Point | undefined;
+  push(items: HistoryItem[]): void;
+  floorById(id: string): Floor | undefined;
+  openFloor(floor: Floor): Promise<void>;
+  centerStage(): void;
+  updateFloor(floor: Floor): void;
+  insertLocator(floor: Floor, locator: Locator, index: number): void;
+  redrawLocator(floor: Floor, locator: Locator): void;
+  rmLocator(floor: Floor, locator: Pick<Locator, 'id'>): void;
+  insertImageChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined>;
+  redrawImage(floor: Floor, picture: Picture): void;
+  rmImage(floor: Floor, picture: Pick<Picture, 'id'>): void;
+  insertDimension(floor: Floor, dimension: Dimension, index: number): DimensionShape | undefined;
+  redrawDimension(floor: Floor, dimension: Dimension): void;
+  rmDimension(floor: Floor, dimension: Pick<Dimension, 'id'>): void;
+  constraintShape(locatorId: string): ConstraintShape | undefined;
+  redrawHeatmap(): void;
+  redrawHeatmapOnly(): void;
+}

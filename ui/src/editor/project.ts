@@ -1,0 +1,607 @@
+// The open project on the stage: the document, the Konva stage, and one set of drawing groups per
+// floor (`FloorLayers`). One floor is shown at a time; hidden floors keep their drawing, selection
+// and view. All element coordinates are floor metres: the stage's scale (pixels per metre) and
+// position (screen point of the floor origin) are the only transform.
+
+import Konva from 'konva';
+import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
+import type { StageProject } from '../project/stage';
+import type { OrderDirection } from '../shell/event-bus';
+import { ConstraintShape } from './constraint-shape';
+import { DimensionShape } from './dimension-shape';
+import type { EditorStage, FloorLayers } from './editor-stage';
+import type { EditorEnv, HistoryItem } from './env';
+
+export type { FloorLayers };
+import { buildAxes, buildGrid } from './grid';
+import { LocatorBitmaps, LocatorShape, LocatorTemplates } from './locator-shape';
+import { fillPictureGeometry } from './picture-data';
+import { decodePicture } from './picture-shape';
+import { Calibration } from './calibration';
+import { ElementGestures } from './element-gestures';
+import { FloorSelection } from './selection';
+import { StageTools } from './stage-tools';
+import {
+  centreOn,
+  PIXELS_PER_METRE_AT_100,
+  scaleOfPercent,
+  stepScale,
+  toFloor,
+  wheelZoom,
+  type Point,
+} from './viewport';
+
+/** The frame around the stage: title bar above, sidebar left, status bar below. */
+const TITLE_BAR = 36;
+const SIDEBAR = 72;
+const STATUS_BAR = 24;
+
+
+/** Draws the coverage heatmap of the floor shown into its `heatmapLayer`. */
+export type HeatmapRenderer = (project: Project, layers: FloorLayers) => void;
+
+const delay = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
+
+export class Project implements StageProject, EditorStage {
+  filePath: string | undefined;
+  readonly vtData: ProjectDocument;
+  readonly container: HTMLDivElement;
+  readonly stage: Konva.Stage;
+  /** A layer above every floor that holds what is being dragged, so a drag redraws only it. */
+  readonly dragLayer: Konva.Layer;
+  floor: Floor | undefined;
+  layer: Konva.Layer | undefined;
+  accessoryLayer: Konva.Group | undefined;
+  helperLayer: Konva.Group | undefined;
+  heatmapLayer: Konva.Group | undefined;
+  constraintLayer: Konva.Group | undefined;
+  locatorLayer: Konva.Group | undefined;
+  dimensionLayer: Konva.Group | undefined;
+  transformer: Konva.Transformer | undefined;
+  readonly layers = new Map<string, FloorLayers>();
+  contextMenuPosition: PlanePoint = { x: 0, y: 0 };
+  heatmapRenderer: HeatmapRenderer | undefined;
+
+  readonly templates = new LocatorTemplates();
+  readonly bitmaps = new LocatorBitmaps();
+  readonly gestures: ElementGestures;
+  readonly tools: StageTools;
+  readonly calibration: Calibration;
+  private showing = 0;
+  private readonly cleanups: Array<() => void> = [];
+
+  constructor(
+    vtData: ProjectDocument,
+    readonly env: EditorEnv,
+    parent: HTMLElement = document.body,
+    filePath?: string,
+  ) {
+    this.vtData = vtData;
+    this.filePath = filePath;
+    this.container = document.createElement('div');
+    this.container.className = 'project';
+    this.container.tabIndex = 0;
+    parent.append(this.container);
+    this.stage = new Konva.Stage({
+      container: this.container,
+      width: Math.max(1, window.innerWidth - SIDEBAR),
+      height: Math.max(1, window.innerHeight - TITLE_BAR - STATUS_BAR),
+      draggable: env.editState.cursorMode === 'move',
+    });
+    this.dragLayer = new Konva.Layer({ name: 'drag-layer' });
+    this.stage.add(this.dragLayer);
+    this.gestures = new ElementGestures(this);
+    this.tools = new StageTools(this);
+    this.calibration = new Calibration(this);
+    this.installHandlers();
+    // The label font may arrive after the first bodies were drawn from the fallback face.
+    document.fonts?.load('10px Square').then(
+      () => {
+        this.bitmaps.clear();
+        this.layer?.batchDraw();
+      },
+      () => undefined,
+    );
+  }
+
+  private installHandlers(): void {
+    const stage = this.stage;
+    stage.on('wheel', (event) => {
+      event.evt.preventDefault();
+      const pointer = stage.getPointerPosition();
+      if (!pointer) return;
+      const next = wheelZoom(stage.scaleX(), stage.position(), pointer, event.evt.deltaY, event.evt.ctrlKey);
+      this.applyScale(next.scale, next.position);
+    });
+    stage.on('mousemove', () => {
+      const p = this.pointerFloorPosition();
+      if (this.floor && p) this.env.bus.emit('STAGE_CHANGE_MOUSE_POSITION', p);
+    });
+    const onResize = (): void => {
+      stage.size({
+        width: Math.max(1, window.innerWidth - SIDEBAR),
+        height: Math.max(1, window.innerHeight - TITLE_BAR - STATUS_BAR),
+      });
+    };
+    window.addEventListener('resize', onResize);
+    this.cleanups.push(() => window.removeEventListener('resize', onResize));
+    const unsubscribe = this.env.bus.on('CURSOR_MODE_CHANGE', (mode) => stage.draggable(mode === 'move'));
+    if (typeof unsubscribe === 'function') this.cleanups.push(unsubscribe as () => void);
+    this.container.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  destroy(): void {
+    for (const cleanup of this.cleanups.splice(0)) cleanup();
+    this.gestures.destroy();
+    this.tools.destroy();
+    this.calibration.destroy();
+    this.stage.destroy();
+    this.container.remove();
+  }
+
+  // ---- viewport ------------------------------------------------------------------------------
+
+  get scale(): number {
+    return this.stage.scaleX();
+  }
+
+  /** The pointer in floor coordinates, if it is over the stage. */
+  pointerFloorPosition(): Point | undefined {
+    const pointer = this.stage.getPointerPosition();
+    return pointer ? toFloor(pointer, this.scale, this.stage.position()) : undefined;
+  }
+
+  private applyScale(scale: number, position?: Point): void {
+    this.stage.scale({ x: scale, y: scale });
+    if (position) this.stage.position(position);
+    this.onStageScale(scale);
+    this.env.bus.emit('STAGE_CHANGE_ZOOM', scale / PIXELS_PER_METRE_AT_100);
+  }
+
+  /** Screen-constant sizes of the floor shown at scale s. */
+  onStageScale(scale: number): void {
+    const layers = this.floor && this.layers.get(this.floor.id);
+    if (layers) this.scaleFloorLayers(layers, scale);
+  }
+
+  private scaleFloorLayers(layers: FloorLayers, scale: number): void {
+    const k = PIXELS_PER_METRE_AT_100 / scale;
+    for (const body of layers.locatorLayer.getChildren()) body.scale({ x: k, y: k });
+    for (const node of this.dragLayer.getChildren()) if (node instanceof LocatorShape) node.scale({ x: k, y: k });
+    for (const shape of layers.dimensionLayer.getChildren()) if (shape instanceof DimensionShape) shape.setStageScale(scale);
+    for (const shape of layers.constraintLayer.getChildren()) if (shape instanceof ConstraintShape) shape.setStageScale(scale);
+    layers.band.strokeWidth(0.02 * k);
+    this.gestures.onScale(scale);
+  }
+
+  /** The scale a floor is drawn at: the stage's while shown, the saved one while hidden. */
+  scaleOf(floorId: string): number {
+    const layers = this.layers.get(floorId);
+    return this.floor?.id === floorId || !layers ? this.scale : layers.scale;
+  }
+
+  zoomIn(): void {
+    this.applyScale(stepScale(this.scale, 'in'));
+  }
+
+  zoomOut(): void {
+    this.applyScale(stepScale(this.scale, 'out'));
+  }
+
+  zoomTo(percent: number): void {
+    this.applyScale(scaleOfPercent(percent));
+  }
+
+  centerStage(): void {
+    this.stage.position({ x: this.stage.width() / 2, y: this.stage.height() / 2 });
+  }
+
+  gotoPosition(x: number, y: number): void {
+    this.stage.position(centreOn({ x, y }, this.scale, this.stage.size()));
+  }
+
+  gotoXAxis(): void {
+    if (this.floor) this.gotoPosition(this.floor.width - this.floor.origin.x, 0);
+  }
+
+  gotoYAxis(): void {
+    if (this.floor) this.gotoPosition(0, this.floor.height - this.floor.origin.y);
+  }
+
+  // ---- floors --------------------------------------------------------------------------------
+
+  openFloorById(id: string): Promise<void> {
+    const floor = this.vtData.floors.find((f) => f.id === id);
+    return floor && floor !== this.floor ? this.openFloor(floor) : Promise.resolve();
+  }
+
+  async openFloor(floor: Floor): Promise<void> {
+    if (floor === this.floor) return;
+    const ticket = ++this.showing;
+    this.removeConstraintShapes();
+    this.gestures.cancelCalibration();
+    const previous = this.floor && this.layers.get(this.floor.id);
+    if (previous) {
+      previous.unselectAll();
+      await delay(50);
+      if (ticket !== this.showing) return;
+      previous.layer.remove();
+      previous.scale = this.scale;
+      previous.position = this.stage.position();
+    }
+    this.floor = floor;
+    let layers = this.layers.get(floor.id);
+    if (layers) {
+      this.adopt(layers);
+      this.stage.scale({ x: layers.scale, y: layers.scale });
+      this.stage.position(layers.position);
+    } else {
+      layers = this.createFloorLayers(floor);
+      this.layers.set(floor.id, layers);
+      this.adopt(layers);
+      this.stage.scale({ x: PIXELS_PER_METRE_AT_100, y: PIXELS_PER_METRE_AT_100 });
+      await this.drawFloorElements(floor, layers);
+      if (ticket !== this.showing) return;
+      this.centerStage();
+    }
+    this.stage.add(layers.layer);
+    this.dragLayer.moveToTop();
+    this.onStageScale(this.scale);
+    this.redrawHeatmap();
+    this.env.bus.emit('STAGE_CHANGE_ZOOM', this.scale / PIXELS_PER_METRE_AT_100);
+    this.env.bus.emit('TITLEBAR_EDIT', 'floor', floor);
+  }
+
+  private adopt(layers: FloorLayers | undefined): void {
+    this.layer = layers?.layer;
+    this.accessoryLayer = layers?.accessoryLayer;
+    this.helperLayer = layers?.helperLayer;
+    this.heatmapLayer = layers?.heatmapLayer;
+    this.constraintLayer = layers?.constraintLayer;
+    this.locatorLayer = layers?.locatorLayer;
+    this.dimensionLayer = layers?.dimensionLayer;
+    this.transformer = layers?.transformer;
+  }
+
+  private createFloorLayers(floor: Floor): FloorLayers {
+    const layer = new Konva.Layer({ id: `floor-${floor.id}` });
+    const group = (name: string): Konva.Group => new Konva.Group({ name });
+    const accessoryLayer = group('accessory-layer');
+    const helperLayer = new Konva.Group({ name: 'helper-layer', listening: false });
+    const heatmapLayer = new Konva.Group({ name: 'heatmap-layer', listening: false });
+    const constraintLayer = group('constraint-layer');
+    const locatorLayer = group('locator-layer');
+    const dimensionLayer = group('dimension-layer');
+    helperLayer.add(buildGrid(floor), buildAxes(floor));
+    const transformer = new Konva.Transformer({
+      anchorStroke: 'skyblue',
+      borderStroke: 'skyblue',
+      anchorCornerRadius: 50,
+      rotateEnabled: false,
+      resizeEnabled: false,
+      borderEnabled: false,
+    });
+    const band = new Konva.Rect({ name: 'selection-band', fill: '#8cb1eb66', stroke: 'skyblue', visible: false, listening: false });
+    layer.add(accessoryLayer, helperLayer, heatmapLayer, constraintLayer, locatorLayer, dimensionLayer, transformer, band);
+    const layers = { layer, accessoryLayer, helperLayer, heatmapLayer, constraintLayer, locatorLayer, dimensionLayer, transformer, band,
+      scale: PIXELS_PER_METRE_AT_100, position: { x: 0, y: 0 } } as FloorLayers;
+    layers.selection = new FloorSelection(this, floor, layers);
+    layers.select = (nodes) => layers.selection.select(nodes);
+    layers.unselectAll = () => layers.selection.unselectAll();
+    layers.removeTransformer = () => layers.selection.detach();
+    return layers;
+  }
+
+  private async drawFloorElements(floor: Floor, layers: FloorLayers): Promise<void> {
+    const locators = Array.isArray(floor.locators) ? floor.locators : (floor.locators = []);
+    const images = Array.isArray(floor.images) ? floor.images : (floor.images = []);
+    const dimensions = Array.isArray(floor.dimensions) ? floor.dimensions : (floor.dimensions = []);
+    locators.forEach((locator, index) => this.drawLocator(layers, floor.id, index, locator, false));
+    const drawn = images.map((picture, index) => this.drawImage(layers, floor, picture, index));
+    dimensions.forEach((dimension) => this.drawDimension(layers, floor.id, dimension));
+    await Promise.all(drawn);
+  }
+
+  /** Forgets a floor's drawing; if it is shown, no floor is shown afterwards. */
+  closeFloor(floorId: string): void {
+    const layers = this.layers.get(floorId);
+    if (!layers) return;
+    layers.selection.destroy();
+    layers.layer.destroy();
+    this.layers.delete(floorId);
+    if (this.floor?.id === floorId) {
+      this.floor = undefined;
+      this.adopt(undefined);
+    }
+  }
+
+  /** Redraws the grid and the axes of a floor after its size or origin changed. */
+  updateFloor(floor: Floor): void {
+    const layers = this.layers.get(floor.id);
+    if (!layers) return;
+    layers.helperLayer.destroyChildren();
+    layers.helperLayer.add(buildGrid(floor), buildAxes(floor));
+  }
+
+  /** Inserts a floor into the list at `index`, shows it and tells the sidebar. */
+  async insertFloor(floor: Floor, index: number): Promise<void> {
+    this.vtData.floors.splice(Math.max(0, Math.min(index, this.vtData.floors.length)), 0, floor);
+    await this.openFloor(floor);
+    this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+  }
+
+  /** Removes a floor and its drawing; shows the first remaining floor, if any. */
+  async rmFloor(floorId: string): Promise<void> {
+    const wasShown = this.floor?.id === floorId;
+    const index = this.vtData.floors.findIndex((f) => f.id === floorId);
+    if (index < 0) return;
+    this.vtData.floors.splice(index, 1);
+    this.closeFloor(floorId);
+    const first = this.vtData.floors[0];
+    if (first && first !== this.floor) await this.openFloor(first);
+    if (wasShown && first) this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+    else this.env.bus.emit('TITLEBAR_EDIT', 'none');
+  }
+
+  floorById(id: string): Floor | undefined {
+    return this.vtData.floors.find((f) => f.id === id);
+  }
+
+  // ---- locators ------------------------------------------------------------------------------
+
+  drawLocator(layers: FloorLayers, floorId: string, index: number, locator: Locator, scaleNow: boolean): LocatorShape | undefined {
+    if (!locator || typeof locator !== 'object' || !locator.position || !locator.angles) return undefined;
+    const body = new LocatorShape(locator, this.templates, this.bitmaps);
+    if (scaleNow) {
+      const k = PIXELS_PER_METRE_AT_100 / this.scaleOf(floorId);
+      body.scale({ x: k, y: k });
+    }
+    this.gestures.attachLocator(body, floorId, index);
+    layers.locatorLayer.add(body);
+    return body;
+  }
+
+  redrawLocator(floor: Floor, locator: Locator): void {
+    const body = this.layers.get(floor.id)?.locatorLayer.findOne<LocatorShape>(`#${locator.id}`);
+    body?.follow(locator);
+  }
+
+  insertLocator(floor: Floor, locator: Locator, index: number): void {
+    const layers = this.layers.get(floor.id);
+    if (!layers) return;
+    floor.locators.splice(index, 0, locator);
+    this.drawLocator(layers, floor.id, index, locator, true);
+  }
+
+  rmLocator(floor: Floor, locator: Pick<Locator, 'id'>): void {
+    const index = floor.locators.findIndex((l) => l.id === locator.id);
+    if (index >= 0) floor.locators.splice(index, 1);
+    this.findElement(floor.id, locator.id, 'locator')?.destroy();
+  }
+
+  // ---- pictures ------------------------------------------------------------------------------
+
+  /** Draws a picture; one that does not decode is left undrawn (and stays in the document). */
+  async drawImage(layers: FloorLayers, floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
+    try {
+      return await this.decodeAndDrawImage(layers, floor, picture, index);
+    } catch (e) {
+      console.warn(`picture ${String(picture?.id)} is not drawn:`, e instanceof Error ? e.message : e);
+      return undefined;
+    }
+  }
+
+  private async decodeAndDrawImage(layers: FloorLayers, floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
+    if (!picture || typeof picture !== 'object') return undefined;
+    const element = await decodePicture(picture.dataUrl);
+    if (!this.layers.has(floor.id) || !floor.images.includes(picture)) return undefined;
+    const geometry = fillPictureGeometry(picture, { width: element.naturalWidth, height: element.naturalHeight });
+    const node = new Konva.Image({ image: element, id: picture.id, name: 'editable', ...geometry, x: picture.x, y: picture.y, draggable: picture.locked !== true });
+    node.setAttr('editType', 'image');
+    this.gestures.attachPicture(node, floor.id, index);
+    layers.accessoryLayer.add(node);
+    // Pictures decode in any order: keep the node order equal to the list order.
+    this.sortPictureNodes(floor, layers);
+    return node;
+  }
+
+  private sortPictureNodes(floor: Floor, layers: FloorLayers): void {
+    const order = new Map(floor.images.map((p, i) => [p.id, i]));
+    const nodes = [...layers.accessoryLayer.getChildren()].sort((a, b) => (order.get(a.id()) ?? 0) - (order.get(b.id()) ?? 0));
+    nodes.forEach((node, i) => node.zIndex(i));
+  }
+
+  redrawImage(floor: Floor, picture: Picture): void {
+    const node = this.layers.get(floor.id)?.accessoryLayer.findOne<Konva.Image>(`#${picture.id}`);
+    node?.setAttrs({
+      image: node.image(),
+      x: picture.x, y: picture.y, rotation: picture.rotation ?? 0,
+      width: picture.width, height: picture.height, scaleX: picture.scaleX ?? 1, scaleY: picture.scaleY ?? 1,
+      draggable: picture.locked !== true,
+    });
+  }
+
+  /** Inserts a picture and draws it; one that does not decode stays in the list undrawn. */
+  async insertImage(floor: Floor, picture: Picture, index: number): Promise<void> {
+    const layers = this.layers.get(floor.id);
+    if (!layers) return;
+    floor.images.splice(index, 0, picture);
+    await this.drawImage(layers, floor, picture, index);
+  }
+
+  /** As `insertImage`, but a picture that does not decode is taken out again and the error thrown. */
+  async insertImageChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
+    const layers = this.layers.get(floor.id);
+    if (!layers) return undefined;
+    floor.images.splice(index, 0, picture);
+    try {
+      const node = await this.decodeAndDrawImage(layers, floor, picture, index);
+      if (!node) throw new Error('picture not drawn');
+      return node;
+    } catch (e) {
+      const at = floor.images.indexOf(picture);
+      if (at >= 0) floor.images.splice(at, 1);
+      throw e;
+    }
+  }
+
+  /** Puts a picture's node at `index` among the floor's picture nodes after `images` changed. */
+  placeImageNode(floor: Floor, picture: Picture, index: number): void {
+    const layers = this.layers.get(floor.id);
+    const node = layers?.accessoryLayer.findOne(`#${picture.id}`);
+    if (layers && node) node.zIndex(Math.max(0, Math.min(index, layers.accessoryLayer.getChildren().length - 1)));
+  }
+
+  rmImage(floor: Floor, picture: Pick<Picture, 'id'>): void {
+    const index = floor.images.findIndex((p) => p.id === picture.id);
+    if (index >= 0) floor.images.splice(index, 1);
+    this.findElement(floor.id, picture.id, 'image')?.destroy();
+  }
+
+  /** Moves a picture in the stacking order; false when the move changes nothing. */
+  orderImage(floor: Floor, index: number, direction: OrderDirection): boolean {
+    const images = floor.images;
+    const last = images.length - 1;
+    if (index < 0 || index > last) return false;
+    if ((direction === 'up' && index === last) || (direction === 'down' && index === 0)) return false;
+    const [picture] = images.splice(index, 1);
+    const to = direction === 'top' ? last : direction === 'bottom' ? 0 : direction === 'up' ? index + 1 : index - 1;
+    images.splice(to, 0, picture!);
+    const node = this.findElement(floor.id, picture!.id, 'image');
+    if (node) {
+      if (direction === 'top') node.moveToTop();
+      else if (direction === 'bottom') node.moveToBottom();
+      else if (direction === 'up') node.moveUp();
+      else node.moveDown();
+    }
+    return true;
+  }
+
+  // ---- dimensions ----------------------------------------------------------------------------
+
+  drawDimension(layers: FloorLayers, floorId: string, dimension: Dimension): DimensionShape | undefined {
+    if (!dimension || typeof dimension !== 'object') return undefined;
+    const shape = new DimensionShape(dimension, floorId, this.gestures.dimensionHandlers);
+    shape.setStageScale(this.scaleOf(floorId));
+    layers.dimensionLayer.add(shape);
+    return shape;
+  }
+
+  insertDimension(floor: Floor, dimension: Dimension, index: number): DimensionShape | undefined {
+    const layers = this.layers.get(floor.id);
+    if (!layers) return undefined;
+    floor.dimensions.splice(index, 0, dimension);
+    return this.drawDimension(layers, floor.id, dimension);
+  }
+
+  rmDimension(floor: Floor, dimension: Pick<Dimension, 'id'>): void {
+    const index = floor.dimensions.findIndex((d) => d.id === dimension.id);
+    if (index >= 0) floor.dimensions.splice(index, 1);
+    this.findElement(floor.id, dimension.id, 'dimension')?.destroy();
+  }
+
+  redrawDimension(floor: Floor, dimension: Dimension): void {
+    const shape = this.layers.get(floor.id)?.dimensionLayer.findOne<DimensionShape>(`#${dimension.id}`);
+    shape?.follow(dimension);
+    shape?.setStageScale(this.scaleOf(shape.floorId));
+  }
+
+  // ---- constraints and heatmap ---------------------------------------------------------------
+
+  /** Rebuilds the constraint polygons of the floor shown and draws the heatmap. */
+  redrawHeatmap(): void {
+    this.removeConstraintShapes();
+    const layers = this.floor && this.layers.get(this.floor.id);
+    if (!this.floor || !layers) return;
+    if (this.env.heatmapEnabled()) {
+      for (const locator of this.floor.locators) {
+        if (Array.isArray(locator.constraint) && locator.constraint.length >= 3 && locator.position) {
+          const shape = new ConstraintShape(locator.id, locator.position, locator.constraint, this.gestures.constraintHandlers);
+          shape.setStageScale(this.scale);
+          layers.constraintLayer.add(shape);
+        }
+      }
+    }
+    this.heatmapRenderer?.(this, layers);
+  }
+
+  /** Draws the heatmap again, keeping the constraint polygons (after a vertex edit). */
+  redrawHeatmapOnly(): void {
+    const layers = this.floor && this.layers.get(this.floor.id);
+    if (layers) this.heatmapRenderer?.(this, layers);
+  }
+
+  removeConstraintShapes(): void {
+    this.gestures.clearPreview();
+    for (const layers of this.layers.values()) layers.constraintLayer.destroyChildren();
+  }
+
+  constraintShape(locatorId: string): ConstraintShape | undefined {
+    return this.constraintLayer?.findOne<ConstraintShape>(`#${locatorId}`);
+  }
+
+  /** Redraws a locator's polygon and handles from its `constraint` (floor shown only). */
+  redrawConstraint(floor: Floor, locator: Locator): void {
+    if (floor !== this.floor) return;
+    const shape = this.constraintShape(locator.id);
+    if (!shape) return;
+    const vertices = Array.isArray(locator.constraint) ? locator.constraint : [];
+    while (shape.handles.length > vertices.length) shape.removeVertex(shape.handles.length - 1);
+    vertices.forEach((v, i) => {
+      if (i < shape.handles.length) shape.setVertex(i, v);
+      else shape.insertVertex(i, v);
+    });
+  }
+
+  /** Sets a vertex's handle and the outline from the locator's `constraint`. */
+  refreshConstraintVertex(locator: Locator, index: number): void {
+    const v = locator.constraint?.[index];
+    if (v) this.constraintShape(locator.id)?.setVertex(index, v);
+  }
+
+  insertConstraintVertex(locatorId: string, index: number, point: PlanePoint): void {
+    this.constraintShape(locatorId)?.insertVertex(index, point);
+  }
+
+  removeConstraintVertex(locatorId: string, index: number): void {
+    this.constraintShape(locatorId)?.removeVertex(index);
+  }
+
+  // ---- lookup --------------------------------------------------------------------------------
+
+  /** An element node of a floor by id, wherever it is (also while it is being dragged). */
+  findElement(floorId: string, id: string, editType?: string): Konva.Node | undefined {
+    const layers = this.layers.get(floorId);
+    if (!layers) return undefined;
+    const groups = editType === 'locator' ? [layers.locatorLayer]
+      : editType === 'image' ? [layers.accessoryLayer]
+      : editType === 'dimension' ? [layers.dimensionLayer]
+      : [layers.accessoryLayer, layers.locatorLayer, layers.dimensionLayer];
+    for (const group of groups) {
+      const node = group.findOne(`#${id}`);
+      if (node) return node;
+    }
+    if (this.floor?.id !== floorId) return undefined;
+    return this.dragLayer.getChildren().find((n: Konva.Node) => n.id() === id && (!editType || n.getAttr('editType') === editType));
+  }
+
+  /** Records items in the history of the open project. */
+  push(items: HistoryItem[]): void {
+    if (items.length) this.env.history()?.push(items);
+  }
+
+  setOriginToCurrentPosition(): void {
+    this.tools.setOriginToCurrentPosition();
+  }
+
+  /** Deletes the selection of the floor shown (only while the stage has the keyboard focus). */
+  deleteSelection(): void {
+    this.tools.deleteSelection();
+  }
+
+  /** Selects again what is selected on the floor shown (after lock changes). */
+  reselect(): void {
+    const layers = this.floor && this.layers.get(this.floor.id);
+    layers?.select([...layers.transformer.nodes()]);
+  }
+}

@@ -1,0 +1,424 @@
+// The pointer tools of the floor shown and the stage context menu: click selection, the selection
+// band in select mode, adding locators, pictures, dimensions and floors where the user right-clicked,
+// moving the origin there, and deleting the selection.
+
+import type Konva from 'konva';
+import type { KwModal } from '../components/kw-modal';
+import type { MessageKey } from '../i18n/message-keys';
+import type { Dimension, Floor, Locator, Picture } from '../project/document';
+import { newId } from '../project/new-id';
+import { label } from '../shell/dom';
+import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
+import { showFormDialog } from '../components/dialogs';
+import type { FloorRecord } from '../project/history-items';
+import type { HistoryItem } from './env';
+import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
+import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
+import { MODEL_CATALOGUE } from './locator-models';
+import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
+import { PictureDecodeError } from './picture-shape';
+import type { EditorStage, FloorLayers } from './editor-stage';
+import { editTypeOf, elementOf } from './selection';
+
+export class StageTools {
+  private bandCorner: { x: number; y: number } | undefined;
+  private readonly cleanups: Array<() => void> = [];
+
+  constructor(private readonly project: EditorStage) {
+    const stage = project.stage;
+    stage.on('mousedown', (event) => this.onPress(event));
+    stage.on('mousemove', () => this.onMove());
+    stage.on('click', (event) => this.onClick(event));
+    stage.on('contextmenu', (event) => this.onContextMenu(event));
+    const onRelease = (): void => this.onRelease();
+    window.addEventListener('mouseup', onRelease);
+    this.cleanups.push(() => window.removeEventListener('mouseup', onRelease));
+  }
+
+  destroy(): void {
+    for (const cleanup of this.cleanups.splice(0)) cleanup();
+  }
+
+  private get shown(): { floor: Floor; layers: FloorLayers } | undefined {
+    const floor = this.project.floor;
+    const layers = floor && this.project.layers.get(floor.id);
+    return floor && layers ? { floor, layers } : undefined;
+  }
+
+  // ---- click and band ------------------------------------------------------------------------
+
+  private onClick(event: Konva.KonvaEventObject<MouseEvent>): void {
+    const shown = this.shown;
+    if (!shown || event.evt.button !== 0) return;
+    this.project.env.bus.emit('STAGE_IN');
+    if (this.project.calibration?.active) return;
+    const band = shown.layers.band;
+    if (band.visible() && band.width() > 0 && band.height() > 0) return;
+    if (this.project.gestures.insertPreviewedVertex()) return;
+    if (event.target === this.project.stage) {
+      shown.layers.select([]);
+      return;
+    }
+    const element = elementOf(event.target);
+    if (!element) return;
+    const selection = shown.layers.selection.nodes();
+    const selected = selection.includes(element);
+    if (event.evt.shiftKey || event.evt.ctrlKey || event.evt.metaKey) {
+      shown.layers.select(selected ? selection.filter((n) => n !== element) : [...selection, element]);
+    } else if (!selected) {
+      shown.layers.select([element]);
+    }
+  }
+
+  private onPress(event: Konva.KonvaEventObject<MouseEvent>): void {
+    const shown = this.shown;
+    if (!shown || event.evt.button !== 0) return;
+    this.project.container.focus({ preventScroll: true });
+    if (this.project.calibration?.active) return;
+    if (this.project.env.editState.cursorMode !== 'select') {
+      this.project.env.bus.emit('STAGE_IN');
+      return;
+    }
+    const target = event.target;
+    if (target !== this.project.stage && (elementOf(target) || target.draggable())) return;
+    this.project.env.bus.emit('STAGE_IN');
+    const p = this.project.pointerFloorPosition();
+    if (!p) return;
+    this.bandCorner = p;
+    shown.layers.band.setAttrs({ x: p.x, y: p.y, width: 0, height: 0, visible: true });
+    shown.layers.band.moveToTop();
+  }
+
+  private onMove(): void {
+    const shown = this.shown;
+    const corner = this.bandCorner;
+    const p = this.project.pointerFloorPosition();
+    if (!shown || !corner || !p) return;
+    shown.layers.band.setAttrs(bandBox(corner, p));
+    shown.layers.layer.batchDraw();
+  }
+
+  private onRelease(): void {
+    const shown = this.shown;
+    if (!shown || !this.bandCorner) return;
+    this.bandCorner = undefined;
+    const band = shown.layers.band;
+    const box: Box = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
+    // Hidden on the next turn, so that the click that follows this release sees a band that ended.
+    setTimeout(() => {
+      band.setAttrs({ visible: false, width: 0, height: 0 });
+      shown.layers.layer.batchDraw();
+    }, 0);
+    if (box.width > 0 && box.height > 0) shown.layers.select(this.nodesInBox(shown.layers, box));
+  }
+
+  /** Element nodes whose boxes meet the band, in the floor's node order. */
+  nodesInBox(layers: FloorLayers, box: Box): Konva.Node[] {
+    const scale = this.project.scaleOf(this.project.floor?.id ?? '');
+    return layers.layer.find('.editable').filter((node) => boxesIntersect(box, this.boxOf(node, scale)));
+  }
+
+  private boxOf(node: Konva.Node, scale: number): Box {
+    const type = editTypeOf(node);
+    if (type === 'locator') return centredBox(node.position(), Number(node.getAttr('width')) * (50 / scale));
+    if (type === 'image') {
+      return pictureBox({
+        x: node.x(), y: node.y(), width: node.width(), height: node.height(),
+        scaleX: node.scaleX(), scaleY: node.scaleY(), rotation: node.rotation(),
+      });
+    }
+    const line = (node as Konva.Group).findOne<Konva.Line>('.dimension-line');
+    const p = (line?.points() ?? [0, 0, 0, 0]) as number[];
+    return boxOfPoints([{ x: p[0] ?? 0, y: p[1] ?? 0 }, { x: p[2] ?? 0, y: p[3] ?? 0 }]);
+  }
+
+  // ---- context menu --------------------------------------------------------------------------
+
+  private onContextMenu(event: Konva.KonvaEventObject<MouseEvent>): void {
+    event.evt.preventDefault();
+    if (this.project.calibration?.active) {
+      this.project.calibration.cancel();
+      return;
+    }
+    const at = { x: event.evt.clientX, y: event.evt.clientY };
+    if (!this.shown) {
+      this.openMenu(at, [menuItem({ key: 'context-menu-add-floor' })], [() => this.openFloorDialog()]);
+      return;
+    }
+    this.project.env.bus.emit('STAGE_IN');
+    const p = this.project.pointerFloorPosition();
+    if (p) this.project.contextMenuPosition = p;
+    const picture = this.project.calibration?.pictureUnderPointer();
+    const models = menuPanel();
+    for (const model of MODEL_CATALOGUE) {
+      const entry = menuItem({}, model);
+      entry.addEventListener('click', () => this.addLocator(model));
+      models.append(entry);
+    }
+    const entries: HTMLElement[] = [
+      submenuRow(label('context-menu-add-locator'), models),
+      menuItem({ key: 'context-menu-add-picture' }),
+      menuItem({ key: 'context-menu-add-dimension' }),
+      menuItem({ key: 'context-menu-add-floor' }),
+      menuDivider(),
+      menuItem({ key: 'context-menu-set-origin-to-current-position' }),
+    ];
+    const actions: Array<(() => void) | undefined> = [
+      undefined,
+      () => void this.addPicture(),
+      () => this.addDimension(),
+      () => this.openFloorDialog(),
+      undefined,
+      () => this.setOriginToCurrentPosition(),
+    ];
+    if (picture) {
+      entries.push(menuItem({ key: 'Calibrate scale...' }));
+      actions.push(() => this.project.calibration?.start(picture));
+    }
+    this.openMenu(at, entries, actions);
+  }
+
+  private openMenu(at: { x: number; y: number }, entries: HTMLElement[], actions: Array<(() => void) | undefined>): void {
+    document.querySelectorAll('kw-context-menu.stage-menu').forEach((m) => m.remove());
+    const menu = document.createElement('kw-context-menu');
+    menu.classList.add('stage-menu');
+    menu.style.zIndex = '10000';
+    menu.append(...entries);
+    document.body.append(menu);
+    menu.show(at.x, at.y, (index) => actions[index]?.());
+  }
+
+  // ---- adding --------------------------------------------------------------------------------
+
+  addLocator(model: string): void {
+    const shown = this.shown;
+    if (!shown) return;
+    const { floor } = shown;
+    const c = this.project.contextMenuPosition;
+    const angles = floor.default_locator_angles ?? { yaw: 0, pitch: 0, roll: 0 };
+    const locator: Locator = {
+      id: newId(), name: model, model, mac: '', locked: false,
+      position: { x: c.x, y: c.y, z: floor.default_locator_height ?? 0 },
+      angles: { yaw: angles.yaw, pitch: angles.pitch, roll: angles.roll },
+    };
+    const index = floor.locators.length;
+    this.project.insertLocator(floor, locator, index);
+    this.project.push([{ type: 'add-locator', id: locator.id, data: {
+      floorId: floor.id, index, name: locator.name, model, x: c.x, y: c.y, z: locator.position.z,
+      yaw: angles.yaw, pitch: angles.pitch, roll: angles.roll,
+    } }]);
+    this.project.env.bus.emit('TITLEBAR_EDIT', 'locator', locator);
+  }
+
+  addDimension(): void {
+    const shown = this.shown;
+    if (!shown) return;
+    const { floor, layers } = shown;
+    const c = this.project.contextMenuPosition;
+    const dimension: Dimension = { id: newId(), name: '', locked: false, points: [c.x, c.y, c.x + 5, c.y] };
+    const index = floor.dimensions.length;
+    const shape = this.project.insertDimension(floor, dimension, index);
+    if (shape) layers.select([shape]);
+    this.project.push([{ type: 'add-dimension', id: dimension.id, data: { floorId: floor.id, index, locked: false, points: [...dimension.points] } }]);
+    this.project.env.bus.emit('TITLEBAR_EDIT', 'dimension', dimension);
+  }
+
+  async addPicture(): Promise<void> {
+    const shown = this.shown;
+    if (!shown) return;
+    const { floor } = shown;
+    const env = this.project.env;
+    const at = { ...this.project.contextMenuPosition };
+    const path = await env.pickPictureFile(env.t('context-menu-select-picture'), env.t('context-menu-image'), PICTURE_EXTENSIONS);
+    if (!path) return;
+    let base64: string;
+    try {
+      base64 = await env.readFileBase64(path);
+    } catch (e) {
+      console.error('picture not read', e);
+      env.showMessage('The picture cannot be read');
+      return;
+    }
+    if (base64ByteLength(base64) > MAX_PICTURE_BYTES) {
+      env.showMessage('The picture file is larger than 100 MB');
+      return;
+    }
+    const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: pictureDataUrl(base64), locked: false, x: at.x, y: at.y, scaleX: 1 / 50, scaleY: 1 / 50 };
+    const index = floor.images.length;
+    let node: Konva.Image | undefined;
+    try {
+      node = await this.project.insertImageChecked(floor, picture, index);
+    } catch (e) {
+      env.showMessage(e instanceof PictureDecodeError ? e.messageKey : 'The picture cannot be read');
+      return;
+    }
+    if (!node) return;
+    this.project.push([{ type: 'add-image', id: picture.id, data: {
+      floorId: floor.id, index, dataUrl: picture.dataUrl, name: picture.name, x: picture.x, y: picture.y,
+      width: picture.width, height: picture.height, scaleX: picture.scaleX, scaleY: picture.scaleY, rotation: picture.rotation,
+    } }]);
+    env.bus.emit('TITLEBAR_EDIT', 'image', picture);
+  }
+
+  // ---- floor dialog --------------------------------------------------------------------------
+
+  openFloorDialog(): KwModal {
+    const fields: Array<{ field: FloorFormField; labelKey: MessageKey; value: string; placeholder: string }> = [
+      { field: 'name', labelKey: 'titlebar-edit-floor-name', value: 'new floor', placeholder: 'e.g. new floor' },
+      { field: 'width', labelKey: 'titlebar-edit-width', value: '50', placeholder: 'e.g. 50' },
+      { field: 'height', labelKey: 'titlebar-edit-height', value: '50', placeholder: 'e.g. 50' },
+    ];
+    const body = document.createElement('div');
+    body.className = 'floor-dialog';
+    body.style.width = '300px';
+    const inputs = new Map<FloorFormField, { input: HTMLInputElement; error: HTMLElement }>();
+    for (const { field, labelKey, value, placeholder } of fields) {
+      const row = document.createElement('label');
+      row.className = 'form-field';
+      const input = document.createElement('input');
+      input.name = field;
+      input.value = value;
+      input.placeholder = placeholder;
+      const error = document.createElement('div');
+      error.className = 'form-error';
+      row.append(label(labelKey), input, error);
+      body.append(row);
+      inputs.set(field, { input, error });
+    }
+    const check = (field: FloorFormField): boolean => {
+      const entry = inputs.get(field)!;
+      const key = checkFloorField(field, entry.input.value);
+      entry.error.replaceChildren(...(key ? [label(key)] : []));
+      entry.error.dataset['key'] = key;
+      return key === '';
+    };
+    return showFormDialog(
+      body,
+      () => {
+        for (const field of inputs.keys()) inputs.get(field)!.input.addEventListener('input', () => check(field));
+      },
+      [
+        { text: 'Cancel', callback: (dialog) => dialog.remove() },
+        {
+          text: 'OK',
+          className: 'primary',
+          callback: (dialog) => {
+            const ok = [...inputs.keys()].map(check).every(Boolean);
+            if (!ok) return;
+            const value = (f: FloorFormField): string => inputs.get(f)!.input.value;
+            const floor = newFloor(value('name'), value('width'), value('height'));
+            dialog.remove();
+            void this.addFloor(floor);
+          },
+        },
+      ],
+    );
+  }
+
+  private async addFloor(floor: Floor): Promise<void> {
+    const index = this.project.vtData.floors.length;
+    this.project.vtData.floors.push(floor);
+    await this.project.openFloor(floor);
+    this.project.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+    this.project.push([{ type: 'add-floor', id: floor.id, data: floorItemData(floor, index) }]);
+  }
+
+  // ---- origin and delete ---------------------------------------------------------------------
+
+  /** Moves the floor's origin to the context-menu position; every element keeps its place. */
+  setOriginToCurrentPosition(): void {
+    const shown = this.shown;
+    if (!shown) return;
+    const { floor, layers } = shown;
+    const c = { ...this.project.contextMenuPosition };
+    const floorId = floor.id;
+    const prevOrigin = { originX: floor.origin.x, originY: floor.origin.y };
+    floor.origin = { ...floor.origin, x: floor.origin.x + c.x, y: floor.origin.y + c.y };
+    this.project.updateFloor(floor);
+    this.project.centerStage();
+    const items: HistoryItem[] = [{ type: 'floor', id: floorId, data: { prev: prevOrigin, curr: { originX: floor.origin.x, originY: floor.origin.y } } }];
+    floor.locators.forEach((locator, index) => {
+      const prev = { floorId, index, x: locator.position.x, y: locator.position.y };
+      locator.position.x -= c.x;
+      locator.position.y -= c.y;
+      this.project.redrawLocator(floor, locator);
+      items.push({ type: 'locator', id: locator.id, data: { prev, curr: { floorId, index, x: locator.position.x, y: locator.position.y } } });
+    });
+    floor.images.forEach((picture, index) => {
+      const prev = { floorId, index, x: picture.x, y: picture.y };
+      picture.x -= c.x;
+      picture.y -= c.y;
+      this.project.redrawImage(floor, picture);
+      items.push({ type: 'image', id: picture.id, data: { prev, curr: { floorId, index, x: picture.x, y: picture.y } } });
+    });
+    floor.dimensions.forEach((dimension, index) => {
+      const prev = { floorId, index, points: [...dimension.points] as Dimension['points'], locked: dimension.locked };
+      const [x1, y1, x2, y2] = dimension.points;
+      dimension.points = [x1 - c.x, y1 - c.y, x2 - c.x, y2 - c.y];
+      this.project.redrawDimension(floor, dimension);
+      items.push({ type: 'dimension', id: dimension.id, data: { prev, curr: { floorId, index, points: [...dimension.points] as Dimension['points'], locked: dimension.locked } } });
+    });
+    this.project.redrawHeatmap();
+    this.project.push(items);
+  }
+
+  /** Deletes the selection of the floor shown, only while the stage has the keyboard focus. */
+  deleteSelection(): void {
+    const shown = this.shown;
+    if (!shown || document.activeElement !== this.project.container) return;
+    const { floor, layers } = shown;
+    const items: HistoryItem[] = [];
+    for (const node of layers.selection.nodes()) {
+      const type = editTypeOf(node);
+      const floorId = floor.id;
+      if (type === 'locator') {
+        const index = floor.locators.findIndex((l) => l.id === node.id());
+        const l = floor.locators[index];
+        if (!l) continue;
+        this.project.rmLocator(floor, l);
+        items.push({ type: 'rm-locator', id: l.id, data: {
+          floorId, index, name: l.name, model: l.model, mac: l.mac ?? '', locked: l.locked ?? false,
+          x: l.position.x, y: l.position.y, z: l.position.z, yaw: l.angles.yaw, pitch: l.angles.pitch, roll: l.angles.roll,
+        } });
+      } else if (type === 'image') {
+        const index = floor.images.findIndex((p) => p.id === node.id());
+        const p = floor.images[index];
+        if (!p) continue;
+        this.project.rmImage(floor, p);
+        items.push({ type: 'rm-image', id: p.id, data: {
+          floorId, index, name: p.name, dataUrl: p.dataUrl, x: p.x, y: p.y, width: p.width, height: p.height,
+          rotation: p.rotation, scaleX: p.scaleX, scaleY: p.scaleY, locked: p.locked ?? false,
+        } });
+      } else if (type === 'dimension') {
+        const index = floor.dimensions.findIndex((d) => d.id === node.id());
+        const d = floor.dimensions[index];
+        if (!d) continue;
+        this.project.rmDimension(floor, d);
+        items.push({ type: 'rm-dimension', id: d.id, data: { floorId, index, locked: d.locked ?? false, points: [...d.points] } });
+      }
+    }
+    layers.transformer.nodes([]);
+    layers.select([]);
+    if (items.some((i) => i.type === 'rm-locator')) this.project.redrawHeatmap();
+    this.project.push(items);
+  }
+}
+
+/** The values of an `add-floor` or `rm-floor` item: the floor's place, fields and lists. */
+export function floorItemData(floor: Floor, index: number): FloorRecord {
+  return {
+    index,
+    name: floor.name,
+    width: floor.width,
+    height: floor.height,
+    originX: floor.origin.x,
+    originY: floor.origin.y,
+    defaultLocatorHeight: floor.default_locator_height,
+    defaultLocatorAnglesYaw: floor.default_locator_angles.yaw,
+    defaultLocatorAnglesPitch: floor.default_locator_angles.pitch,
+    defaultLocatorAnglesRoll: floor.default_locator_angles.roll,
+    locators: structuredClone(floor.locators),
+    images: structuredClone(floor.images),
+    dimensions: structuredClone(floor.dimensions),
+  };
+}

@@ -1,0 +1,85 @@
+// Puts the editor into the application: the environment it works in (bus, edit state, history,
+// localisation, the host's dialog and file access), the project lifecycle over the editor's
+// `Project`, and the listeners that reach the open project.
+
+import { showMessageDialog } from '../components/dialogs';
+import { openDialog } from '../host/dialog';
+import { readFileDataUrl } from '../host/fs';
+import { t } from '../i18n/localisation';
+import type { ProjectDocument } from '../project/document';
+import type { ProjectLifecycle } from '../project/lifecycle';
+import type { App } from '../shell/app';
+import { label } from '../shell/dom';
+import { installProjectLifecycle, startUpProject } from '../shell/project-services';
+import type { EditorEnv, HistorySink } from './env';
+import { Project } from './project';
+
+export function editorEnv(app: App, history: () => HistorySink | undefined): EditorEnv {
+  return {
+    bus: app.bus,
+    editState: app.editState,
+    history,
+    t,
+    showMessage: (key) => {
+      showMessageDialog(label(key), [{ text: 'OK', className: 'primary', callback: (dialog) => dialog.remove() }]);
+    },
+    pickPictureFile: (title, filterName, extensions) =>
+      openDialog({ title, multiple: false, filters: [{ name: filterName, extensions: [...extensions] }] }),
+    // The bytes arrive raw and the browser encodes them outside the page's script.
+    readFileBase64: async (path) => {
+      const url = await readFileDataUrl(path);
+      return url.slice(url.indexOf(',') + 1);
+    },
+    heatmapEnabled: () => app.heatmapEnabled,
+  };
+}
+
+/** The application's open project, if it is an editor project. */
+export function editorProject(app: App): Project | undefined {
+  return app.project instanceof Project ? app.project : undefined;
+}
+
+/** A project on the application's stage for a document; it shows no floor yet. */
+export function createEditorProject(
+  app: App,
+  document: ProjectDocument,
+  filePath?: string,
+  history: () => HistorySink | undefined = () => undefined,
+): Project {
+  return new Project(document, editorEnv(app, history), app.root, filePath);
+}
+
+/**
+ * The lifecycle over the editor's `Project`, installed on the application: each project it makes
+ * becomes the application's project, with its history.
+ */
+function installLifecycle(app: App): ProjectLifecycle<Project> {
+  const lifecycle: ProjectLifecycle<Project> = installProjectLifecycle(
+    app,
+    (document, filePath): Project => createEditorProject(app, document, filePath, () => lifecycle.history),
+    () => editorProject(app)?.redrawHeatmap(),
+  );
+  app.own(() => editorProject(app)?.destroy());
+  return lifecycle;
+}
+
+/** The editor's listeners on the application and the start-up project. */
+export async function startEditor(app: App): Promise<void> {
+  const lifecycle = installLifecycle(app);
+  app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
+  app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
+  app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
+  if (__VANTOR_TEST_HOOKS__) {
+    const w = window as unknown as { __vantorTest?: Record<string, unknown> };
+    w.__vantorTest = {
+      ...w.__vantorTest,
+      document: () => JSON.stringify(editorProject(app)?.vtData ?? null),
+      stage: () => editorProject(app)?.stage,
+      /** The open editor project and its history (benchmarks and end-to-end tests drive them). */
+      project: () => editorProject(app),
+      history: () => lifecycle.history,
+    };
+  }
+  // The project named on the command line, if any, instead of the new start-up project.
+  await startUpProject(lifecycle);
+}

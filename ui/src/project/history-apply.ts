@@ -1,0 +1,408 @@
+// Applying one history item to the open project, forwards (redo) or backwards (undo). Change
+// items set their values on the document and redraw the element; insert and remove items hand a
+// rebuilt element to the stage operation that puts it into the document and the drawing.
+//
+// Floors are found by id in the document. Other elements are found by id in the floor the item
+// names, and only when that floor has been drawn since the project was made; otherwise the item
+// is skipped. A hidden floor's data and drawing change without the stage switching floors.
+
+import type { Dimension, Floor, Locator, Picture, PlanePoint } from './document';
+import type {
+  DimensionRecord,
+  DimensionValues,
+  ElementPlace,
+  FloorFields,
+  FloorRecord,
+  HistoryItem,
+  LocatorRecord,
+  LocatorValues,
+  OrderDirection,
+  PictureRecord,
+  PictureValues,
+  VertexRecord,
+} from './history-items';
+import type { HistoryHooks, StageProject } from './stage';
+
+export type Direction = 'forward' | 'backward';
+
+/** One settable value of an element: how to read it and how to write it. */
+interface Field<E, V> {
+  get(element: E): unknown;
+  set(element: E, value: V): void;
+}
+
+type FieldTable<E, V> = { [K in keyof V]-?: Field<E, NonNullable<V[K]>> };
+
+function plain<E, K extends keyof E>(key: K, absent?: E[K]): Field<E, E[K]> {
+  return {
+    get: (element) => element[key] ?? absent,
+    set: (element, value) => {
+      element[key] = value;
+    },
+  };
+}
+
+function nested<E, P extends keyof E, K extends keyof E[P]>(part: P, key: K): Field<E, E[P][K]> {
+  return {
+    get: (element) => element[part][key],
+    set: (element, value) => {
+      element[part][key] = value;
+    },
+  };
+}
+
+const FLOOR_FIELDS: FieldTable<Floor, FloorFields> = {
+  name: plain('name'),
+  width: plain('width'),
+  height: plain('height'),
+  originX: nested('origin', 'x'),
+  originY: nested('origin', 'y'),
+  defaultLocatorHeight: plain('default_locator_height'),
+  defaultLocatorAnglesYaw: nested('default_locator_angles', 'yaw'),
+  defaultLocatorAnglesPitch: nested('default_locator_angles', 'pitch'),
+  defaultLocatorAnglesRoll: nested('default_locator_angles', 'roll'),
+};
+
+/** Floor fields whose change moves the grid and the axes. */
+const FLOOR_EXTENT: ReadonlySet<keyof FloorFields> = new Set(['width', 'height', 'originX', 'originY']);
+
+const LOCATOR_FIELDS: FieldTable<Locator, LocatorValues> = {
+  name: plain('name'),
+  model: plain('model'),
+  mac: plain('mac', ''),
+  locked: plain('locked', false),
+  x: nested('position', 'x'),
+  y: nested('position', 'y'),
+  z: nested('position', 'z'),
+  yaw: nested('angles', 'yaw'),
+  pitch: nested('angles', 'pitch'),
+  roll: nested('angles', 'roll'),
+};
+
+const PICTURE_FIELDS: FieldTable<Picture, PictureValues> = {
+  name: plain('name'),
+  dataUrl: plain('dataUrl'),
+  locked: plain('locked', false),
+  x: plain('x'),
+  y: plain('y'),
+  width: plain('width'),
+  height: plain('height'),
+  scaleX: plain('scaleX', 1),
+  scaleY: plain('scaleY', 1),
+  rotation: plain('rotation', 0),
+};
+
+const DIMENSION_FIELDS: FieldTable<Dimension, DimensionValues> = {
+  points: {
+    get: (dimension) => dimension.points,
+    set: (dimension, points) => {
+      dimension.points = [...points];
+    },
+  },
+  locked: plain('locked', false),
+};
+
+function sameValue(a: unknown, b: unknown): boolean {
+  if (Array.isArray(a) && Array.isArray(b)) {
+    return a.length === b.length && a.every((v, i) => Object.is(v, b[i]));
+  }
+  return Object.is(a, b);
+}
+
+/**
+ * Sets each value of the table's members that is present in `values` and differs from the
+ * element's; `floorId` and `index` only locate the element and are not in the tables. Answers the
+ * members that changed.
+ */
+export function applyValues<E, V extends object>(
+  element: E,
+  table: FieldTable<E, V>,
+  values: V,
+): Set<keyof V> {
+  const changed = new Set<keyof V>();
+  for (const key of Object.keys(table) as Array<keyof V>) {
+    const value = values[key];
+    if (value === undefined) continue;
+    const field = table[key] as Field<E, unknown>;
+    if (sameValue(field.get(element), value)) continue;
+    field.set(element, value);
+    changed.add(key);
+  }
+  return changed;
+}
+
+function copy<T>(value: T): T {
+  return structuredClone(value);
+}
+
+function rebuildFloor(id: string, record: FloorRecord): Floor {
+  return {
+    id,
+    name: record.name ?? '',
+    width: record.width ?? 0,
+    height: record.height ?? 0,
+    origin: { x: record.originX ?? 0, y: record.originY ?? 0 },
+    default_locator_height: record.defaultLocatorHeight ?? 0,
+    default_locator_angles: {
+      yaw: record.defaultLocatorAnglesYaw ?? 0,
+      pitch: record.defaultLocatorAnglesPitch ?? 0,
+      roll: record.defaultLocatorAnglesRoll ?? 0,
+    },
+    locators: copy(record.locators ?? []),
+    images: copy(record.images ?? []),
+    dimensions: copy(record.dimensions ?? []),
+  };
+}
+
+function rebuildLocator(id: string, record: LocatorRecord): Locator {
+  const locator: Locator = {
+    id,
+    name: record.name,
+    model: record.model,
+    position: { x: record.x, y: record.y, z: record.z },
+    angles: { yaw: record.yaw, pitch: record.pitch, roll: record.roll },
+  };
+  if (record.mac !== undefined) locator.mac = record.mac;
+  if (record.locked !== undefined) locator.locked = record.locked;
+  return locator;
+}
+
+function rebuildPicture(id: string, record: PictureRecord): Picture {
+  const picture: Picture = { id, name: record.name, dataUrl: record.dataUrl, x: record.x, y: record.y };
+  for (const key of ['width', 'height', 'scaleX', 'scaleY', 'rotation', 'locked'] as const) {
+    if (record[key] !== undefined) (picture as unknown as Record<string, unknown>)[key] = record[key];
+  }
+  return picture;
+}
+
+function rebuildDimension(id: string, record: DimensionRecord): Dimension {
+  const dimension: Dimension = { id, name: '', points: [...record.points] };
+  if (record.locked !== undefined) dimension.locked = record.locked;
+  return dimension;
+}
+
+/** Applies items of one open project; one per `History`. */
+export class ItemApplier {
+  constructor(
+    private readonly project: StageProject,
+    private readonly hooks: HistoryHooks,
+  ) {}
+
+  async apply(item: HistoryItem, direction: Direction): Promise<void> {
+    const forward = direction === 'forward';
+    switch (item.type) {
+      case 'floor':
+        return this.changeFloor(item.id, forward ? item.data.curr : item.data.prev);
+      case 'add-floor':
+      case 'rm-floor':
+        return forward === (item.type === 'add-floor')
+          ? this.addFloor(item.id, item.data)
+          : this.removeFloor(item.id);
+      case 'locator':
+        return this.changeLocator(item.id, forward ? item.data.curr : item.data.prev);
+      case 'add-locator':
+      case 'rm-locator':
+        return forward === (item.type === 'add-locator')
+          ? this.addLocator(item.id, item.data)
+          : this.removeLocator(item.id, item.data);
+      case 'image':
+        return this.changePicture(item.id, forward ? item.data.curr : item.data.prev);
+      case 'add-image':
+      case 'rm-image':
+        return forward === (item.type === 'add-image')
+          ? this.addPicture(item.id, item.data)
+          : this.removePicture(item.id, item.data);
+      case 'order-images':
+        return forward
+          ? this.orderPicture(item.id, item.data)
+          : this.unorderPicture(item.id, item.data);
+      case 'dimension':
+        return this.changeDimension(item.id, forward ? item.data.curr : item.data.prev);
+      case 'add-dimension':
+      case 'rm-dimension':
+        return forward === (item.type === 'add-dimension')
+          ? this.addDimension(item.id, item.data)
+          : this.removeDimension(item.id, item.data);
+      case 'constraint-point':
+        return this.moveVertex(item.id, forward ? item.data.curr : item.data.prev);
+      case 'add-constraint-point':
+      case 'rm-constraint-point':
+        return forward === (item.type === 'add-constraint-point')
+          ? this.insertVertex(item.id, item.data)
+          : this.removeVertex(item.id, item.data);
+      case 'add-constraint':
+      case 'rm-constraint':
+        return forward === (item.type === 'add-constraint')
+          ? this.setConstraint(item.id, item.data.floorId, item.data.constraint)
+          : this.setConstraint(item.id, item.data.floorId, undefined);
+      default:
+        // An item of a type this version does not know changes nothing.
+        return;
+    }
+  }
+
+  /** The floor by id, when it has been drawn; elements of other floors are left alone. */
+  private drawnFloor(floorId: string): Floor | undefined {
+    const floor = this.project.vtData.floors.find((f) => f.id === floorId);
+    return floor && this.project.layers.has(floor.id) ? floor : undefined;
+  }
+
+  private find<E extends { id: string }>(
+    place: { floorId: string },
+    id: string,
+    list: (floor: Floor) => E[],
+  ): { floor: Floor; element: E } | undefined {
+    const floor = this.drawnFloor(place.floorId);
+    const element = floor && list(floor).find((e) => e.id === id);
+    return floor && element ? { floor, element } : undefined;
+  }
+
+  /** Shows the element again in the property editor when it is the one shown there. */
+  private refreshEditor(type: 'floor' | 'locator' | 'image', element: Floor | Locator | Picture): void {
+    const { editType, editId } = this.hooks.editing();
+    if (editType !== type || editId !== element.id) return;
+    if (type === 'floor') this.hooks.titlebarEdit('floor', this.project.floor);
+    else if (type === 'locator') this.hooks.titlebarEdit('locator', element as Locator);
+    else this.hooks.titlebarEdit('image', element as Picture);
+  }
+
+  /** Empties the property editor when it showed the element just removed. */
+  private forgetInEditor(type: 'locator' | 'image', id: string): void {
+    const { editType, editId } = this.hooks.editing();
+    if (editType === type && editId === id) this.hooks.titlebarEdit('none');
+  }
+
+  private changeFloor(id: string, values: FloorFields): void {
+    const floor = this.project.vtData.floors.find((f) => f.id === id);
+    if (!floor) return;
+    const changed = applyValues(floor, FLOOR_FIELDS, values);
+    if ([...changed].some((key) => FLOOR_EXTENT.has(key))) this.project.updateFloor(floor);
+    this.refreshEditor('floor', floor);
+  }
+
+  private async addFloor(id: string, record: FloorRecord): Promise<void> {
+    await this.project.insertFloor(rebuildFloor(id, record), record.index);
+    this.hooks.floorsChange();
+  }
+
+  private async removeFloor(id: string): Promise<void> {
+    await this.project.rmFloor(id);
+    this.hooks.floorsChange();
+  }
+
+  private changeLocator(id: string, values: ElementPlace & LocatorValues): void {
+    const found = this.find(values, id, (f) => f.locators);
+    if (!found) return;
+    applyValues(found.element, LOCATOR_FIELDS, values);
+    this.project.redrawLocator(found.floor, found.element);
+    this.refreshEditor('locator', found.element);
+  }
+
+  private addLocator(id: string, record: LocatorRecord): void {
+    const floor = this.drawnFloor(record.floorId);
+    if (!floor) return;
+    this.project.insertLocator(floor, rebuildLocator(id, record), record.index);
+  }
+
+  private removeLocator(id: string, place: ElementPlace): void {
+    const found = this.find(place, id, (f) => f.locators);
+    if (!found) return;
+    this.project.rmLocator(found.floor, found.element);
+    this.forgetInEditor('locator', id);
+  }
+
+  private changePicture(id: string, values: ElementPlace & PictureValues): void {
+    const found = this.find(values, id, (f) => f.images);
+    if (!found) return;
+    applyValues(found.element, PICTURE_FIELDS, values);
+    this.project.redrawImage(found.floor, found.element);
+    this.refreshEditor('image', found.element);
+  }
+
+  private async addPicture(id: string, record: PictureRecord): Promise<void> {
+    const floor = this.drawnFloor(record.floorId);
+    if (!floor) return;
+    await this.project.insertImage(floor, rebuildPicture(id, record), record.index);
+  }
+
+  private removePicture(id: string, place: ElementPlace): void {
+    const found = this.find(place, id, (f) => f.images);
+    if (!found) return;
+    this.project.rmImage(found.floor, found.element);
+    this.forgetInEditor('image', id);
+  }
+
+  private orderPicture(id: string, place: ElementPlace & { direction: OrderDirection }): void {
+    const found = this.find(place, id, (f) => f.images);
+    if (!found) return;
+    this.project.orderImage(found.floor, found.floor.images.indexOf(found.element), place.direction);
+  }
+
+  // Every inverse move puts the moved picture back at the index it had before the move, in the
+  // list and in the stacking order.
+  private unorderPicture(id: string, place: ElementPlace): void {
+    const found = this.find(place, id, (f) => f.images);
+    if (!found) return;
+    const { floor, element } = found;
+    floor.images.splice(floor.images.indexOf(element), 1);
+    const index = Math.min(Math.max(place.index, 0), floor.images.length);
+    floor.images.splice(index, 0, element);
+    this.project.placeImageNode(floor, element, index);
+  }
+
+  private changeDimension(id: string, values: ElementPlace & DimensionValues): void {
+    const found = this.find(values, id, (f) => f.dimensions);
+    if (!found) return;
+    applyValues(found.element, DIMENSION_FIELDS, values);
+    this.project.redrawDimension(found.floor, found.element);
+  }
+
+  private addDimension(id: string, record: DimensionRecord): void {
+    const floor = this.drawnFloor(record.floorId);
+    if (!floor) return;
+    this.project.insertDimension(floor, rebuildDimension(id, record), record.index);
+  }
+
+  private removeDimension(id: string, place: ElementPlace): void {
+    const found = this.find(place, id, (f) => f.dimensions);
+    if (found) this.project.rmDimension(found.floor, found.element);
+  }
+
+  /** The locator's constraint, when it has one. */
+  private constraintOf(id: string, place: { floorId: string }) {
+    const found = this.find(place, id, (f) => f.locators);
+    const constraint = found?.element.constraint;
+    return found && constraint ? { ...found, constraint } : undefined;
+  }
+
+  private moveVertex(id: string, vertex: VertexRecord): void {
+    const found = this.constraintOf(id, vertex);
+    const point = found?.constraint[vertex.index];
+    if (!found || !point) return;
+    point.x = vertex.x;
+    point.y = vertex.y;
+    this.project.redrawConstraint(found.floor, found.element);
+  }
+
+  private insertVertex(id: string, vertex: VertexRecord): void {
+    const found = this.constraintOf(id, vertex);
+    if (!found || vertex.index < 0 || vertex.index > found.constraint.length) return;
+    found.constraint.splice(vertex.index, 0, { x: vertex.x, y: vertex.y });
+    this.project.redrawConstraint(found.floor, found.element);
+  }
+
+  private removeVertex(id: string, vertex: VertexRecord): void {
+    const found = this.constraintOf(id, vertex);
+    if (!found || !found.constraint[vertex.index]) return;
+    found.constraint.splice(vertex.index, 1);
+    this.project.redrawConstraint(found.floor, found.element);
+  }
+
+  private setConstraint(id: string, floorId: string, constraint: PlanePoint[] | undefined): void {
+    const found = this.find({ floorId }, id, (f) => f.locators);
+    if (!found) return;
+    if (constraint) found.element.constraint = copy(constraint);
+    else delete found.element.constraint;
+    this.hooks.redrawHeatmap();
+  }
+}

@@ -1,0 +1,132 @@
+// History items: what one change of the document was, with enough values to apply it in either
+// direction. Items keep the values they were made with; an item that re-creates an element keeps
+// that element's lists and values as they were when it was recorded (the recorder copies them).
+
+import type { Dimension, Locator, Picture, PlanePoint } from './document';
+
+/** Where an element sits: its floor and its index in that floor's list. */
+export interface ElementPlace {
+  floorId: string;
+  index: number;
+}
+
+/**
+ * The editable values of a floor. The last six stand for `origin.x`, `origin.y`,
+ * `default_locator_height` and the three `default_locator_angles`.
+ */
+export interface FloorFields {
+  name?: string;
+  width?: number;
+  height?: number;
+  originX?: number;
+  originY?: number;
+  defaultLocatorHeight?: number;
+  defaultLocatorAnglesYaw?: number;
+  defaultLocatorAnglesPitch?: number;
+  defaultLocatorAnglesRoll?: number;
+}
+
+/** A whole floor as `add-floor` and `rm-floor` keep it. The lists are copies. */
+export interface FloorRecord extends FloorFields {
+  index: number;
+  locators?: Locator[];
+  images?: Picture[];
+  dimensions?: Dimension[];
+}
+
+/** Locator values: x, y, z stand for `position`, yaw, pitch, roll for `angles`. */
+export interface LocatorValues {
+  name?: string;
+  model?: string;
+  mac?: string;
+  locked?: boolean;
+  x?: number;
+  y?: number;
+  z?: number;
+  yaw?: number;
+  pitch?: number;
+  roll?: number;
+}
+
+export interface PictureValues {
+  name?: string;
+  dataUrl?: string;
+  locked?: boolean;
+  x?: number;
+  y?: number;
+  width?: number;
+  height?: number;
+  scaleX?: number;
+  scaleY?: number;
+  rotation?: number;
+}
+
+export interface DimensionValues {
+  points?: [number, number, number, number];
+  locked?: boolean;
+}
+
+export type OrderDirection = 'top' | 'up' | 'down' | 'bottom';
+
+/** Values before and after a change; `prev` holds only what changed. */
+export interface Change<T> {
+  prev: T;
+  curr: T;
+}
+
+export type LocatorRecord = ElementPlace & {
+  name: string;
+  model: string;
+  mac?: string;
+  locked?: boolean;
+  x: number;
+  y: number;
+  z: number;
+  yaw: number;
+  pitch: number;
+  roll: number;
+};
+
+export type PictureRecord = ElementPlace & {
+  name: string;
+  dataUrl: string;
+  locked?: boolean;
+  x: number;
+  y: number;
+  width?: number;
+  height?: number;
+  scaleX?: number;
+  scaleY?: number;
+  rotation?: number;
+};
+
+export type DimensionRecord = ElementPlace & {
+  points: [number, number, number, number];
+  locked?: boolean;
+};
+
+/** A constraint vertex: `index` is the vertex's place in the polygon, x and y relative to the locator. */
+export type VertexRecord = { floorId: string; index: number; x: number; y: number };
+
+/**
+ * One recorded change. `id` names the element concerned: the floor, locator, picture or dimension;
+ * for constraint items the locator.
+ */
+export type HistoryItem =
+  | { type: 'floor'; id: string; data: Change<FloorFields> }
+  | { type: 'add-floor' | 'rm-floor'; id: string; data: FloorRecord }
+  | { type: 'locator'; id: string; data: Change<ElementPlace & LocatorValues> }
+  | { type: 'add-locator' | 'rm-locator'; id: string; data: LocatorRecord }
+  | { type: 'image'; id: string; data: Change<ElementPlace & PictureValues> }
+  | { type: 'add-image' | 'rm-image'; id: string; data: PictureRecord }
+  | { type: 'order-images'; id: string; data: ElementPlace & { direction: OrderDirection } }
+  | { type: 'dimension'; id: string; data: Change<ElementPlace & DimensionValues> }
+  | { type: 'add-dimension' | 'rm-dimension'; id: string; data: DimensionRecord }
+  | { type: 'constraint-point'; id: string; data: Change<VertexRecord> }
+  | { type: 'add-constraint-point' | 'rm-constraint-point'; id: string; data: VertexRecord }
+  | { type: 'add-constraint' | 'rm-constraint'; id: string; data: { floorId: string; constraint: PlanePoint[] } };
+
+export type HistoryItemType = HistoryItem['type'];
+
+/** Items undone and redone together. Never empty. */
+export type HistoryEntry = HistoryItem[];

@@ -1,0 +1,49 @@
+// Start-up of the page: the platform, localisation, the elements, the application object and its
+// frame, then, once the document is ready, the button routing and the pages that stand on the
+// frame.
+
+import { registerComponents } from './components/register';
+import { buildDevicePages } from './devices/setup';
+import { buildDeployPage } from './deploy/install';
+import { connectHost } from './host/bridge';
+import { DICTIONARY } from './i18n/dictionary';
+import { KwI18n } from './i18n/kw-i18n';
+import { LANGUAGES } from './i18n/languages';
+import { startEditor } from './editor/start';
+import { App } from './shell/app';
+import { COMMANDS } from './shell/commands';
+import { buildFrame } from './shell/frame/build';
+import { loadCurrentPlatform } from './shell/platform';
+import { attachButtonRouting } from './shell/routing';
+
+function documentReady(): Promise<void> {
+  if (document.readyState !== 'loading') return Promise.resolve();
+  return new Promise((resolve) => document.addEventListener('DOMContentLoaded', () => resolve(), { once: true }));
+}
+
+/** Starts the page and answers its application object. */
+export async function start(): Promise<App> {
+  connectHost();
+  const platform = await loadCurrentPlatform();
+  KwI18n.init(LANGUAGES, DICTIONARY);
+  KwI18n.register();
+  registerComponents();
+
+  const app = new App({ platform, commands: COMMANDS });
+  buildFrame(app);
+
+  await documentReady();
+  attachButtonRouting(app);
+  buildDevicePages(app);
+  buildDeployPage(app);
+  if (__VANTOR_TEST_HOOKS__) exposeToEndToEndTests(app);
+  await startEditor(app);
+  // Lets tests and automation know that the frame is built and routed.
+  document.documentElement.dataset['started'] = 'true';
+  return app;
+}
+
+function exposeToEndToEndTests(app: App): void {
+  const w = window as unknown as { __vantorTest?: Record<string, unknown> };
+  if (w.__vantorTest) w.__vantorTest['app'] = app;
+}

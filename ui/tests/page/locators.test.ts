@@ -1,0 +1,233 @@
+// The locator page in Chromium with a fake host: discovery rows, text from devices shown as text,
+// the locator menu's commands with their replies, refusals and time-outs, and firmware upgrade.
+
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { pagePerTest, type TestWindow } from './app';
+
+const open = pagePerTest();
+const TABLE = 'kw-table.device-management-table';
+
+const info = (mac: string, model = 'KR140-XL-S', fields: Record<number, string> = {}): string => {
+  const f = [model, '192.168.1.20', mac, '', '1.0.7', '0', '26', '0.0.0.0', '0', '0', '255.255.255.0', '192.168.1.1', '01:02:1a:50:51:00:00:00', '5', ''];
+  for (const [i, v] of Object.entries(fields)) f[Number(i)] = v;
+  return '+OKBLEDEVICE_INFO=' + f.join(',');
+};
+
+async function receive(page: Page, addr: string, data: string | number[]): Promise<void> {
+  await page.evaluate(
+    ({ addr, data }) => {
+      const bytes = typeof data === 'string' ? [...new TextEncoder().encode(data)] : data;
+      (window as unknown as TestWindow).__fakeHost.emit('udp', { addr, data: bytes });
+    },
+    { addr, data },
+  );
+}
+
+/** Datagrams the page sent: [address or "broadcast", text]. */
+async function sent(page: Page): Promise<Array<[string, string]>> {
+  return page.evaluate(() =>
+    (window as unknown as TestWindow).__fakeHost.calls
+      .filter((c) => c.name === 'send_udp' || c.name === 'broadcast_udp')
+      .map((c) => [
+        (c.args['addr'] as string | undefined) ?? 'broadcast',
+        new TextDecoder().decode(Uint8Array.from(c.args['data'] as number[])),
+      ]),
+  );
+}
+
+async function clearCalls(page: Page): Promise<void> {
+  await page.evaluate(() => ((window as unknown as TestWindow).__fakeHost.calls.length = 0));
+}
+
+const cell = (row: number, block: 'left' | 'middle' | 'right', column: number): string =>
+  `${TABLE} .kw-table-block.${block} .kw-table-rows > .kw-table-row[data-index="${row}"] > .cell >> nth=${column}`;
+const status = (page: Page, row: number): Promise<string | null> => page.textContent(cell(row, 'right', 0));
+
+/** Opens the Devices page with locators 1..n answering (addresses 10.0.0.i:7000). */
+async function discover(page: Page, n: number): Promise<void> {
+  await page.click('#sidebar-item-devices');
+  for (let i = 1; i <= n; i++) await receive(page, `10.0.0.${i}:7000`, info(`c8:47:80:00:00:0${i}`));
+  await expect.poll(() => page.locator(`${TABLE} .kw-table-block.left .kw-table-row`).count()).toBe(n + 1);
+}
+
+/** Stops the page's clock, so that time-outs fire only when the test moves it on. */
+async function pauseClock(page: Page): Promise<void> {
+  await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+}
+
+/** Selects rows (plain click then Control clicks) and picks a menu entry. */
+async function menu(page: Page, rows: number[], entry: string): Promise<void> {
+  for (const [i, row] of rows.entries()) await page.click(cell(row, 'middle', 0), i > 0 ? { modifiers: ['Control'] } : {});
+  await page.click(cell(rows[0]!, 'middle', 0), { button: 'right' });
+  await page.click(`kw-context-menu #${entry}`);
+}
+
+describe('locator discovery', () => {
+  it('broadcasts every 5 s while in front, adds and updates rows, and shows device text as text', async () => {
+    const page = await open();
+    await page.clock.install();
+    await page.click('#sidebar-item-devices');
+    expect(await page.getAttribute(TABLE, 'class')).not.toContain('z-0');
+    await page.clock.runFor(10_000);
+    expect((await sent(page)).filter(([to]) => to === 'broadcast')).toHaveLength(3);
+    const markup = '<img src=x onerror=alert(1)>';
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01', 'KR120-S', { 4: markup, 7: '10.1.1.1', 8: '9000', 9: '30' }));
+    await receive(page, '10.0.0.2:7000', info('c8:47:80:00:00:02', markup, { 5: '1' }));
+    await receive(page, '10.0.0.9:7000', [0xff, 0xfe, 0x00]);
+    expect(await page.textContent(cell(0, 'middle', 1))).toBe(markup);
+    expect(await page.textContent(cell(1, 'middle', 0))).toBe(markup);
+    expect(await page.locator(`${TABLE} img`).count()).toBe(0);
+    const middle = (row: number) => page.$$eval(`${TABLE} .kw-table-block.middle .kw-table-rows > .kw-table-row[data-index="${row}"] > .cell`, (cells) => cells.map((c) => c.textContent));
+    expect(await middle(0)).toEqual(['KR120-S', markup, '2401,2426', '192.168.1.20', 'YES', '255.255.255.0', '192.168.1.1', '10.1.1.1:9000', '30']);
+    expect((await middle(1)).slice(2, 5)).toEqual(['0', '192.168.1.20', 'NO']);
+    // A later reply of the same MAC updates its row in place.
+    await page.clock.runFor(2000);
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01', 'KR120-S', { 1: '192.168.1.99' }));
+    expect(await page.locator(`${TABLE} .kw-table-block.left .kw-table-row`).count()).toBe(3);
+    expect(await page.textContent(cell(0, 'middle', 3))).toBe('192.168.1.99');
+    // Back to the editor: polling stops.
+    await page.click('#sidebar-item-floors');
+    await clearCalls(page);
+    await page.clock.runFor(20_000);
+    expect(await sent(page)).toEqual([]);
+    expect(await page.getAttribute(TABLE, 'class')).toContain('z-0');
+  });
+});
+
+describe('locator commands', () => {
+  it('restart: sending, restarting, restarted on the next reply, and a time-out 1000 ms after sending', async () => {
+    const page = await open();
+    await page.clock.install();
+    await discover(page, 3);
+    await pauseClock(page);
+    await clearCalls(page);
+    await menu(page, [0, 2], 'restart');
+    expect(await status(page, 0)).toBe('Sending command…');
+    expect(await page.getAttribute(`${cell(0, 'right', 0)} >> kw-i18n`, 'class')).toBe('status-warning');
+    expect(await sent(page)).toEqual([
+      ['10.0.0.1:7000', 'AT+BLE_RESET'],
+      ['10.0.0.3:7000', 'AT+BLE_RESET'],
+    ]);
+    await receive(page, '10.0.0.1:7000', '+OKBLE_RESET');
+    expect(await status(page, 0)).toBe('Restarting...');
+    await page.clock.runFor(999);
+    expect(await status(page, 2)).toBe('Sending command…');
+    await page.clock.runFor(1);
+    expect(await status(page, 2)).toBe('Restart timeout');
+    expect(await page.getAttribute(`${cell(2, 'right', 0)} >> kw-i18n`, 'class')).toBe('status-danger');
+    expect(await status(page, 1)).toBe('');
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01'));
+    expect(await status(page, 0)).toBe('Restarted');
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01'));
+    expect(await status(page, 0)).toBe('Restarted');
+  });
+
+  it('network and heartbeat dialogs refuse values the bytes cannot hold, then report each result', async () => {
+    const page = await open();
+    await page.clock.install();
+    await discover(page, 2);
+    await pauseClock(page);
+    await menu(page, [0, 1], 'network');
+    await page.click('kw-modal #dhcp');
+    await page.fill('kw-modal #ip', '192.168.1.256');
+    await page.click('kw-modal button.primary');
+    expect(await page.textContent('kw-modal .alarm')).toBe('IP is invalid');
+    expect(await status(page, 1)).toBe('Sending command…');
+    await page.fill('kw-modal #ip', '192.168.1.50');
+    expect(await page.textContent('kw-modal .alarm')).toBe('');
+    await clearCalls(page);
+    await page.click('kw-modal button.primary');
+    expect(await page.locator('kw-modal').count()).toBe(0);
+    const frames = await page.evaluate(() =>
+      (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'send_udp').map((c) => c.args['data'] as number[]),
+    );
+    expect(frames.map((f) => f.slice(11, 24))).toEqual([
+      [192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 1, 1, 1],
+      [192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 1, 1, 1],
+    ]);
+    // Locator 1 accepts, locator 2 refuses (result 0).
+    const reply = (mac: number[], result: number): number[] => {
+      const frame = [0x55, 0, 13, 5, ...mac, 0x85, result];
+      return [...frame, frame.reduce((a, b) => a ^ b, 0)];
+    };
+    await receive(page, '10.0.0.1:7000', reply([0xc8, 0x47, 0x80, 0, 0, 1], 1));
+    await receive(page, '10.0.0.2:7000', reply([0xc8, 0x47, 0x80, 0, 0, 2], 0));
+    expect([await status(page, 0), await status(page, 1)]).toEqual(['Configured successfully', 'Configuration failed']);
+    expect(await page.textContent(cell(0, 'middle', 4))).toBe('NO');
+
+    await menu(page, [1], 'heartbeat');
+    await page.fill('kw-modal #heartbeat-address', '10.0.0.5:65536');
+    await page.fill('kw-modal #heartbeat-interval', '30');
+    await page.click('kw-modal button.primary');
+    expect(await page.textContent('kw-modal .alarm')).toBe('NAT Address is invalid');
+    await page.fill('kw-modal #heartbeat-address', '10.0.0.5:9000');
+    await page.click('kw-modal button.primary');
+    await page.clock.runFor(1000);
+    expect(await status(page, 1)).toBe('Configuration timeout');
+  });
+
+  it('scan channels: the ticked set is sent as a mask, then saved; MAC change renames the row', async () => {
+    const page = await open();
+    await page.clock.install();
+    await discover(page, 1);
+    await menu(page, [0], 'scan-channel');
+    // Prefilled with 2426; tick 2402 and 2480, untick 2426.
+    for (const c of ['2402', '2480', '2426']) await page.click(`kw-modal kw-checkbox[data-id="${c}"]`);
+    await clearCalls(page);
+    await page.click('kw-modal button.primary');
+    expect(await sent(page)).toEqual([['10.0.0.1:7000', 'AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,10,14']]);
+    await receive(page, '10.0.0.1:7000', '+OKSET_BLECHANNEL');
+    expect(await status(page, 0)).toBe('Saving...');
+    expect((await sent(page)).at(-1)).toEqual(['10.0.0.1:7000', 'AT+BLESAVE_CFG']);
+    await receive(page, '10.0.0.1:7000', '+OKBLESAVE_CFG');
+    expect(await status(page, 0)).toBe('Configured successfully');
+    expect(await page.textContent(cell(0, 'middle', 2))).toBe('2402,2480');
+
+    await menu(page, [0], 'copy-mac');
+    await menu(page, [0], 'mac');
+    expect(await page.inputValue('kw-modal #mac')).toBe('c84780000001');
+    await page.fill('kw-modal #mac', 'C8478000001');
+    await page.click('kw-modal button.primary');
+    expect(await page.textContent('kw-modal .alarm')).toBe('MAC must be valid');
+    await page.fill('kw-modal #mac', 'C847800000AA');
+    await page.click('kw-modal button.primary');
+    const frame = [0x55, 0, 13, 5, 0xc8, 0x47, 0x80, 0, 0, 1, 0x83, 1];
+    await receive(page, '10.0.0.1:7000', [...frame, frame.reduce((a, b) => a ^ b, 0)]);
+    expect(await page.textContent(cell(0, 'left', 0))).toBe('c8:47:80:00:00:aa');
+    expect(await status(page, 0)).toBe('Configured and restarting');
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:aa'));
+    expect(await status(page, 0)).toBe('Restarted');
+    const clipboard = await page.evaluate(() =>
+      (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'plugin:clipboard|write_text').map((c) => c.args['text']),
+    );
+    expect(clipboard).toEqual(['c84780000001']);
+  });
+
+  it('firmware upgrade registers the picked image and tells each addressed locator where it is', async () => {
+    const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] }, httpPort: 53124 } });
+    await discover(page, 2);
+    await receive(page, '10.0.0.1:7000', '+OKBLE_RESET'); // not awaited: ignored
+    await page.click('#device-management-refresh');
+    await receive(page, '10.0.0.2:7000', info('c8:47:80:00:00:02'));
+    await receive(page, '10.0.0.3:7000', info('c8:47:80:00:00:03'));
+    // Row 0 (locator 2) and row 1 (locator 3); locator 1 has no row or address since the refresh.
+    await clearCalls(page);
+    await menu(page, [0, 1], 'dfu');
+    await expect.poll(async () => (await sent(page)).length).toBe(2);
+    const calls = await page.evaluate(() => (window as unknown as TestWindow).__fakeHost.calls);
+    const dialog = calls.find((c) => c.name === 'plugin:dialog|open')!.args;
+    expect(dialog).toMatchObject({ title: 'BIN', filters: [{ name: 'Pictures', extensions: ['bin'] }] });
+    const added = calls.find((c) => c.name === 'add_file')!.args;
+    expect(added).toMatchObject({ path: '/fw/a.bin' });
+    expect(added['filename']).toMatch(/^[0-9a-f]{24}\.bin$/);
+    expect(await sent(page)).toEqual([
+      ['10.0.0.2:7000', `AT+BLE_UPDATE=:53124/${added['filename'] as string}`],
+      ['10.0.0.3:7000', `AT+BLE_UPDATE=:53124/${added['filename'] as string}`],
+    ]);
+    await receive(page, '10.0.0.3:7000', '+OKBLE_UPDATE=Downloading 40% <b>');
+    expect(await status(page, 1)).toBe('Downloading 40% <b>');
+    await receive(page, '10.0.0.3:7000', '+OKBLE_UPDATE=');
+    expect(await status(page, 1)).toBe('');
+  });
+});

@@ -1,0 +1,291 @@
+// A stage without a scene graph: its operations change the document's lists as the editor's do,
+// keep a set of drawn floors, and record every call so tests can see what was drawn where.
+
+import type { CurrentProject } from '../../src/project/current';
+import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../src/project/document';
+import type { OrderDirection } from '../../src/project/history-items';
+import type { LifecycleServices } from '../../src/project/lifecycle';
+import type { EditedElement, HistoryHooks, StageProject } from '../../src/project/stage';
+
+export type StageCall = [operation: string, floorId: string, ...rest: unknown[]];
+
+function removeById<E extends { id: string }>(list: E[], id: string): void {
+  const at = list.findIndex((e) => e.id === id);
+  if (at >= 0) list.splice(at, 1);
+}
+
+export class FakeStage implements StageProject, CurrentProject {
+  filePath: string | undefined;
+  floor: Floor | undefined;
+  readonly layers = new Map<string, true>();
+  readonly calls: StageCall[] = [];
+  destroyed = false;
+  /** Resolves `insertImage` when set; tests hold it open to see `busy`. */
+  imageDecoded: Promise<void> = Promise.resolve();
+
+  constructor(
+    readonly vtData: ProjectDocument,
+    filePath?: string,
+  ) {
+    this.filePath = filePath;
+  }
+
+  async openFloor(floor: Floor): Promise<void> {
+    this.calls.push(['openFloor', floor.id]);
+    this.floor = floor;
+    this.layers.set(floor.id, true);
+  }
+
+  destroy(): void {
+    this.destroyed = true;
+  }
+
+  async insertFloor(floor: Floor, index: number): Promise<void> {
+    this.vtData.floors.splice(index, 0, floor);
+    this.calls.push(['insertFloor', floor.id, index]);
+    await this.openFloor(floor);
+  }
+
+  async rmFloor(floorId: string): Promise<void> {
+    const wasShown = this.floor?.id === floorId;
+    removeById(this.vtData.floors, floorId);
+    this.layers.delete(floorId);
+    this.calls.push(['rmFloor', floorId]);
+    if (wasShown) {
+      this.floor = undefined;
+      const first = this.vtData.floors[0];
+      if (first) await this.openFloor(first);
+    }
+  }
+
+  updateFloor(floor: Floor): void {
+    this.calls.push(['updateFloor', floor.id]);
+  }
+
+  redrawLocator(floor: Floor, locator: Locator): void {
+    this.calls.push(['redrawLocator', floor.id, locator.id]);
+  }
+
+  insertLocator(floor: Floor, locator: Locator, index: number): void {
+    if (!this.layers.has(floor.id)) return;
+    floor.locators.splice(index, 0, locator);
+    this.calls.push(['insertLocator', floor.id, locator.id, index]);
+  }
+
+  rmLocator(floor: Floor, locator: Locator): void {
+    removeById(floor.locators, locator.id);
+    this.calls.push(['rmLocator', floor.id, locator.id]);
+  }
+
+  redrawImage(floor: Floor, picture: Picture): void {
+    this.calls.push(['redrawImage', floor.id, picture.id]);
+  }
+
+  async insertImage(floor: Floor, picture: Picture, index: number): Promise<void> {
+    if (!this.layers.has(floor.id)) return;
+    floor.images.splice(index, 0, picture);
+    this.calls.push(['insertImage', floor.id, picture.id, index]);
+    await this.imageDecoded;
+  }
+
+  rmImage(floor: Floor, picture: Picture): void {
+    removeById(floor.images, picture.id);
+    this.calls.push(['rmImage', floor.id, picture.id]);
+  }
+
+  orderImage(floor: Floor, index: number, direction: OrderDirection): void {
+    const [picture] = floor.images.splice(index, 1);
+    if (!picture) return;
+    const to = { top: floor.images.length, up: index + 1, down: index - 1, bottom: 0 }[direction];
+    floor.images.splice(to, 0, picture);
+    this.calls.push(['orderImage', floor.id, index, direction]);
+  }
+
+  placeImageNode(floor: Floor, picture: Picture, index: number): void {
+    this.calls.push(['placeImageNode', floor.id, picture.id, index]);
+  }
+
+  redrawDimension(floor: Floor, dimension: Dimension): void {
+    this.calls.push(['redrawDimension', floor.id, dimension.id]);
+  }
+
+  insertDimension(floor: Floor, dimension: Dimension, index: number): void {
+    if (!this.layers.has(floor.id)) return;
+    floor.dimensions.splice(index, 0, dimension);
+    this.calls.push(['insertDimension', floor.id, dimension.id, index]);
+  }
+
+  rmDimension(floor: Floor, dimension: Dimension): void {
+    removeById(floor.dimensions, dimension.id);
+    this.calls.push(['rmDimension', floor.id, dimension.id]);
+  }
+
+  redrawConstraint(floor: Floor, locator: Locator): void {
+    this.calls.push(['redrawConstraint', floor.id, locator.id]);
+  }
+
+  centerStage(): void {
+    this.calls.push(['centerStage', this.floor?.id ?? '']);
+  }
+  gotoXAxis(): void {
+    this.calls.push(['gotoXAxis', this.floor?.id ?? '']);
+  }
+  gotoYAxis(): void {
+    this.calls.push(['gotoYAxis', this.floor?.id ?? '']);
+  }
+  zoomIn(): void {
+    this.calls.push(['zoomIn', this.floor?.id ?? '']);
+  }
+  zoomOut(): void {
+    this.calls.push(['zoomOut', this.floor?.id ?? '']);
+  }
+  zoomTo(percent: number): void {
+    this.calls.push(['zoomTo', this.floor?.id ?? '', percent]);
+  }
+
+  /** The calls of one operation. */
+  callsOf(operation: string): StageCall[] {
+    return this.calls.filter((c) => c[0] === operation);
+  }
+}
+
+/** Hooks that count what the history announces; `editing` is what the property editor shows. */
+export class FakeHooks implements HistoryHooks {
+  historyChanges = 0;
+  floorsChanges = 0;
+  heatmapRedraws = 0;
+  readonly titlebarEdits: EditedElement[] = [];
+  editing = (): { editType: string; editId: string } => this.shown;
+  shown = { editType: 'none', editId: '' };
+
+  historyChange(): void {
+    this.historyChanges += 1;
+  }
+  floorsChange(): void {
+    this.floorsChanges += 1;
+  }
+  redrawHeatmap(): void {
+    this.heatmapRedraws += 1;
+  }
+  titlebarEdit(...args: EditedElement): void {
+    this.titlebarEdits.push(args);
+  }
+}
+
+function locator(id: string, x: number, y: number): Locator {
+  return {
+    id,
+    name: `L ${id}`,
+    model: 'KR120-S',
+    mac: '',
+    locked: false,
+    position: { x, y, z: 2 },
+    angles: { yaw: 0, pitch: 0, roll: 0 },
+  };
+}
+
+function picture(id: string): Picture {
+  return { id, name: `P ${id}`, dataUrl: `data:,${id}`, x: 0, y: 0, width: 10, height: 10, scaleX: 0.02, scaleY: 0.02, rotation: 0 };
+}
+
+function floor(id: string, locators: Locator[], images: Picture[], dimensions: Dimension[]): Floor {
+  return {
+    id,
+    name: `Floor ${id}`,
+    width: 30,
+    height: 20,
+    origin: { x: 10, y: 10 },
+    default_locator_height: 3,
+    default_locator_angles: { yaw: 0, pitch: 0, roll: 0 },
+    locators,
+    images,
+    dimensions,
+  };
+}
+
+/**
+ * Floor "f1" (shown) with locators a, b, c, pictures p0..p3 and dimension d1; floor "f2" (drawn,
+ * hidden) with locator h and dimension d2; floor "f3" never drawn, with locator n.
+ */
+export function fixtureDocument(): ProjectDocument {
+  return {
+    id: 'project',
+    name: 'Untitled Project',
+    extra: { kept: true },
+    floors: [
+      floor(
+        'f1',
+        [locator('a', 0, 0), locator('b', 1, 1), locator('c', 2, 2)],
+        ['p0', 'p1', 'p2', 'p3'].map(picture),
+        [{ id: 'd1', name: '', points: [0, 0, 5, 0], locked: false }],
+      ),
+      floor('f2', [locator('h', 4, 4)], [], [{ id: 'd2', name: '', points: [1, 1, 2, 2], locked: false }]),
+      floor('f3', [locator('n', 0, 0)], [], []),
+    ],
+  } as ProjectDocument;
+}
+
+/** The fixture with f1 shown and f2 drawn but hidden. */
+export function fixtureStage(): FakeStage {
+  const stage = new FakeStage(fixtureDocument());
+  stage.layers.set('f2', true);
+  stage.layers.set('f1', true);
+  stage.floor = stage.vtData.floors[0];
+  return stage;
+}
+
+/**
+ * The host side of saving and opening: project files as texts by path, dialogs answered from
+ * fields, and a record of what was written, offered and reported.
+ */
+export class FakeServices implements LifecycleServices {
+  /** Files that `openVt` can read: path → document text. */
+  readonly disk = new Map<string, string>();
+  written: Array<{ path: string; data: string }> = [];
+  recent: Array<[string, string | undefined]> = [];
+  failures: string[] = [];
+  saveError: string | undefined;
+  /** The save dialog's answer. */
+  answer: string | null = '/home/u/Documents/site';
+  offered: string[] = [];
+  /** The open dialog's answer, and the options it was shown with. */
+  openAnswer: string | null = null;
+  openOffered: Array<{ defaultPath: string; filters: Array<{ name: string; extensions: string[] }> }> = [];
+  /** The button pressed in the unsaved-changes question, and how often it was asked. */
+  unsavedChoice: 'Cancel' | 'Discard' | 'Save' = 'Cancel';
+  unsavedAsked = 0;
+
+  async saveVt(path: string, data: string): Promise<void> {
+    if (this.saveError) throw this.saveError;
+    this.written.push({ path, data });
+    this.disk.set(path, data);
+  }
+  async saveDialog(defaultPath: string): Promise<string | null> {
+    this.offered.push(defaultPath);
+    return this.answer;
+  }
+  async inDocuments(fileName?: string): Promise<string> {
+    return fileName === undefined ? '/home/u/Documents' : `/home/u/Documents/${fileName}`;
+  }
+  async addRecent(path: string, drop?: string): Promise<void> {
+    this.recent.push([path, drop]);
+  }
+  async showFailure(message: string): Promise<void> {
+    this.failures.push(message);
+  }
+  async openVt(path: string): Promise<string> {
+    const text = this.disk.get(path);
+    if (text === undefined) throw `open_vt: ${path}: No such file or directory`;
+    return text;
+  }
+  async openDialog(options: { defaultPath: string; filters: Array<{ name: string; extensions: string[] }> }): Promise<string | null> {
+    this.openOffered.push(options);
+    return this.openAnswer;
+  }
+  async askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean> {
+    this.unsavedAsked += 1;
+    if (this.unsavedChoice === 'Cancel') return false;
+    if (this.unsavedChoice === 'Discard') return true;
+    return save();
+  }
+}
