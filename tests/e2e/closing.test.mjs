@@ -147,10 +147,11 @@ describe('a page that cannot answer a close request', () => {
 });
 
 describe('closing the window while a save runs', () => {
-  // Skipped: on the merged tree the temporary file of the save is never seen from here (the save
-  // may now finish between two looks); to be made deterministic before it runs again.
-  test.skip('the save finishes, leaves no temporary file, and the application exits cleanly', async () => {
+  test('the save finishes, leaves no temporary file, and the application exits cleanly', async () => {
     const home = makeHome({ passphrase: 'e2e-closing' });
+    // The testing build holds each save's written copy this long before it replaces the file, so
+    // that the close surely comes while the save is under way.
+    home.env.VANTOR_TEST_SAVE_HOLD_MS = '1500';
     const watched = await launchWatched(home);
     const file = join(home.root, 'big.vt');
     writeFileSync(file, 'the previous version');
