@@ -89,8 +89,10 @@ async function interceptCloses() {
 }
 
 describe('a page that cannot answer a close request', () => {
-  // Not yet passing: with the page stuck in a loop the window stays open, and ending the session
-  // afterwards waits on the page. Skipped so that it cannot hang the run.
+  // Skipped so that it cannot hang the run: the window does close at the deadline and the
+  // application ends (this passes run alone on an idle machine), but ending the WebDriver session
+  // afterwards can wait for ever on the still-spinning web process, and on a machine loaded far
+  // beyond its cores the exit takes longer than six seconds.
   test.skip('stuck in an endless loop: the window closes within six seconds', async () => {
     const home = makeHome();
     const watched = await launchWatched(home);
