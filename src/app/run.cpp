@@ -2,18 +2,19 @@
 
 #include "app/dispatcher.hpp"
 #include "app/recovery.hpp"
+#include "app/parts.hpp"
 #include "app/setup.hpp"
 #include "shell/assets.hpp"
-#include "shell/dialog_plugin.hpp"
-#include "shell/export_plugin.hpp"
-#include "shell/fs_plugin.hpp"
-#include "shell/fs_scope.hpp"
-#include "shell/info_plugins.hpp"
-#include "shell/native_plugins.hpp"
-#include "shell/opener_plugin.hpp"
-#include "shell/persisted_scope.hpp"
+#include "shell/plugins/clipboard/clipboard_plugin.hpp"
+#include "shell/plugins/dialog/dialog_plugin.hpp"
+#include "shell/plugins/export/export_plugin.hpp"
+#include "shell/plugins/fs/fs_plugin.hpp"
+#include "shell/plugins/fs/fs_scope.hpp"
+#include "shell/plugins/opener/opener_plugin.hpp"
+#include "shell/plugins/os/os_plugin.hpp"
+#include "shell/plugins/persisted_scope/persisted_scope.hpp"
+#include "shell/plugins/store/store_plugin.hpp"
 #include "shell/shell.hpp"
-#include "shell/store_plugin.hpp"
 #include "vt/container.hpp"
 #include "vt/passphrase.hpp"
 
@@ -100,36 +101,26 @@ int run(Runtime& runtime, const RunOptions& options) {
     // The settings hold the project pass phrase: never readable from the page.
     if (auto config = vt::config_directory())
         scope->withhold((*config / vt::settings_file).string());
-#ifdef VANTOR_TEST_HOOKS
-    // Tests answer the dialogs and see what would have been opened outside.
-    auto seam = std::make_shared<shell::TestSeam>();
-    auto dialogs = shell::make_scripted_dialog_presenter(seam);
-    std::shared_ptr<shell::Launcher> launcher = std::make_shared<shell::RecordingLauncher>(seam);
-#else
-    auto dialogs = shell::make_native_dialog_presenter();
-    auto launcher = shell::make_desktop_launcher();
-#endif
+    auto parts = desktop_parts();
 
     shell.add_plugin(shell::make_clipboard_plugin());
     shell.add_plugin(std::make_unique<shell::StorePlugin>());
     shell.set_setup_hook([&runtime](std::shared_ptr<EventSink> events) {
         start_services(runtime, std::move(events));
     });
-    shell.add_plugin(std::make_unique<shell::DialogPlugin>(dialogs, scope));
-    shell.add_plugin(std::make_unique<shell::FsPlugin>(scope, background));
+    shell.add_plugin(std::make_unique<shell::DialogPlugin>(parts.dialogs, scope));
+    shell.add_plugin(std::make_unique<shell::FsPlugin>(scope));
     shell.add_plugin(std::make_unique<shell::PersistedScopePlugin>(scope));
     shell.add_plugin(std::make_unique<shell::OsPlugin>());
-    shell.add_plugin(std::make_unique<shell::OpenerPlugin>(launcher));
-    shell.add_plugin(std::make_unique<shell::ExportPlugin>(dialogs, background));
-#ifdef VANTOR_TEST_HOOKS
-    shell.add_plugin(shell::make_test_plugin(seam));
-#endif
-    // The file server serves what `add_file` registers to the whole network: only files the
-    // page could read itself.
+    shell.add_plugin(std::make_unique<shell::OpenerPlugin>(parts.launcher));
+    shell.add_plugin(std::make_unique<shell::ExportPlugin>(parts.dialogs, background));
+    for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
     // This run's recovery files: kept unless the run ends cleanly.
     std::shared_ptr<RecoveryStore> recovery;
     if (auto dir = recovery_directory())
         recovery = std::make_shared<RecoveryStore>(*dir);
+    // The file server serves what `add_file` registers to the whole network: only files the
+    // page could read itself.
     auto dispatcher = std::make_shared<Dispatcher>(runtime, [scope](const std::string& path) {
         return shell::read_file_in_scope(*scope, path);
     }, options.project_path, recovery);

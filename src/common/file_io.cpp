@@ -1,5 +1,7 @@
 #include "common/file_io.hpp"
 
+#include "common/save_hold.hpp"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -200,6 +202,7 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
     if (int error = write_all(temp.fd.get(), bytes, 0)) return fail(error);
     if (::fsync(temp.fd.get()) != 0) return fail(errno);
     if (int error = temp.fd.close()) return fail(error);
+    hold_written_copy();
     if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(errno);
     sync_directory(directory);
     return nullptr;

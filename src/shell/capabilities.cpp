@@ -9,33 +9,30 @@ namespace {
 
 struct Area {
     std::string_view plugin;
-    bool provided;
     std::initializer_list<std::string_view> operations;
 };
 
 // The one capability of the window "main".
 const std::initializer_list<Area> grants = {
-    {"app", true, {"name", "version", "identifier", "bundle_type", "shell_version"}},
-    {"clipboard", true, {"write_text"}},
-    {"dialog", true, {"ask", "confirm", "message", "open", "save"}},
-    {"event", true, {"emit", "emit_to", "listen", "unlisten"}},
+    {"app",
+     {"name", "version", "identifier", "bundle_type", "shell_version", "register_listener",
+      "remove_listener"}},
+    {"clipboard", {"write_text"}},
+    {"dialog", {"ask", "confirm", "message", "open", "save"}},
+    {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"fs",
-     true,
      {"exists", "mkdir", "read_dir", "read_file", "read_text_file", "read_text_file_lines",
       "read_text_file_lines_next"}},
-    {"opener", true, {"open_url", "reveal_item_in_dir"}},
-    {"os", true, {"arch", "exe_extension", "family", "locale", "type", "platform", "version"}},
+    {"opener", {"open_url", "reveal_item_in_dir"}},
+    {"os", {"arch", "exe_extension", "family", "locale", "type", "platform", "version"}},
     {"path",
-     true,
      {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
       "resolve_directory"}},
     {"store",
-     true,
      {"load", "get_store", "get", "set", "has", "delete", "clear", "reset", "keys", "values",
       "entries", "length", "reload", "save"}},
-    {"webview", true, {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
+    {"webview", {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
     {"window",
-     true,
      {"get_all_windows", "available_monitors", "current_monitor", "primary_monitor",
       "monitor_from_point", "cursor_position", "inner_position", "outer_position", "inner_size",
       "outer_size", "scale_factor", "theme", "title", "is_always_on_top", "is_closable",
@@ -44,23 +41,20 @@ const std::initializer_list<Area> grants = {
       "minimize", "maximize", "unmaximize", "toggle_maximize", "start_dragging",
       "intercept_close", "acknowledge_close"}},
     // Saving a text the page made to a file the user chooses in the save dialog.
-    {"export", true, {"save_csv"}},
+    {"export", {"save_csv"}},
 #ifdef VANTOR_TEST_HOOKS
     // Testing builds only: the dialog answer queue and the records of what was shown or opened.
-    {"test", true, {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset"}},
+    {"test", {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset"}},
 #endif
-    // Granted by default but used by nothing in this application.
-    {"app", false, {"register_listener", "remove_listener"}},
-    {"image", false, {"new", "from_bytes", "from_path", "rgba", "size"}},
+    // Granted by default; nothing in this application provides them.
+    {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
     {"menu",
-     false,
      {"new", "create_default", "append", "prepend", "insert", "remove", "remove_at", "get", "items",
       "text", "set_text", "is_enabled", "set_enabled", "is_checked", "set_checked",
       "set_accelerator", "set_icon", "popup", "set_as_app_menu", "set_as_window_menu",
       "set_as_help_menu_for_nsapp", "set_as_windows_menu_for_nsapp"}},
-    {"resources", false, {"close"}},
+    {"resources", {"close"}},
     {"tray",
-     false,
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
       "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
       "set_visible"}},
@@ -73,7 +67,7 @@ Grant check_grant(std::string_view plugin, std::string_view operation) {
         if (area.plugin != plugin) continue;
         bool listed = std::find(area.operations.begin(), area.operations.end(), operation) !=
                       area.operations.end();
-        if (listed) return area.provided ? Grant::allowed : Grant::unsupported;
+        if (listed) return Grant::allowed;
     }
     return Grant::refused;
 }

@@ -1,4 +1,5 @@
-// The operations of the shell's plug-ins that the page may call. Everything else is refused.
+// The operations of the shell's plug-ins that the page may call. Everything else is refused. A
+// grant says nothing about whether a plug-in provides the operation: the plug-ins' own tables do.
 #pragma once
 
 #include <string_view>
@@ -7,7 +8,6 @@ namespace vantor::shell {
 
 enum class Grant {
     allowed,
-    unsupported, // granted, but nothing in this application provides it
     refused,
 };
 

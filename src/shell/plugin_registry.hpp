@@ -1,10 +1,16 @@
-// The registered plug-ins and the capability check in front of them.
+// The registered plug-ins, the capability check in front of them, and the threads their
+// operations run on.
 #pragma once
 
 #include "common/responder.hpp"
 #include "shell/plugin.hpp"
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,18 +18,32 @@ namespace vantor::shell {
 
 class PluginRegistry {
   public:
-    void add(std::unique_ptr<Plugin> plugin) { plugins_.push_back(std::move(plugin)); }
+    PluginRegistry();
+    ~PluginRegistry();
+    PluginRegistry(const PluginRegistry&) = delete;
+    PluginRegistry& operator=(const PluginRegistry&) = delete;
 
-    void attach(ShellServices& services) {
-        for (auto& plugin : plugins_) plugin->attach(services);
-    }
+    // Reads the plug-in's table. An operation name it declares twice is a programming error.
+    void add(std::unique_ptr<Plugin> plugin);
+    // Where pool operations run; without one (tests) they run at once on the caller's thread.
+    void set_background(BackgroundExecutor background) { background_ = std::move(background); }
+
+    void attach(ShellServices& services);
 
     // `name` is "plugin:<plugin>|<operation>". Refuses what the grants do not allow, with an
-    // error naming the operation; otherwise hands the call to its plug-in.
+    // error naming the operation; answers a granted operation no plug-in declares as not
+    // supported; otherwise runs the handler where its entry says. Called on the UI thread.
     void call(std::string_view name, const nlohmann::json& args, Responder respond);
 
   private:
-    std::vector<std::unique_ptr<Plugin>> plugins_;
+    struct Entry;
+    struct Loaded;
+
+    void run_in_order(std::shared_ptr<Loaded> loaded, std::function<void()> work);
+
+    BackgroundExecutor background_;
+    std::vector<std::shared_ptr<Loaded>> plugins_;
+    std::map<std::string, std::shared_ptr<Entry>, std::less<>> entries_; // "<plugin>|<operation>"
 };
 
 } // namespace vantor::shell

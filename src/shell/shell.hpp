@@ -6,6 +6,7 @@
 #include "common/event_sink.hpp"
 #include "common/responder.hpp"
 #include "common/result.hpp"
+#include "shell/plugin.hpp"
 
 #include <functional>
 #include <memory>
@@ -39,18 +40,12 @@ struct Context {
     std::vector<std::string> icons; // PNG bytes, smallest first
 };
 
-// A plug-in operation or command runs here: the shell's own services for plug-ins.
-class Plugin;
-
 // Answers the program's own commands; false when the name is not one of them.
 using CommandHandler =
     std::function<bool(std::string_view name, nlohmann::json args, Responder respond)>;
 
 // Called once while the shell starts, with the handle that emits events to the page.
 using SetupHook = std::function<void(std::shared_ptr<EventSink> events)>;
-
-// Runs a function off the UI thread (large request bodies are parsed there).
-using BackgroundExecutor = std::function<void(std::function<void()>)>;
 
 struct ShellOptions {
     bool automation = false; // let a WebDriver session drive the window (testing builds only)

@@ -63,8 +63,10 @@ async function interceptCloses() {
 }
 
 describe('a page that cannot answer a close request', () => {
-  // Not yet passing: with the page stuck in a loop the window stays open, and ending the session
-  // afterwards waits on the page. Skipped so that it cannot hang the run.
+  // Skipped so that it cannot hang the run: the window does close at the deadline and the
+  // application ends (this passes run alone on an idle machine), but ending the WebDriver session
+  // afterwards can wait for ever on the still-spinning web process, and on a machine loaded far
+  // beyond its cores the exit takes longer than six seconds.
   test.skip('stuck in an endless loop: the window closes within six seconds', async () => {
     const home = makeHome();
     const watched = await watch(home);
@@ -121,10 +123,11 @@ describe('a page that cannot answer a close request', () => {
 });
 
 describe('closing the window while a save runs', () => {
-  // Skipped: on the merged tree the temporary file of the save is never seen from here (the save
-  // may now finish between two looks); to be made deterministic before it runs again.
-  test.skip('the save finishes, leaves no temporary file, and the application exits cleanly', async () => {
+  test('the save finishes, leaves no temporary file, and the application exits cleanly', async () => {
     const home = makeHome({ passphrase: 'e2e-closing' });
+    // The testing build holds each save's written copy this long before it replaces the file, so
+    // that the close surely comes while the save is under way.
+    home.env.VANTOR_TEST_SAVE_HOLD_MS = '1500';
     const watched = await watch(home);
     const file = join(home.root, 'big.vt');
     writeFileSync(file, 'the previous version');

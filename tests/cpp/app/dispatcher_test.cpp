@@ -3,8 +3,8 @@
 #include "app/dispatcher.hpp"
 #include "common/answer.hpp"
 #include "http/server.hpp"
-#include "shell/fs_plugin.hpp"
-#include "shell/fs_scope.hpp"
+#include "shell/plugins/fs/fs_plugin.hpp"
+#include "shell/plugins/fs/fs_scope.hpp"
 #include "support/support.hpp"
 #include "vt/container.hpp"
 

@@ -1,5 +1,5 @@
 #include "fixtures.hpp"
-#include "shell/dialog_plugin.hpp"
+#include "shell/plugins/dialog/dialog_plugin.hpp"
 
 namespace vantor::shell {
 namespace {

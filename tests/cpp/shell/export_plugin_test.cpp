@@ -1,5 +1,5 @@
 #include "fixtures.hpp"
-#include "shell/export_plugin.hpp"
+#include "shell/plugins/export/export_plugin.hpp"
 
 namespace vantor::shell {
 namespace {

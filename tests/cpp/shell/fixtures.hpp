@@ -64,9 +64,9 @@ class FakeServices final : public ShellServices {
   public:
     explicit FakeServices(std::string root) : root_(std::move(root)) {}
     const Identity& identity() const override { return identity_; }
-    GtkWindow* window() const override { return nullptr; }
-    WebKitWebView* web_view() const override { return nullptr; }
     EventSink& events() override { return sink; }
+    // File work runs at once: the tests see its result when the call returns.
+    void in_background(std::function<void()> work) override { work(); }
     void set_intercept_close(bool on) override { intercept_close = on; }
     void acknowledge_close(std::uint64_t) override {}
     void set_link_opener(std::function<void(const std::string&)> opener) override {
@@ -87,13 +87,18 @@ class FakeServices final : public ShellServices {
     Identity identity_;
 };
 
-// Calls a plug-in that answers at once and returns its answer.
+// Calls an operation of a plug-in's table on this thread, wherever the table says it runs, and
+// returns its answer once it has answered.
 inline Result<nlohmann::json> call_now(Plugin& plugin, std::string_view operation,
                                        const nlohmann::json& args) {
-    std::optional<Result<nlohmann::json>> answer;
-    plugin.call(operation, args, [&](Result<nlohmann::json> r) { answer.emplace(std::move(r)); });
-    if (!answer) return Error{"no answer"};
-    return std::move(*answer);
+    for (auto& op : plugin.operations()) {
+        if (op.name != operation) continue;
+        std::optional<Result<nlohmann::json>> answer;
+        op.handler(args, [&](Result<nlohmann::json> r) { answer.emplace(std::move(r)); });
+        if (!answer) return Error{"no answer"};
+        return std::move(*answer);
+    }
+    return Error{"the plug-in has no operation " + std::string(operation)};
 }
 
 } // namespace vantor::shell::testing

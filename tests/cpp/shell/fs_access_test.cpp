@@ -1,6 +1,6 @@
 #include "fixtures.hpp"
 #include "common/answer.hpp"
-#include "shell/fs_plugin.hpp"
+#include "shell/plugins/fs/fs_plugin.hpp"
 
 #include <sys/stat.h>
 
@@ -14,8 +14,7 @@ using testing::ScratchDir;
 class FsAccessTest : public ::testing::Test {
   protected:
     FsAccessTest()
-        : services(dir.root()), scope(std::make_shared<FsScope>()), plugin(scope, nullptr),
-          access(scope) {
+        : services(dir.root()), scope(std::make_shared<FsScope>()), plugin(scope) {
         plugin.attach(services); // the application's directories from the services
         data = services.data_dir();
     }
@@ -23,14 +22,16 @@ class FsAccessTest : public ::testing::Test {
     Result<json> run(const std::string& operation, const std::string& path,
                      json extra = json::object()) {
         extra["path"] = path;
-        return access.run(operation, extra);
+        return call(operation, extra);
+    }
+    Result<json> call(const std::string& operation, const json& args) {
+        return testing::call_now(plugin, operation, args);
     }
 
     ScratchDir dir;
     FakeServices services;
     std::shared_ptr<FsScope> scope;
     FsPlugin plugin;
-    FsAccess access;
     std::string data;
 };
 
@@ -136,14 +137,14 @@ TEST_F(FsAccessTest, ReadsTextLineByLine) {
     json id_args{{"id", opened.value()["id"]}};
     std::vector<json> lines;
     for (int i = 0; i < 10; ++i) {
-        auto next = access.run("read_text_file_lines_next", id_args);
+        auto next = call("read_text_file_lines_next", id_args);
         ASSERT_TRUE(next.ok()) << next.error();
         if (next.value()["done"] == true) break;
         lines.push_back(next.value()["line"]);
     }
     EXPECT_EQ(lines, (std::vector<json>{"one", "two", "", "last"}));
     // The reader is gone once it reached the end.
-    EXPECT_FALSE(access.run("read_text_file_lines_next", id_args).ok());
+    EXPECT_FALSE(call("read_text_file_lines_next", id_args).ok());
 }
 
 TEST_F(FsAccessTest, RefusesWhatIsNotAFileWithoutHanging) {
@@ -173,8 +174,8 @@ TEST_F(FsAccessTest, CreatesDirectoriesOnlyAtTheTopOfTheApplicationsOwn) {
 }
 
 TEST_F(FsAccessTest, ArgumentErrorsNameTheKey) {
-    EXPECT_EQ(access.run("read_file", json::object()).error(), "missing argument `path`");
-    EXPECT_EQ(access.run("read_file", {{"path", 3}}).error(), "`path` must be a string");
+    EXPECT_EQ(call("read_file", json::object()).error(), "missing argument `path`");
+    EXPECT_EQ(call("read_file", {{"path", 3}}).error(), "`path` must be a string");
     EXPECT_FALSE(run("read_file", "relative.txt").ok());
 }
 

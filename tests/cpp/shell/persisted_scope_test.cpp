@@ -1,5 +1,5 @@
 #include "fixtures.hpp"
-#include "shell/persisted_scope.hpp"
+#include "shell/plugins/persisted_scope/persisted_scope.hpp"
 
 namespace vantor::shell {
 namespace {

@@ -1,10 +1,10 @@
 // The plug-ins that only answer facts or pass things on: opener, events, path, os.
 #include "fixtures.hpp"
 #include "common/base64.hpp"
-#include "shell/event_plugin.hpp"
-#include "shell/info_plugins.hpp"
-#include "shell/opener_plugin.hpp"
-#include "shell/path_plugin.hpp"
+#include "shell/plugins/event/event_plugin.hpp"
+#include "shell/plugins/opener/opener_plugin.hpp"
+#include "shell/plugins/os/os_plugin.hpp"
+#include "shell/plugins/path/path_plugin.hpp"
 
 namespace vantor::shell {
 namespace {

@@ -1,5 +1,5 @@
 #include "fixtures.hpp"
-#include "shell/store_plugin.hpp"
+#include "shell/plugins/store/store_plugin.hpp"
 
 namespace vantor::shell {
 namespace {

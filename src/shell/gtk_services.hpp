@@ -1,0 +1,23 @@
+// The window and web view behind the shell's services, for the plug-ins that need GTK. Only GTK
+// code includes this header.
+#pragma once
+
+#include "shell/plugin.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace vantor::shell {
+
+class GtkServices : public ShellServices {
+  public:
+    virtual GtkWindow* window() const = 0;
+    virtual WebKitWebView* web_view() const = 0;
+};
+
+// The GTK side of `services`; nothing for services without a window (tests).
+inline GtkServices* gtk_services(ShellServices& services) {
+    return dynamic_cast<GtkServices*>(&services);
+}
+
+} // namespace vantor::shell

@@ -1,0 +1,59 @@
+// Testing builds only: the "test" plug-in, through which an end-to-end test queues dialog answers
+// and reads what was shown, what would have been opened outside and what is on the clipboard.
+#include "shell/plugins/test/test_plugin.hpp"
+
+#include "shell/gobject_ptr.hpp"
+#include "shell/plugin_args.hpp"
+
+#include <gtk/gtk.h>
+
+namespace vantor::shell {
+
+namespace {
+
+using nlohmann::json;
+
+class TestPlugin final : public Plugin {
+  public:
+    explicit TestPlugin(std::shared_ptr<TestSeam> seam) : seam_(std::move(seam)) {}
+
+    std::string_view name() const override { return "test"; }
+
+    // The seam lives on the UI thread, and so does the clipboard.
+    std::vector<Operation> operations() override {
+        return {
+            {"answer_dialogs", RunsOn::ui, answer_with([this](const json& args) -> Result<json> {
+                 const json& answers = member(args, "answers");
+                 if (!answers.is_array()) return Error{"`answers` must be a list"};
+                 seam_->add_answers(answers);
+                 return json(nullptr);
+             })},
+            {"dialogs", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
+                 return seam_->dialogs();
+             })},
+            {"opened", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
+                 return seam_->opened();
+             })},
+            {"reset", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
+                 seam_->reset();
+                 return json(nullptr);
+             })},
+            {"clipboard_text", RunsOn::ui, answer_with([](const json&) -> Result<json> {
+                 GCharPtr text(
+                     gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
+                 return text ? json(text.get()) : json(nullptr);
+             })},
+        };
+    }
+
+  private:
+    std::shared_ptr<TestSeam> seam_;
+};
+
+} // namespace
+
+std::unique_ptr<Plugin> make_test_plugin(std::shared_ptr<TestSeam> seam) {
+    return std::make_unique<TestPlugin>(std::move(seam));
+}
+
+} // namespace vantor::shell
