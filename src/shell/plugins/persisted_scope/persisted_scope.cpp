@@ -56,8 +56,10 @@ void PersistedScopePlugin::attach(ShellServices& services) {
         }
         restored->set_value(); // checks wait for this, whatever became of the file
     });
-    keeper_->scope->on_grant([keeper = keeper_, &services] {
-        services.in_background([keeper] { keeper->persist(); });
+    // The scope keeps this callback and the keeper keeps the scope: a weak hold breaks the cycle.
+    keeper_->scope->on_grant([weak = std::weak_ptr<Keeper>(keeper_), &services] {
+        if (auto keeper = weak.lock())
+            services.in_background([keeper] { keeper->persist(); });
     });
 }
 
