@@ -195,6 +195,8 @@ describe('the property editors', () => {
     expect(await page.textContent('#titlebar-edit-area #model')).toBe('KR120-S');
     await typeInto(page, 'x', '-3.');
     expect((await doc(page)).floors[0]!.locators[0]!.position.x).toBe(-3);
+    // Past the history's 200 ms window, so that the next commit is an entry of its own.
+    await page.waitForTimeout(300);
 
     await page.evaluate(() => {
       const h = (window as unknown as W).__vantor;
