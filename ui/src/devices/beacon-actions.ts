@@ -123,13 +123,24 @@ function configureDialog(context: BeaconContext, rows: BeaconRow[]): void {
   ]);
 }
 
-function heightDialog(context: BeaconContext, rows: BeaconRow[]): void {
-  const line = h('div', { id: 'height-error', className: 'alarm' });
-  const body = h('div', { className: 'device-dialog' }, inputField('height', 'Height', heightDefault(rows.map((r) => r.values))), line);
-  const check = (dialog: KwModal): number | undefined => {
-    const tenths = heightTenths(dialog.querySelector<HTMLInputElement>('#height')!.value);
-    message(line, typeof tenths === 'string' ? tenths : undefined);
-    return typeof tenths === 'number' ? tenths : undefined;
+/**
+ * A dialog of one text field whose text `parse` turns into a value or the key of what is wrong;
+ * the message shows as the user types, and OK does nothing while it does. An accepted value queues
+ * the rows and starts `run` with it.
+ */
+function checkedFieldDialog<T extends object | number>(
+  context: BeaconContext,
+  rows: BeaconRow[],
+  field: { id: string; key: MessageKey; value: string },
+  parse: (text: string) => T | MessageKey,
+  run: (value: T) => Promise<boolean>,
+): void {
+  const line = h('div', { id: `${field.id}-error`, className: 'alarm' });
+  const body = h('div', { className: 'device-dialog' }, inputField(field.id, field.key, field.value), line);
+  const check = (dialog: KwModal): T | undefined => {
+    const parsed = parse(dialog.querySelector<HTMLInputElement>(`#${field.id}`)!.value);
+    message(line, typeof parsed === 'string' ? parsed : undefined);
+    return typeof parsed === 'string' ? undefined : parsed;
   };
   const setup = (dialog: KwModal): void => {
     narrow(dialog);
@@ -138,36 +149,24 @@ function heightDialog(context: BeaconContext, rows: BeaconRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      const tenths = check(dialog);
-      if (tenths === undefined) return;
+      const value = check(dialog);
+      if (value === undefined) return;
       setStatuses(context, rows, 'In queue');
       dialog.remove();
-      report(context.runs.runHeight(groupsOf(rows), heightData(tenths)));
+      report(run(value));
     }),
   ]);
 }
 
+function heightDialog(context: BeaconContext, rows: BeaconRow[]): void {
+  const value = heightDefault(rows.map((r) => r.values));
+  checkedFieldDialog(context, rows, { id: 'height', key: 'Height', value }, heightTenths, (tenths) =>
+    context.runs.runHeight(groupsOf(rows), heightData(tenths)),
+  );
+}
+
 function customDataDialog(context: BeaconContext, rows: BeaconRow[]): void {
-  const line = h('div', { className: 'alarm' });
-  const body = h('div', { className: 'device-dialog' }, inputField('custom-data', 'Custom Data', ''), line);
-  const check = (dialog: KwModal): Uint8Array | undefined => {
-    const data = customData(dialog.querySelector<HTMLInputElement>('#custom-data')!.value);
-    message(line, typeof data === 'string' ? data : undefined);
-    return typeof data === 'string' ? undefined : data;
-  };
-  const setup = (dialog: KwModal): void => {
-    narrow(dialog);
-    dialog.addEventListener('input', () => check(dialog));
-  };
-  showFormDialog(body, setup, [
-    CANCEL,
-    ok((dialog) => {
-      const data = check(dialog);
-      if (!data) return;
-      setStatuses(context, rows, 'In queue');
-      dialog.remove();
-      const op = { type: BEACON_OP_CUSTOM_DATA, flag: BEACON_FLAG_HEIGHT_OR_DATA, data };
-      report(context.runs.runChunked(groupsOf(rows), op));
-    }),
-  ]);
+  checkedFieldDialog(context, rows, { id: 'custom-data', key: 'Custom Data', value: '' }, customData, (data) =>
+    context.runs.runChunked(groupsOf(rows), { type: BEACON_OP_CUSTOM_DATA, flag: BEACON_FLAG_HEIGHT_OR_DATA, data }),
+  );
 }

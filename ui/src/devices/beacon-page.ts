@@ -46,15 +46,7 @@ export class BeaconPage implements BeaconContext {
       setStatus: (mac, status) => this.table.setStatus(mac, status),
     });
     this.unlisten = transport.listen(this.onDatagram);
-    this.table.element.onContextMenu = (event) => {
-      const selection = this.table.selection();
-      if (selection.length === 0) return;
-      const menu = document.createElement('kw-context-menu');
-      menu.style.zIndex = '10000';
-      fillBeaconMenu(menu, this, selection);
-      menu.show(event.x, event.y);
-      document.body.append(menu);
-    };
+    this.table.onRowMenu((menu, selection) => fillBeaconMenu(menu, this, selection));
   }
 
   dispose(): void {

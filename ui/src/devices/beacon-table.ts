@@ -3,13 +3,13 @@
 // device always shows as text. A report or a status writes only its own row.
 
 import { escapeHtml } from '../components/table-layout';
-import type { KwTable } from '../components/kw-table';
 import { KwI18n } from '../i18n/kw-i18n';
 import type { MessageKey } from '../i18n/message-keys';
 import { BEACON_VALUE_COLUMNS, type BeaconCells, type BeaconValueColumn } from './beacon-cells';
 import type { BeaconStatus } from './beacon-runs';
 import type { TableTexts } from './table-export';
-import { column, now } from './locator-table';
+import { DeviceRows, type TableHeaders } from './device-rows';
+import { now } from './locator-table';
 
 export interface BeaconRow {
   mac: string;
@@ -33,7 +33,7 @@ const HEADERS = {
     ['Status', 150],
     ['Datetime', 150],
   ],
-} as const satisfies Record<string, ReadonlyArray<readonly [MessageKey, number]>>;
+} as const satisfies TableHeaders;
 
 
 const TONES: Record<Exclude<BeaconStatus, object>, string> = {
@@ -77,36 +77,11 @@ class Clock {
   }
 }
 
-export class BeaconTable implements TableTexts {
-  readonly element: KwTable;
-  readonly rows: BeaconRow[] = [];
-  private readonly indexByMac = new Map<string, number>();
+export class BeaconTable extends DeviceRows<BeaconRow> implements TableTexts {
   private readonly clock = new Clock();
 
   constructor(isMac: boolean) {
-    this.element = document.createElement('kw-table');
-    this.element.id = 'beacons-table';
-    this.element.className = 'project device-management-table z-0';
-    this.element.isMac = isMac;
-    this.element.fixedLeftColumns = HEADERS.left.map(column);
-    this.element.columns = HEADERS.middle.map(column);
-    this.element.fixedRightColumns = HEADERS.right.map(column);
-  }
-
-  clear(): void {
-    this.rows.length = 0;
-    this.indexByMac.clear();
-    this.element.clear();
-  }
-
-  row(mac: string): BeaconRow | undefined {
-    const index = this.indexByMac.get(mac);
-    return index === undefined ? undefined : this.rows[index];
-  }
-
-  /** The selected rows, in ascending order. */
-  selection(): BeaconRow[] {
-    return this.element.getSelectedRowIndices().flatMap((i) => (this.rows[i] ? [this.rows[i]] : []));
+    super('beacons-table', isMac, HEADERS);
   }
 
   /** Adds a row for a new MAC, or writes the values a report carries into that MAC's row. */
@@ -115,8 +90,7 @@ export class BeaconTable implements TableTexts {
     if (index === undefined) {
       const values = Object.fromEntries(BEACON_VALUE_COLUMNS.map((c) => [c, cells.values[c] ?? ''])) as BeaconRow['values'];
       const row: BeaconRow = { mac: cells.mac, values, status: undefined, datetime: this.clock.now() };
-      this.indexByMac.set(row.mac, this.rows.length);
-      this.rows.push(row);
+      this.append(row);
       this.element.addFixedLeftValues([[escapeHtml(row.mac)]]);
       this.element.addValues([BEACON_VALUE_COLUMNS.map((c) => escapeHtml(values[c]))]);
       this.element.addFixedRightValues([[statusHtml(undefined), row.datetime]]);

@@ -52,15 +52,7 @@ export class LocatorPage implements LocatorContext {
     this.plan = new PlanIndex(options.plan?.document());
     this.table.planOf = (mac) => this.plan.binding(mac);
     this.unwatchPlan = options.plan?.onChange(() => this.planChanged()) ?? (() => undefined);
-    this.table.element.onContextMenu = (event) => {
-      const selection = this.table.selection();
-      if (selection.length === 0) return;
-      const menu = document.createElement('kw-context-menu');
-      menu.style.zIndex = '10000';
-      fillLocatorMenu(menu, this, selection);
-      menu.show(event.x, event.y);
-      document.body.append(menu);
-    };
+    this.table.onRowMenu((menu, selection) => fillLocatorMenu(menu, this, selection));
   }
 
   /** Stops polling and listening, and takes the table out of the page. */

@@ -4,9 +4,9 @@
 
 import dayjs from 'dayjs';
 import { escapeHtml } from '../components/table-layout';
-import type { KwTable, TableColumn } from '../components/kw-table';
 import { KwI18n } from '../i18n/kw-i18n';
 import type { MessageKey } from '../i18n/message-keys';
+import { DeviceRows, type TableHeaders } from './device-rows';
 import type { LocatorInfo } from './locator-info';
 import { plannedText as plannedLocatorText, type RowBinding } from './plan-binding';
 import type { TableTexts } from './table-export';
@@ -57,9 +57,8 @@ const HEADERS = {
     ['Status', 150],
     ['Datetime', 150],
   ],
-} as const satisfies Record<string, ReadonlyArray<readonly [MessageKey, number]>>;
+} as const satisfies TableHeaders;
 
-export const column = ([key, width]: readonly [MessageKey, number]): TableColumn => ({ display: () => key, width });
 
 export function now(): string {
   return dayjs().format('YYYY-MM-DD HH:mm:ss');
@@ -84,37 +83,12 @@ function plannedHtml({ planned, conflict }: RowBinding): string {
   return `${mark.outerHTML} ${names}`;
 }
 
-export class LocatorTable implements TableTexts {
-  readonly element: KwTable;
-  readonly rows: LocatorRow[] = [];
-  private readonly indexByMac = new Map<string, number>();
+export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
   /** The plan's side of a row (the page sets it to the open project's). */
   planOf: (mac: string) => RowBinding = () => ({ planned: [], conflict: false });
 
   constructor(isMac: boolean) {
-    this.element = document.createElement('kw-table');
-    this.element.id = 'locators-table';
-    this.element.className = 'project device-management-table z-0';
-    this.element.isMac = isMac;
-    this.element.fixedLeftColumns = HEADERS.left.map(column);
-    this.element.columns = HEADERS.middle.map(column);
-    this.element.fixedRightColumns = HEADERS.right.map(column);
-  }
-
-  clear(): void {
-    this.rows.length = 0;
-    this.indexByMac.clear();
-    this.element.clear();
-  }
-
-  row(mac: string): LocatorRow | undefined {
-    const index = this.indexByMac.get(mac);
-    return index === undefined ? undefined : this.rows[index];
-  }
-
-  /** The selected rows, in ascending order. */
-  selection(): LocatorRow[] {
-    return this.element.getSelectedRowIndices().flatMap((i) => (this.rows[i] ? [this.rows[i]] : []));
+    super('locators-table', isMac, HEADERS);
   }
 
   /** Adds a row for a new MAC, or updates that MAC's row; `status` replaces the Status when given. */
@@ -122,8 +96,7 @@ export class LocatorTable implements TableTexts {
     const index = this.indexByMac.get(info.mac);
     if (index === undefined) {
       const row: LocatorRow = { ...info, status, datetime: now() };
-      this.indexByMac.set(info.mac, this.rows.length);
-      this.rows.push(row);
+      this.append(row);
       this.element.addFixedLeftValues([[escapeHtml(row.mac)]]);
       this.element.addValues([this.middleHtml(row)]);
       this.element.addFixedRightValues([[statusHtml(row.status), row.datetime]]);
