@@ -1,8 +1,10 @@
 // Starts the real application under automation for one group of tests.
 import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Driver, Session } from './webdriver.mjs';
 
 export const appBinary = process.env.VANTOR_APP;
@@ -88,4 +90,45 @@ export async function until(what, check, timeoutMs = 5000) {
     if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
     await sleep(20);
   }
+}
+
+/** Switches the started page to English, so that texts are compared as written. */
+export async function useEnglish(session) {
+  await session.waitFor(`document.documentElement.dataset.started === 'true'`);
+  await session.execute(`document.querySelector('#titlebar-language[data-id="en-US"]').click();`);
+  await session.waitFor(`document.documentElement.lang === 'en-US'`);
+}
+
+/**
+ * Records every Status the device table `table` (a selector) writes, by MAC, in
+ * `window.__statusLog`: a message key, or the text a device or a step counter gave.
+ */
+export async function logStatuses(session, table) {
+  await session.execute(`
+    const t = document.querySelector('${table}');
+    const write = t.setFixedRightValues.bind(t);
+    window.__statusLog = {};
+    t.setFixedRightValues = (index, row) => {
+      const html = row[0];
+      if (html !== null) {
+        const key = /^<kw-i18n[^>]* key="([^"]*)"/.exec(html);
+        (window.__statusLog[t.fixedLeftValues()[index][0]] ??= []).push(key ? key[1] : html);
+      }
+      write(index, row);
+    };`);
+}
+
+/** The page-side script of a test lab under ui/tests/reference (e.g. "heatmap-lab"), bundled for the web view. */
+export async function labScript(name) {
+  const ui = join(dirname(fileURLToPath(import.meta.url)), '../../ui');
+  const { build } = createRequire(join(ui, 'package.json'))('esbuild');
+  const bundle = await build({
+    entryPoints: [join(ui, `tests/reference/${name}.ts`)],
+    bundle: true,
+    format: 'iife',
+    target: ['es2022', 'safari16'],
+    write: false,
+    logLevel: 'warning',
+  });
+  return bundle.outputFiles[0].text.replace(/^"use strict";/, '');
 }

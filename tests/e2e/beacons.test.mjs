@@ -8,7 +8,7 @@ import { createSocket } from 'node:dgram';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, launch, makeHome } from './app.mjs';
+import { appBinary, launch, makeHome, logStatuses, useEnglish } from './app.mjs';
 
 const devsimBinary = join(dirname(appBinary), 'tools', 'devsim', 'devsim');
 const BEACONS = 1000;
@@ -43,22 +43,8 @@ before(async () => {
   });
   app = await launch(home.env);
   s = app.session;
-  await s.waitFor(`document.documentElement.dataset.started === 'true'`);
-  await s.execute(`document.querySelector('#titlebar-language[data-id="en-US"]').click();`);
-  await s.waitFor(`document.documentElement.lang === 'en-US'`);
-  // Every Status the page writes, by MAC: a message key or a step counter.
-  await s.execute(`
-    const t = document.querySelector('${TABLE}');
-    const write = t.setFixedRightValues.bind(t);
-    window.__statusLog = {};
-    t.setFixedRightValues = (index, row) => {
-      const html = row[0];
-      if (html !== null) {
-        const key = /^<kw-i18n[^>]* key="([^"]*)"/.exec(html);
-        (window.__statusLog[t.fixedLeftValues()[index][0]] ??= []).push(key ? key[1] : html);
-      }
-      write(index, row);
-    };`);
+  await useEnglish(s);
+  await logStatuses(s, TABLE);
 });
 after(async () => {
   await app?.stop();

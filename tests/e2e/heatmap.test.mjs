@@ -2,13 +2,8 @@
 // constraint that clips only its own locator, the status bar's figures for two locators, and the
 // typed-array image against the literal canvas drawing in this engine.
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, makeHome } from './app.mjs';
-
-const ui = join(dirname(fileURLToPath(import.meta.url)), '../../ui');
+import { labScript, launch, makeHome } from './app.mjs';
 
 let app;
 before(async () => {
@@ -94,16 +89,7 @@ test('two untilted KR120-S 4 m apart on 20 m × 20 m: the status bar reads about
 });
 
 test('in this engine the image matches the literal canvas drawing of the same scenes', async () => {
-  const { build } = createRequire(join(ui, 'package.json'))('esbuild');
-  const bundle = await build({
-    entryPoints: [join(ui, 'tests/reference/heatmap-lab.ts')],
-    bundle: true,
-    format: 'iife',
-    target: ['es2022', 'safari16'],
-    write: false,
-    logLevel: 'warning',
-  });
-  const script = bundle.outputFiles[0].text.replace(/^"use strict";/, '');
+  const script = await labScript('heatmap-lab');
   const loaded = await app.session.run(`${script}\nreturn window.__heatmapLab.fidelityScenes();`);
   assert.ok(loaded.ok, loaded.error);
   for (const { scene, fidelity } of loaded.value) {

@@ -2,13 +2,8 @@
 // least one KR120-S at 3 m over 99 % of the floor, applied from the dialog, reaches 99 % in the
 // status bar with fewer locators than a hexagonal grid, and one undo removes them all.
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, makeHome } from './app.mjs';
-
-const ui = join(dirname(fileURLToPath(import.meta.url)), '../../ui');
+import { labScript, launch, makeHome } from './app.mjs';
 
 let app;
 before(async () => {
@@ -24,16 +19,8 @@ async function page(body, ...args) {
 }
 
 test('a plan for k = 1, p = 99 on an empty 60 m × 40 m floor: applied, 99 % covered, fewer locators than a hexagonal grid, one undo', async () => {
-  const { build } = createRequire(join(ui, 'package.json'))('esbuild');
-  const lab = await build({
-    entryPoints: [join(ui, 'tests/reference/planner-lab.ts')],
-    bundle: true,
-    format: 'iife',
-    target: ['es2022', 'safari16'],
-    write: false,
-    logLevel: 'warning',
-  });
-  await page(`${lab.outputFiles[0].text.replace(/^"use strict";/, '')}\nreturn 1;`);
+  const lab = await labScript('planner-lab');
+  await page(`${lab}\nreturn 1;`);
   const hex = await page(`return window.__plannerLab.hexGrid(
     [{ x: -30, y: -20 }, { x: 30, y: -20 }, { x: 30, y: 20 }, { x: -30, y: 20 }], 'KR120-S', 3, 1, 0.99);`);
 
