@@ -39,6 +39,8 @@ export class LocatorPage implements LocatorContext {
   private plan: PlanIndex;
   private readonly unwatchPlan: () => void;
   private front = false;
+  /** The plan changed while the page was behind: its column is redone when it comes to front. */
+  private planStale = false;
   /** When each locator last answered, by `macKey`, since the last refresh. */
   private readonly answered = new Map<string, number>();
   private online: ReadonlySet<string> = new Set();
@@ -67,6 +69,7 @@ export class LocatorPage implements LocatorContext {
   /** Brings the page to front and starts polling, or sends it back and stops. */
   select(front: boolean): void {
     this.front = front;
+    if (front && this.planStale) this.planChanged();
     this.table.element.classList.toggle('z-0', !front);
     if (front) {
       this.options.onFront();
@@ -83,6 +86,9 @@ export class LocatorPage implements LocatorContext {
   }
 
   private planChanged(): void {
+    // Every edit of the plan lands here; a page behind the editor only notes it.
+    this.planStale = !this.front;
+    if (this.planStale) return;
     this.plan = new PlanIndex(this.options.plan?.document());
     this.table.refreshPlan();
     this.publishCounts();
