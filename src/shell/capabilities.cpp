@@ -43,8 +43,9 @@ const std::initializer_list<Area> grants = {
     // Saving a text the page made to a file the user chooses in the save dialog.
     {"export", {"save_csv"}},
 #ifdef VANTOR_TEST_HOOKS
-    // Testing builds only: the dialog answer queue and the records of what was shown or opened.
-    {"test", {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset"}},
+    // Testing builds only: the dialog answer queue, the records of what was shown or opened, and
+    // a page made to hang.
+    {"test", {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset", "spin_page"}},
 #endif
     // Granted by default; nothing in this application provides them.
     {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},

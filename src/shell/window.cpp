@@ -90,6 +90,9 @@ gboolean MainWindow::on_close_deadline(gpointer data) {
         std::fprintf(stderr, "the page did not take the request to close in time; "
                              "closing without it\n");
         self->forced_close_ = true;
+        // A page that cannot answer may be spinning: its web process would outlive the window,
+        // burning a core, until it noticed it was orphaned. End it with the window.
+        if (self->view_) webkit_web_view_terminate_web_process(self->view_);
         gtk_widget_destroy(self->widget_);
     }
     return G_SOURCE_REMOVE;

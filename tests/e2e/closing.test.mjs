@@ -57,40 +57,70 @@ function descendants(pid) {
   return found;
 }
 
+/** The name of process `pid`, or undefined once it has ended (a zombie has ended). */
+function processName(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    if (stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) === 'Z') return undefined;
+    return stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * Kills, at once, the driver `child`, the processes below it, and `others` (pid → name, taken
+ * earlier: an application that ended leaves its web processes to whoever adopts them).
+ */
+async function killTree(child, others) {
+  const named = new Map(others);
+  for (const pid of [...descendants(child.pid), child.pid]) named.set(pid, processName(pid));
+  for (const [pid, name] of named) {
+    if (name === undefined || processName(pid) !== name) continue;
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // gone meanwhile
+    }
+  }
+  if (child.exitCode === null && child.signalCode === null) await new Promise((r) => child.once('exit', r));
+}
+
 async function interceptCloses() {
   const answer = await app.session.invoke('plugin:window|intercept_close', { enabled: true });
   assert.equal(answer.ok, true, answer.error);
 }
 
 describe('a page that cannot answer a close request', () => {
-  // Skipped so that it cannot hang the run: the window does close at the deadline and the
-  // application ends (this passes run alone on an idle machine), but ending the WebDriver session
-  // afterwards can wait for ever on the still-spinning web process, and on a machine loaded far
-  // beyond its cores the exit takes longer than six seconds.
-  test.skip('stuck in an endless loop: the window closes within six seconds', async () => {
+  test('stuck in an endless loop: the window closes within six seconds', async () => {
     const home = makeHome();
     const watched = await watch(home);
     await interceptCloses();
-    await app.session.execute('setTimeout(() => { for (;;) {} }, 0);');
-    await sleep(300);
+    // The page loops for ever from the moment it asks for it, before it sees the close request
+    // (the host has sent it the loop by the time this script's answer comes back). From then on
+    // nothing waits on the page (WebDriver would wait for ever on it): the driver and whatever the
+    // application leaves behind are killed rather than asked to end.
+    const driver = app.session.driver.child;
+    const started = descendants(watched.pid()).map((pid) => [pid, processName(pid)]);
+    await app.session.execute(`void window.__vantorTest.invoke('plugin:test|spin_page', {});`);
+    app = { stop: () => killTree(driver, started) };
     const pressed = closeFromWindowManager();
     const status = await until('the application to end', () => watched.status(), 6000);
     const took = Date.now() - pressed;
-    assert.ok(took >= 4500, `closed after ${took} ms: the page had five seconds to acknowledge`);
+    assert.ok(took >= 4500, `closed after ${took} ms (status ${status}): the page had five seconds to acknowledge`);
     assert.notEqual(status, 0, 'a close forced past the page is not a clean exit');
+    const web = started.filter(([, name]) => name?.startsWith('WebKitWebProces'));
+    assert.ok(web.length > 0, 'the web process was found');
+    await until('the stuck web process to end with the application', () =>
+      web.every(([pid, name]) => processName(pid) !== name),
+    1000);
   });
 
   test('its web process killed: the window closes at once', async () => {
     const home = makeHome();
     const watched = await watch(home);
     await interceptCloses();
-    const web = descendants(watched.pid()).filter((pid) => {
-      try {
-        return readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces');
-      } catch {
-        return false;
-      }
-    });
+    const web = descendants(watched.pid()).filter((pid) => processName(pid)?.startsWith('WebKitWebProces'));
     assert.ok(web.length > 0, 'the web process was found');
     for (const pid of web) process.kill(pid, 'SIGKILL');
     await sleep(500);

@@ -1,8 +1,10 @@
 // Testing builds only: the "test" plug-in, through which an end-to-end test queues dialog answers
-// and reads what was shown, what would have been opened outside and what is on the clipboard.
+// and reads what was shown, what would have been opened outside and what is on the clipboard; and
+// through which it makes the page hang.
 #include "shell/plugins/test/test_plugin.hpp"
 
 #include "shell/gobject_ptr.hpp"
+#include "shell/gtk_services.hpp"
 #include "shell/plugin_args.hpp"
 
 #include <gtk/gtk.h>
@@ -18,6 +20,8 @@ class TestPlugin final : public Plugin {
     explicit TestPlugin(std::shared_ptr<TestSeam> seam) : seam_(std::move(seam)) {}
 
     std::string_view name() const override { return "test"; }
+
+    void attach(ShellServices& services) override { gtk_ = gtk_services(services); }
 
     // The seam lives on the UI thread, and so does the clipboard.
     std::vector<Operation> operations() override {
@@ -43,11 +47,21 @@ class TestPlugin final : public Plugin {
                      gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
                  return text ? json(text.get()) : json(nullptr);
              })},
+            // The page loops for ever from the moment it has made this call: the loop is sent to
+            // it before anything the host sends later (a close request), and the answer never
+            // reaches it.
+            {"spin_page", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
+                 if (WebKitWebView* view = gtk_ ? gtk_->web_view() : nullptr)
+                     webkit_web_view_evaluate_javascript(view, "for (;;) {}", -1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
+                 return json(nullptr);
+             })},
         };
     }
 
   private:
     std::shared_ptr<TestSeam> seam_;
+    GtkServices* gtk_ = nullptr;
 };
 
 } // namespace
