@@ -4,7 +4,7 @@
 // process id and exit status.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterEach, describe, test } from 'node:test';
@@ -96,13 +96,14 @@ describe('a page that cannot answer a close request', () => {
     const home = makeHome();
     const watched = await watch(home);
     await interceptCloses();
-    // The page loops for ever from the moment it asks for it, before it sees the close request
-    // (the host has sent it the loop by the time this script's answer comes back). From then on
-    // nothing waits on the page (WebDriver would wait for ever on it): the driver and whatever the
+    // The page loops for ever from the moment it asks for it, before it sees the close request.
+    // Nothing waits on the page from then on (WebDriver would wait for ever on it): the host
+    // marks the file "page-stuck" once it has sent the loop, and the driver and whatever the
     // application leaves behind are killed rather than asked to end.
     const driver = app.session.driver.child;
     const started = descendants(watched.pid()).map((pid) => [pid, processName(pid)]);
-    await app.session.execute(`void window.__vantorTest.invoke('plugin:test|spin_page', {});`);
+    app.session.execute(`void window.__vantorTest.invoke('plugin:test|spin_page', {});`).catch(() => undefined);
+    await until('the page to be stuck', () => existsSync(join(home.env.XDG_DATA_HOME, 'com.vantor.app', 'page-stuck')), 15000);
     app = { stop: () => killTree(driver, started) };
     const pressed = closeFromWindowManager();
     const status = await until('the application to end', () => watched.status(), 6000);

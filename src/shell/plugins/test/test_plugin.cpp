@@ -9,6 +9,9 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace vantor::shell {
 
 namespace {
@@ -47,13 +50,17 @@ class TestPlugin final : public Plugin {
                      gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
                  return text ? json(text.get()) : json(nullptr);
              })},
-            // The page loops for ever from the moment it has made this call: the loop is sent to
-            // it before anything the host sends later (a close request), and the answer never
-            // reaches it.
+            // The page loops for ever from the moment it has made this call; the loop is sent to
+            // it before anything the host sends later (a close request). The answer never reaches
+            // the page, so the test learns it from the file "page-stuck" in the data directory.
             {"spin_page", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
-                 if (WebKitWebView* view = gtk_ ? gtk_->web_view() : nullptr)
-                     webkit_web_view_evaluate_javascript(view, "for (;;) {}", -1, nullptr, nullptr,
-                                                         nullptr, nullptr, nullptr);
+                 WebKitWebView* view = gtk_ ? gtk_->web_view() : nullptr;
+                 if (!view) return Error{"no page to hang"};
+                 webkit_web_view_evaluate_javascript(view, "for (;;) {}", -1, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr);
+                 std::error_code ignored;
+                 std::filesystem::create_directories(gtk_->data_dir(), ignored);
+                 std::ofstream(gtk_->data_dir() + "/page-stuck");
                  return json(nullptr);
              })},
         };
