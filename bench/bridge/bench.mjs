@@ -1,5 +1,6 @@
 // Page-side time of saving and opening a 20 MB project through the real bridge, of reading a 7 MB
-// picture (as bytes, and on into a data URL), and the longest stall of the UI thread during each.
+// picture (as bytes, against the same read as a base64 message answer, and on into a data URL), and
+// the longest stall of the UI thread during each.
 // Then the open project with five 7 MB pictures: one recovery write and one save from the page,
 // each with the page thread's busy time and longest stall while it runs. Prints figures; asserts
 // nothing.
@@ -44,6 +45,7 @@ async function measure(label, body) {
   times.sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
   console.log(`${label}: median ${median.toFixed(0)} ms page-side (min ${times[0].toFixed(0)}, max ${times.at(-1).toFixed(0)}), longest UI-thread stall ${worst ? worst.toFixed(1) + ' ms' : 'under 10 ms'}`);
+  return median;
 }
 
 try {
@@ -68,8 +70,15 @@ try {
     const t = performance.now();
     const bytes = await window.__vantorTest.invokeBulk('plugin:fs|read_file', { path: args[0] });
     if (bytes.byteLength !== 7000000) throw new Error('read ' + bytes.byteLength + ' bytes');`;
-  await measure('fs|read_file 7 MB', readPicture.replace('args[0]', JSON.stringify(picture)) + `
+  const bulk = await measure('fs|read_file 7 MB', readPicture.replace('args[0]', JSON.stringify(picture)) + `
     return performance.now() - t;`);
+  // The same read as a message answer: base64 inside a JSON reply, made on the UI thread.
+  const message = await measure('fs|read_file 7 MB as a message (base64 in JSON)', `
+    const t = performance.now();
+    const text = await window.__vantorTest.invoke('plugin:fs|read_file', { path: ${JSON.stringify(picture)} });
+    if (text.length < 9300000) throw new Error('read ' + text.length + ' characters');
+    return performance.now() - t;`);
+  console.log(`fs|read_file 7 MB: bytes ${(bulk / message).toFixed(2)} x the message answer`);
   await measure('fs|read_file 7 MB to a data URL', readPicture.replace('args[0]', JSON.stringify(picture)) + `
     const url = await new Promise((resolve, reject) => {
       const reader = new FileReader();

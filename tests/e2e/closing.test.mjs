@@ -102,9 +102,10 @@ describe('a page that cannot answer a close request', () => {
     // application leaves behind are killed rather than asked to end.
     const driver = app.session.driver.child;
     const started = descendants(watched.pid()).map((pid) => [pid, processName(pid)]);
-    app.session.execute(`void window.__vantorTest.invoke('plugin:test|spin_page', {});`).catch(() => undefined);
-    await until('the page to be stuck', () => existsSync(join(home.env.XDG_DATA_HOME, 'com.vantor.app', 'page-stuck')), 15000);
+    const session = app.session;
     app = { stop: () => killTree(driver, started) };
+    session.execute(`void window.__vantorTest.invoke('plugin:test|spin_page', {});`).catch(() => undefined);
+    await until('the page to be stuck', () => existsSync(join(home.env.XDG_DATA_HOME, 'com.vantor.app', 'page-stuck')), 15000);
     const pressed = closeFromWindowManager();
     const status = await until('the application to end', () => watched.status(), 6000);
     const took = Date.now() - pressed;
