@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view file_suffix = ".recovery";
 constexpr std::string_view lock_suffix = ".lock";
 constexpr std::string_view format_name = "vantor-recovery";
+// How `files::replace_file` names its temporary file beside a recovery file: ".<id>", this, and
+// six random characters.
+constexpr std::string_view temporary_infix = ".recovery.vantor-save-";
 
 std::int64_t now_ms() {
     using namespace std::chrono;
@@ -106,6 +109,27 @@ RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
         return;
     }
     own_lock_ = locked.fd;
+    remove_stale_temporaries();
+}
+
+// A run killed while it replaced its recovery file leaves the temporary copy behind. It is removed
+// once no live run holds that run's lock: a live run's temporary may be one it is writing now. A
+// run's lock file exists from before its first write until it ends cleanly or another run takes
+// its work over, so a missing lock file means the run is gone too. The test lock is shared and
+// let go at once; a live run's lock is exclusive, so it fails while that run is alive.
+void RecoveryStore::remove_stale_temporaries() const {
+    std::error_code error;
+    for (fs::directory_iterator it(dir_, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        auto infix = name.find(temporary_infix);
+        if (name.front() != '.' || infix == std::string::npos) continue;
+        std::string id = name.substr(1, infix - 1);
+        if (!valid_id(id) || id == instance_) continue;
+        int fd = ::open(lock_of(id).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool gone = fd < 0 ? errno == ENOENT : ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (gone) unlink_quietly(it->path());
+    }
 }
 
 RecoveryStore::~RecoveryStore() {

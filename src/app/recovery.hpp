@@ -35,6 +35,7 @@ struct LeftWorkList {
 class RecoveryStore {
   public:
     // `dir` is created when missing. `instance` names this run's files (a fresh id by default).
+    // Temporary files that writes of runs now gone left behind (killed half way) are removed.
     explicit RecoveryStore(std::filesystem::path dir, std::string instance = {});
     ~RecoveryStore();
     RecoveryStore(const RecoveryStore&) = delete;
@@ -72,6 +73,7 @@ class RecoveryStore {
     Result<Opened> open_file(const std::string& id) const;
     void set_aside(const std::string& id, std::vector<std::string>& named);
     void release_claim(const std::string& id, bool remove_files);
+    void remove_stale_temporaries() const;
 
     std::filesystem::path dir_;
     std::string instance_;

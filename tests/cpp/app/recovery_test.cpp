@@ -165,6 +165,50 @@ TEST_F(RecoveryTest, FilesThatDoNotOpenAreSetAsideOnceAndNeverBlockTheRest) {
     EXPECT_EQ(again.value().files.size(), 1u);
 }
 
+// The id of the one run whose lock file appeared since `known` was listed.
+std::string new_run_id(const std::vector<std::string>& known, const std::vector<std::string>& now) {
+    for (const auto& name : now)
+        if (name.ends_with(".lock") && std::find(known.begin(), known.end(), name) == known.end())
+            return name.substr(0, name.size() - 5);
+    return {};
+}
+
+TEST_F(RecoveryTest, TemporaryFilesOfRunsThatAreGoneAreRemovedAtStartALiveRunsAreKept) {
+    OtherRun live, killed;
+    start_other_run(live, "live work", std::nullopt);
+    const std::string live_id = new_run_id({}, test::list_names(dir.path()));
+    auto before = test::list_names(dir.path());
+    start_other_run(killed, "killed work", std::nullopt);
+    const std::string killed_id = new_run_id(before, test::list_names(dir.path()));
+    ASSERT_FALSE(live_id.empty());
+    ASSERT_FALSE(killed_id.empty());
+    killed.kill();
+
+    const std::vector<std::string> kept = {
+        "." + live_id + ".recovery.vantor-save-Aa0Bb1", // possibly being written right now
+        ".Odd Name.recovery.vantor-save-Cc2Dd3",        // no run's name
+        ".site.vt.vantor-save-Ee4Ff5",                  // not a recovery file's
+        "notes.recovery.vantor-save-Gg6Hh7",            // not a temporary file's name
+    };
+    const std::vector<std::string> removed = {
+        "." + killed_id + ".recovery.vantor-save-Ii8Jj9", // its run was killed
+        ".ended-run.recovery.vantor-save-Kk0Ll1",         // its run ended: no lock file
+    };
+    for (const auto& name : kept) test::write_text(dir / name, "part of a write");
+    for (const auto& name : removed) test::write_text(dir / name, "part of a write");
+
+    RecoveryStore mine(dir.path());
+    auto names = test::list_names(dir.path());
+    for (const auto& name : kept) EXPECT_THAT(names, testing::Contains(name));
+    for (const auto& name : removed) EXPECT_THAT(names, testing::Not(testing::Contains(name)));
+
+    // The killed run's work is still offered, the live run's still not.
+    auto listed = mine.list();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed.value().files.size(), 1u);
+    EXPECT_EQ(listed.value().files[0].id, killed_id);
+}
+
 TEST_F(RecoveryTest, EveryReadDuringRepeatedWritesSeesOneWholeVersion) {
     RecoveryStore writer(dir.path(), "writer");
     const std::string first = test::noisy_text(1 << 20, 1);
