@@ -1,14 +1,20 @@
 // Page-side time of saving and opening a 20 MB project through the real bridge, of reading a 7 MB
 // picture (as bytes, and on into a data URL), and the longest stall of the UI thread during each.
 // Then the open project with five 7 MB pictures: one recovery write and one save from the page,
-// each with the page thread's busy time and longest stall while it runs. Prints figures; asserts
-// nothing.
+// each with the page thread's busy time, longest stall and CPU time while it runs, and where that
+// time goes: the document's JSON text alone, its bytes posted to the bulk endpoint alone, and, for
+// comparison, the same bytes as a Blob posted to a loopback HTTP server (a transport that takes
+// Blob bodies; the bulk endpoint does not). Prints figures and the machine's load; asserts nothing.
 import { launch, makeHome } from '../../tests/e2e/app.mjs';
 import { randomBytes } from 'node:crypto';
-import { writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { loadavg } from 'node:os';
+import { readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const rounds = Number(process.env.ROUNDS ?? 5);
+const load = () => loadavg().map((l) => l.toFixed(2)).join(' ');
+console.log(`load average at start: ${load()}`);
 const stalls = [];
 const home = makeHome({ passphrase: 'bench-phrase' });
 const app = await launch(
@@ -83,6 +89,28 @@ try {
   await measureProjectWithPictures();
 } finally {
   await app.stop();
+  console.log(`load average at the end: ${load()}`);
+}
+
+/** The application's web process: the WebKitWebProcess child of this run's application binary. */
+function webProcessId() {
+  const binary = realpathSync(process.env.VANTOR_APP);
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'WebKitWebProces') continue;
+      const parent = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
+      if (readlinkSync(`/proc/${parent}/exe`) === binary) return pid;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('the web process was not found');
+}
+
+/** CPU time (user and system, ms) of the web process's main thread: the page thread. */
+function pageThreadCpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100; // clock ticks of 10 ms
 }
 
 /**
@@ -130,28 +158,30 @@ async function measureProjectWithPictures() {
       };
       channel.port2.postMessage(0);
       const start = performance.now();
-      await work();
+      const answer = await work();
       const took = performance.now() - start;
       running = false;
       await new Promise((r) => setTimeout(r, 50));
       const busy = gaps.filter((g) => g > 2).reduce((a, b) => a + b, 0);
-      return { took, busy, longest: Math.max(0, ...gaps) };
+      return { took, busy, longest: Math.max(0, ...gaps), answer };
     };
     return JSON.stringify(project.vtData).length;`, join(home.root, 'pictures.vt'));
   if (!size.ok) throw new Error('setting up the pictures failed: ' + size.error);
   console.log(`project with five 7 MB pictures: document ${(size.value / 1e6).toFixed(1)} MB, ${rounds} rounds each`);
 
-  const report = async (label, body) => {
+  const webProcess = webProcessId();
+  const report = async (label, body, ...args) => {
     const figures = [];
     for (let i = 0; i < rounds; i++) {
-      const result = await app.session.run(body);
+      const cpuBefore = pageThreadCpuMs(webProcess);
+      const result = await app.session.run(body, ...args);
       if (!result.ok) throw new Error(`${label} failed: ${result.error}`);
-      figures.push(result.value);
+      figures.push({ ...result.value, cpu: pageThreadCpuMs(webProcess) - cpuBefore });
       await new Promise((r) => setTimeout(r, 300));
     }
     const median = (key) => figures.map((f) => f[key]).sort((a, b) => a - b)[Math.floor(figures.length / 2)];
     const worst = Math.max(...figures.map((f) => f.longest));
-    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer, page thread busy ${median('busy').toFixed(0)} ms (median), longest page-thread stall ${worst.toFixed(0)} ms`);
+    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer, page thread busy ${median('busy').toFixed(0)} ms, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
   };
   await report('recovery write', `
     window.__benchEdit();
@@ -168,4 +198,39 @@ async function measureProjectWithPictures() {
         await new Promise((r) => setTimeout(r, 5));
       }
     });`);
+
+  // Where the time goes.
+  await report('  of which JSON text of the document', `
+    const project = window.__vantorTest.project();
+    return window.__benchProbe(async () => { window.__benchText = JSON.stringify(project.vtData); });`);
+  await report('  of which its bytes posted to the bulk endpoint (no command runs)', `
+    const bytes = new TextEncoder().encode('{"args":{}}\\n' + window.__benchText);
+    return window.__benchProbe(() => fetch('/__bulk/bench_no_such_command', { method: 'POST', body: bytes }).then((r) => r.status));`);
+  const server = createServer((request, response) => {
+    let size = 0;
+    request.on('data', (piece) => (size += piece.length));
+    request.on('end', () => {
+      response.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'text/plain' });
+      response.end(String(size));
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    // The long parts' Blobs are made once and reused from write to write, as a cache of encoded
+    // pictures would keep them; each write joins them with its small rest.
+    const made = await app.session.run(`
+      window.__benchBlob = new Blob([window.__benchText]);
+      await new Promise((r) => setTimeout(r, 3000));
+      return window.__benchBlob.size;`);
+    if (!made.ok) throw new Error('making the Blob failed: ' + made.error);
+    await report('the same text as a Blob of reused parts posted to a loopback HTTP server instead', `
+      const blob = new Blob(['{"small":"part"}', window.__benchBlob]);
+      const url = 'http://127.0.0.1:' + args[0] + '/';
+      const probe = await window.__benchProbe(() =>
+        fetch(url, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: blob }).then((r) => r.text()));
+      if (Number(probe.answer) !== blob.size) throw new Error('the server got ' + probe.answer + ' of ' + blob.size + ' bytes');
+      return probe;`, server.address().port);
+  } finally {
+    server.close();
+  }
 }
