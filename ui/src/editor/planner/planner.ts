@@ -196,7 +196,8 @@ class Footprint {
 
 /**
  * The candidate points: pixel corners every `step` pixels of the area's box, those inside the area.
- * A candidate is known by its lattice index j · columns + i.
+ * A candidate is known by its index in a lattice padded by `pad` on every side, so that the
+ * candidates that see a pixel near the box's edge need no bounds checks.
  */
 class Lattice {
   readonly step: number;
@@ -204,22 +205,29 @@ class Lattice {
   readonly startY: number;
   readonly columns: number;
   readonly rows: number;
+  readonly pad: number;
+  readonly stride: number;
+  /** Indices of the padded lattice. */
+  readonly size: number;
   /** Lattice indices of the candidates inside the area. */
   readonly inside: Int32Array;
 
-  constructor(grid: AreaGrid, area: PlanePoint[], step: number) {
+  constructor(grid: AreaGrid, area: PlanePoint[], step: number, reach: number) {
     this.step = step;
     const start = (v: number) => ((v % step) + step) % step;
     this.startX = start(-grid.x0);
     this.startY = start(-grid.y0);
     this.columns = Math.max(0, Math.floor((grid.width - this.startX) / step) + 1);
     this.rows = Math.max(0, Math.floor((grid.height - this.startY) / step) + 1);
+    this.pad = Math.ceil(reach / step) + 2;
+    this.stride = this.columns + 2 * this.pad;
+    this.size = this.stride * (this.rows + 2 * this.pad);
     const inside: number[] = [];
     for (let j = 0; j < this.rows; j++) {
       for (let i = 0; i < this.columns; i++) {
-        const x = (grid.x0 + this.x(j * this.columns + i)) / PIXELS_PER_METRE;
-        const y = (grid.y0 + this.y(j * this.columns + i)) / PIXELS_PER_METRE;
-        if (insidePolygon(x, y, area)) inside.push(j * this.columns + i);
+        const x = (grid.x0 + this.startX + i * step) / PIXELS_PER_METRE;
+        const y = (grid.y0 + this.startY + j * step) / PIXELS_PER_METRE;
+        if (insidePolygon(x, y, area)) inside.push(this.index(i, j));
       }
     }
     this.inside = Int32Array.from(inside);
@@ -227,11 +235,23 @@ class Lattice {
 
   /** The candidate's corner in box pixels. */
   x(c: number): number {
-    return this.startX + (c % this.columns) * this.step;
+    return this.startX + this.column(c) * this.step;
   }
 
   y(c: number): number {
-    return this.startY + Math.floor(c / this.columns) * this.step;
+    return this.startY + this.row(c) * this.step;
+  }
+
+  index(i: number, j: number): number {
+    return (j + this.pad) * this.stride + i + this.pad;
+  }
+
+  column(c: number): number {
+    return (c % this.stride) - this.pad;
+  }
+
+  row(c: number): number {
+    return Math.floor(c / this.stride) - this.pad;
   }
 }
 
@@ -241,12 +261,14 @@ class Lattice {
  */
 class PlacementSearch {
   covered = 0;
+  /** Gain updates made so far: what the search has cost. */
+  work = 0;
   readonly gains: Int32Array;
   private readonly width: number;
   private readonly height: number;
-  /** Per residue class (x mod step, y mod step) of a pixel, the lattice steps back to the candidates that see it. */
+  /** Per residue class (x mod step, y mod step) of a pixel, the index offsets of the candidates that see it. */
   private readonly seerStart: Int32Array;
-  private readonly seerSteps: Int32Array;
+  private readonly seerOffsets: Int32Array;
   /** Per pixel column and row: whole lattice steps and residue from the lattice's start. */
   private readonly colSteps: Int32Array;
   private readonly colResidue: Int32Array;
@@ -282,14 +304,14 @@ class PlacementSearch {
     for (let o = 0; o < offsets.length; o += 2) {
       const rx = mod(offsets[o]!);
       const ry = mod(offsets[o + 1]!);
-      classes[ry * step + rx]!.push((offsets[o]! - rx) / step, (offsets[o + 1]! - ry) / step);
+      classes[ry * step + rx]!.push(-((offsets[o + 1]! - ry) / step) * lattice.stride - (offsets[o]! - rx) / step);
     }
     this.seerStart = new Int32Array(classes.length + 1);
     classes.forEach((list, r) => (this.seerStart[r + 1] = this.seerStart[r]! + list.length));
-    this.seerSteps = Int32Array.from(classes.flat());
+    this.seerOffsets = Int32Array.from(classes.flat());
 
     for (let q = 0; q < counts.length; q++) if (grid.inArea[q] && counts[q]! >= k) this.covered++;
-    this.gains = new Int32Array(lattice.columns * lattice.rows);
+    this.gains = new Int32Array(lattice.size);
     for (const c of lattice.inside) {
       const x0 = lattice.x(c);
       const y0 = lattice.y(c);
@@ -335,17 +357,14 @@ class PlacementSearch {
     else if (before >= k && after < k) this.covered--;
     const delta = this.weight(after) - this.weight(before);
     if (delta === 0) return;
-    const { columns, rows, step: latticeStep } = this.lattice;
-    const r = this.rowResidue[y]! * latticeStep + this.colResidue[x]!;
-    const qx = this.colSteps[x]!;
-    const qy = this.rowSteps[y]!;
-    const steps = this.seerSteps;
+    const r = this.rowResidue[y]! * this.lattice.step + this.colResidue[x]!;
+    const base = this.lattice.index(this.colSteps[x]!, this.rowSteps[y]!);
+    const seers = this.seerOffsets;
     const gains = this.gains;
-    for (let e = this.seerStart[r]!, end = this.seerStart[r + 1]!; e < end; e += 2) {
-      const i = qx - steps[e]!;
-      const j = qy - steps[e + 1]!;
-      if (i >= 0 && i < columns && j >= 0 && j < rows) gains[j * columns + i]! += delta;
-    }
+    const first = this.seerStart[r]!;
+    const end = this.seerStart[r + 1]!;
+    this.work += end - first;
+    for (let e = first; e < end; e++) gains[base + seers[e]!]! += delta;
   }
 
   /** Area pixels that would fall below k if the locator at c went. */
@@ -381,18 +400,18 @@ class PlacementSearch {
 
   /** The candidate of the highest gain within `radius` pixels of candidate c on both axes. */
   bestNear(c: number, radius: number): number {
-    const { columns, rows, step } = this.lattice;
-    const ci = c % columns;
-    const cj = Math.floor(c / columns);
-    const span = Math.ceil(radius / step);
+    const { lattice } = this;
+    const ci = lattice.column(c);
+    const cj = lattice.row(c);
+    const span = Math.ceil(radius / lattice.step);
     let chosen = c;
     let top = this.gains[c]!;
-    for (let j = Math.max(0, cj - span); j <= Math.min(rows - 1, cj + span); j++) {
-      for (let i = Math.max(0, ci - span); i <= Math.min(columns - 1, ci + span); i++) {
-        const g = this.gains[j * columns + i]!;
-        if (g > top && this.isInside(j * columns + i)) {
-          top = g;
-          chosen = j * columns + i;
+    for (let j = Math.max(0, cj - span); j <= Math.min(lattice.rows - 1, cj + span); j++) {
+      for (let i = Math.max(0, ci - span); i <= Math.min(lattice.columns - 1, ci + span); i++) {
+        const n = lattice.index(i, j);
+        if (this.gains[n]! > top && this.isInside(n)) {
+          top = this.gains[n]!;
+          chosen = n;
         }
       }
     }
@@ -410,11 +429,17 @@ class PlacementSearch {
   }
 }
 
+/**
+ * Gain updates that the rounds after the greedy may spend (each a few nanoseconds), per 5000 m²
+ * of area, from one to ten times: they bound the planner's time, most of all on large areas where
+ * one round costs most.
+ */
+const REFINE_WORK = 2e8;
 /** Tries to do with one locator fewer: after this many failures in a row, or attempts in all, it stops. */
-const DROP_FAILURES = 6;
-const DROP_ATTEMPTS = 60;
+const DROP_FAILURES = 40;
+const DROP_ATTEMPTS = 400;
 /** Rounds of moves that try to close the hole a dropped locator leaves. */
-const REPAIR_ROUNDS = 4;
+const REPAIR_ROUNDS = 8;
 
 export function planCoverage(request: PlanRequest, hooks: PlanHooks = {}): PlanResult {
   const { area, model, height, k } = request;
@@ -429,22 +454,22 @@ export function planCoverage(request: PlanRequest, hooks: PlanHooks = {}): PlanR
   // Candidates 1 m apart, wider on large areas to keep their number below the limit.
   const areaMetres = grid.pixels / PIXELS_PER_METRE ** 2;
   const step = Math.max(PIXELS_PER_METRE, Math.ceil(PIXELS_PER_METRE * Math.sqrt(areaMetres / MAX_CANDIDATES)));
-  const lattice = new Lattice(grid, area, step);
+  const lattice = new Lattice(grid, area, step, footprint.reach);
   if (lattice.inside.length === 0) return { kind: 'too-small' };
 
   let covered = 0;
   for (let q = 0; q < counts.length; q++) if (grid.inArea[q] && counts[q]! >= k) covered++;
-  const done = (positions: number[]): PlanResult => ({
+  const done = (positions: number[], seen: number): PlanResult => ({
     kind: 'plan',
     positions: positions.map((c) => ({
       x: (grid.x0 + lattice.x(c)) / PIXELS_PER_METRE,
       y: (grid.y0 + lattice.y(c)) / PIXELS_PER_METRE,
     })),
-    reached: covered / grid.pixels,
+    reached: seen / grid.pixels,
     shares: grid.shares(counts),
     spacing: step / PIXELS_PER_METRE,
   });
-  if (covered >= target) return done([]);
+  if (covered >= target) return done([], covered);
   if (lacksMoreThanReachable(grid, counts, k, target, footprint)) {
     return { kind: 'unreachable', reached: covered / grid.pixels, count: 0 };
   }
@@ -460,10 +485,10 @@ export function planCoverage(request: PlanRequest, hooks: PlanHooks = {}): PlanR
     placed.push(c);
     hooks.progress?.(0.6 * (search.covered / target));
   }
-  polish(search, placed, target, (round) => hooks.progress?.(0.6 + 0.1 * round));
-  dropWhilePossible(search, placed, target, footprint.reach, (share) => hooks.progress?.(0.7 + 0.3 * share));
-  covered = search.covered;
-  return done(placed);
+  const refineEnd = search.work + REFINE_WORK * Math.min(10, Math.max(1, areaMetres / 5000));
+  polish(search, placed, target, footprint.reach, refineEnd, (round) => hooks.progress?.(0.6 + 0.1 * round));
+  dropWhilePossible(search, placed, target, footprint.reach, refineEnd, (share) => hooks.progress?.(0.7 + 0.3 * share));
+  return done(placed, search.covered);
 }
 
 /**
@@ -486,12 +511,25 @@ function lacksMoreThanReachable(grid: AreaGrid, counts: Uint8Array, k: number, t
  * Removes what the target does not need (latest first: the greedy's last picks gain least), then
  * moves each locator to the best place left for it; repeats while that frees one.
  */
-function polish(search: PlacementSearch, placed: number[], target: number, progress: (round: number) => void): void {
-  const ROUNDS = 3;
-  for (let round = 0; round < ROUNDS; round++) {
+function polish(
+  search: PlacementSearch,
+  placed: number[],
+  target: number,
+  reach: number,
+  budget: number,
+  progress: (round: number) => void,
+): void {
+  const ROUNDS = 8;
+  const { lattice } = search;
+  const close = (a: number, b: number) => Math.hypot(lattice.x(a) - lattice.x(b), lattice.y(a) - lattice.y(b)) < 2 * reach;
+  // After the first round only a locator near one that moved is likely to find a better place.
+  let dirty: Set<number> | undefined;
+  for (let round = 0; round < ROUNDS && search.work < budget; round++) {
     const removed = removeUnneeded(search, placed, target);
-    let moved = false;
+    if (removed) dirty = undefined;
+    const next = new Set<number>();
     for (let i = 0; i < placed.length; i++) {
+      if (dirty && !dirty.has(i)) continue;
       const from = placed[i]!;
       search.place(from, -1);
       const to = search.best();
@@ -499,14 +537,17 @@ function polish(search: PlacementSearch, placed: number[], target: number, progr
       search.place(go ? to : from, 1);
       if (go && search.covered >= target) {
         placed[i] = to;
-        moved = true;
+        placed.forEach((c, j) => {
+          if (j !== i && (close(c, from) || close(c, to))) next.add(j);
+        });
       } else if (go) {
         search.place(to, -1);
         search.place(from, 1);
       }
     }
+    dirty = next;
     progress((round + 1) / ROUNDS);
-    if (!removed && !moved) break;
+    if (!removed && next.size === 0) break;
   }
   removeUnneeded(search, placed, target);
 }
@@ -533,11 +574,13 @@ function dropWhilePossible(
   placed: number[],
   target: number,
   reach: number,
+  budget: number,
   progress: (share: number) => void,
 ): void {
   const { lattice } = search;
+  const start = search.work;
   let failures = 0;
-  for (let attempt = 0; attempt < DROP_ATTEMPTS && failures < DROP_FAILURES && placed.length > 1; attempt++) {
+  for (let attempt = 0; attempt < DROP_ATTEMPTS && failures < DROP_FAILURES && search.work < budget && placed.length > 1; attempt++) {
     const losses = placed.map((c, i) => ({ i, loss: search.loss(c) })).sort((a, b) => a.loss - b.loss);
     const victim = losses[Math.min(failures, losses.length - 1)]!.i;
     const gone = placed[victim]!;
@@ -547,24 +590,27 @@ function dropWhilePossible(
     const gy = lattice.y(gone);
     const near = placed
       .map((c, i) => ({ i, d: Math.hypot(lattice.x(c) - gx, lattice.y(c) - gy) }))
-      .filter((n) => n.d < 3 * reach)
+      .filter((n) => n.d < 5 * reach)
       .sort((a, b) => a.d - b.d)
       .map((n) => n.i);
     const moves: Array<{ i: number; from: number }> = [];
-    for (let round = 0; round < REPAIR_ROUNDS && search.covered < target; round++) {
-      let moved = false;
-      for (const i of near) {
+    // Only a locator near one that moved can find a better place in the next round.
+    let dirty = new Set(near);
+    const close = (a: number, b: number) => Math.hypot(lattice.x(a) - lattice.x(b), lattice.y(a) - lattice.y(b)) < 2 * reach;
+    for (let round = 0; round < REPAIR_ROUNDS && search.covered < target && dirty.size > 0; round++) {
+      const now = near.filter((i) => dirty.has(i));
+      dirty = new Set();
+      for (const i of now) {
         const from = placed[i]!;
         search.place(from, -1);
         const to = search.bestNear(from, reach);
         if (to !== from && search.gains[to]! > search.gains[from]!) {
           placed[i] = to;
           moves.push({ i, from });
-          moved = true;
+          for (const j of near) if (j !== i && (close(placed[j]!, from) || close(placed[j]!, to))) dirty.add(j);
         }
         search.place(placed[i]!, 1);
       }
-      if (!moved) break;
     }
     if (search.covered >= target) {
       failures = 0;
@@ -578,7 +624,7 @@ function dropWhilePossible(
       search.place(gone, 1);
       failures++;
     }
-    progress((attempt + 1) / DROP_ATTEMPTS);
+    progress(Math.min(1, Math.max((attempt + 1) / DROP_ATTEMPTS, (search.work - start) / Math.max(1, budget - start))));
   }
   progress(1);
 }
