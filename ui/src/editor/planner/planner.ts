@@ -4,8 +4,9 @@
 // untilted, of one model and height, on a grid of candidate points inside the area.
 //
 // Greedy by gain, then rounds that remove locators the target does not need and move each one to
-// the best place left for it, while the target holds. Needs neither DOM nor stage: it runs in a
-// worker.
+// the best place left for it, while the target holds; then tries to drop one locator at a time,
+// moving its neighbours to close the hole. Each candidate's gain is kept up to date as counts
+// change, so no step rescans the area. Needs neither DOM nor stage: it runs in a worker.
 
 import type { PlanePoint } from '../../project/document';
 import { coverageBoundary, PIXELS_PER_METRE, type LocatorPlacement } from '../heatmap/boundary';
@@ -170,26 +171,24 @@ function insidePolygon(x: number, y: number, polygon: PlanePoint[]): boolean {
   return winding !== 0;
 }
 
-
 /** What a new locator sees: the pixels whose offsets from the pixel corner it stands on are marked. */
 class Footprint {
   /** Offsets run from −reach to reach − 1 on both axes. */
   readonly reach: number;
-  readonly side: number;
-  readonly cells: Uint8Array;
-  /** dx, dy of every marked cell. */
+  /** dx, dy of every marked pixel. */
   readonly offsets: Int32Array;
 
   constructor(model: string, height: number) {
     const template = coverageBoundary({ model, position: { x: 0, y: 0, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } });
-    this.reach = Math.ceil(Math.max(...template.points.map(Math.abs))) + 1;
-    this.side = 2 * this.reach;
-    this.cells = new Uint8Array(this.side * this.side);
-    new CentreMarker().mark(Float64Array.from(template.points, (v) => v + this.reach), this.side, this.side, this.cells);
+    const reach = Math.ceil(Math.max(...template.points.map(Math.abs))) + 1;
+    const side = 2 * reach;
+    const cells = new Uint8Array(side * side);
+    new CentreMarker().mark(Float64Array.from(template.points, (v) => v + reach), side, side, cells);
     const offsets: number[] = [];
-    for (let y = 0; y < this.side; y++) {
-      for (let x = 0; x < this.side; x++) if (this.cells[y * this.side + x]) offsets.push(x - this.reach, y - this.reach);
+    for (let y = 0; y < side; y++) {
+      for (let x = 0; x < side; x++) if (cells[y * side + x]) offsets.push(x - reach, y - reach);
     }
+    this.reach = reach;
     this.offsets = Int32Array.from(offsets);
   }
 }
