@@ -430,7 +430,7 @@ class PlacementSearch {
 
 /**
  * Gain updates that the rounds after the greedy may spend (each a few nanoseconds), per 5000 m²
- * of area, from one to ten times: they bound the planner's time, most of all on large areas where
+ * of area, from half to ten times: they bound the planner's time, most of all on large areas where
  * one round costs most.
  */
 const REFINE_WORK = 2e8;
@@ -484,7 +484,7 @@ export function planCoverage(request: PlanRequest, hooks: PlanHooks = {}): PlanR
     placed.push(c);
     hooks.progress?.(0.6 * (search.covered / target));
   }
-  const refineEnd = search.work + REFINE_WORK * Math.min(10, Math.max(1, areaMetres / 5000));
+  const refineEnd = search.work + REFINE_WORK * Math.min(10, Math.max(0.5, areaMetres / 5000));
   polish(search, placed, target, footprint.reach, refineEnd, (round) => hooks.progress?.(0.6 + 0.1 * round));
   dropWhilePossible(search, placed, target, footprint.reach, refineEnd, (share) => hooks.progress?.(0.7 + 0.3 * share));
   return done(placed, search.covered);
