@@ -96,8 +96,8 @@ test('Cancel during a 300 m × 300 m run leaves the plan and the history unchang
     if (buttons.length !== 1) throw new Error('buttons: ' + buttons.length);
     buttons[0].click();
     return 1;`);
-  // Long enough for a result or a progress message of the run to show, had the run gone on.
-  await new Promise((r) => setTimeout(r, 3000));
+  // Longer than the rest of the run takes here: its result would have shown, had the run gone on.
+  await new Promise((r) => setTimeout(r, 5000));
   assert.equal(await page(`return document.querySelectorAll('kw-modal.plan-running, kw-modal .plan-proposal, kw-modal .plan-outcome').length;`), 0);
   assert.equal(await page(PLAN_STATE), before);
 });
