@@ -174,6 +174,12 @@ async function measureProjectWithPictures() {
       const busy = gaps.filter((g) => g > 2).reduce((a, b) => a + b, 0);
       return { took, busy, longest: Math.max(0, ...gaps), answer };
     };
+    // Without the ping, whose own messages cost the page thread CPU time while it runs.
+    window.__benchTimed = async (work) => {
+      const start = performance.now();
+      await work();
+      return { took: performance.now() - start, busy: null, longest: 0 };
+    };
     return JSON.stringify(project.vtData).length;`, join(home.root, 'pictures.vt'));
   if (!size.ok) throw new Error('setting up the pictures failed: ' + size.error);
   console.log(`project with five 7 MB pictures: document ${(size.value / 1e6).toFixed(1)} MB, ${rounds} rounds each`);
@@ -190,7 +196,8 @@ async function measureProjectWithPictures() {
     }
     const median = (key) => figures.map((f) => f[key]).sort((a, b) => a - b)[Math.floor(figures.length / 2)];
     const worst = Math.max(...figures.map((f) => f.longest));
-    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer, page thread busy ${median('busy').toFixed(0)} ms, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
+    const busy = figures[0].busy === null ? '' : `, page thread busy ${median('busy').toFixed(0)} ms`;
+    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer${busy}, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
   };
   // A recovery write sends each picture to the host once: the first write after new pictures
   // carries them, later ones only the rest of the document.
@@ -199,9 +206,25 @@ async function measureProjectWithPictures() {
     await new Promise((r) => setTimeout(r, 500));
     window.__benchEdit();
     return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  await report('  the page thread\'s other work in 1.5 s after a small edit (no write: the write comes 2 s after it)', `
+    window.__benchEdit();
+    return window.__benchProbe(() => new Promise((r) => setTimeout(r, 1500)));`);
+  await report('  a small edit and a 1.5 s wait, no ping (no write)', `
+    window.__benchEdit();
+    return window.__benchTimed(() => new Promise((r) => setTimeout(r, 1500)));`);
   await report('recovery write after a small edit', `
     window.__benchEdit();
     return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  await report('recovery write after a small edit, no ping', `
+    window.__benchEdit();
+    return window.__benchTimed(() => window.__vantorTest.autosave().flush());`);
+  await report('  of which the text with the known pictures as tokens', `
+    const project = window.__vantorTest.project();
+    const known = new Map(project.floor.images.map((image, i) => [image.dataUrl, String(i)]));
+    return window.__benchProbe(async () => {
+      JSON.stringify(project.vtData, (key, value) =>
+        typeof value === 'string' && value.length > 65536 ? 'nonce:' + known.get(value) : value);
+    });`);
   // The save shortcut as a key press reaches the page; the answer is the project turning clean.
   await report('save from the shortcut', `
     window.__benchEdit();
