@@ -1,6 +1,7 @@
 // Page-side time of saving and opening a 20 MB project through the real bridge, of reading a 7 MB
 // picture (as bytes, and on into a data URL), and the longest stall of the UI thread during each.
-// Then the open project with five 7 MB pictures: one recovery write and one save from the page,
+// Then the open project with five 7 MB pictures: a recovery write with new pictures, one after a
+// small edit (the pictures known to the host), and one save from the page,
 // each with the page thread's busy time, longest stall and CPU time while it runs, and where that
 // time goes: the document's JSON text alone, its bytes posted to the bulk endpoint alone, and, for
 // comparison, the same bytes as a Blob posted to a loopback HTTP server (a transport that takes
@@ -123,19 +124,27 @@ async function measureProjectWithPictures() {
   await app.session.waitFor('!!(window.__vantorTest.history && window.__vantorTest.history())', 30000);
   const size = await app.session.run(`
     const project = window.__vantorTest.project();
-    const pictures = [];
-    for (let i = 0; i < 5; i++) {
-      const bytes = new Uint8Array(7_000_000);
-      for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
-      const dataUrl = await new Promise((resolve) => {
-        const reader = new FileReader();
-        reader.onload = () => resolve(reader.result);
-        reader.readAsDataURL(new Blob([bytes], { type: 'image/jpeg' }));
-      });
-      pictures.push({ id: 'bench' + i, name: 'picture ' + i, dataUrl, x: 0, y: 0, width: 4000, height: 3000,
-                      scaleX: 0.01, scaleY: 0.01, rotation: 0, locked: false });
-    }
-    project.floor.images.push(...pictures);
+    // Five new pictures in place of the ones the last call put in: strings the page has never sent.
+    let benchPictures = [];
+    window.__benchNewPictures = async () => {
+      const pictures = [];
+      for (let i = 0; i < 5; i++) {
+        const bytes = new Uint8Array(7_000_000);
+        for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
+        const dataUrl = await new Promise((resolve) => {
+          const reader = new FileReader();
+          reader.onload = () => resolve(reader.result);
+          reader.readAsDataURL(new Blob([bytes], { type: 'image/jpeg' }));
+        });
+        pictures.push({ id: 'bench' + i, name: 'picture ' + i, dataUrl, x: 0, y: 0, width: 4000, height: 3000,
+                        scaleX: 0.01, scaleY: 0.01, rotation: 0, locked: false });
+      }
+      const images = project.floor.images;
+      for (const old of benchPictures) images.splice(images.indexOf(old), 1);
+      images.push(...pictures);
+      benchPictures = pictures;
+    };
+    await window.__benchNewPictures();
     project.filePath = args[0];
     window.__benchEdits = 0;
     window.__benchEdit = () => {
@@ -165,6 +174,12 @@ async function measureProjectWithPictures() {
       const busy = gaps.filter((g) => g > 2).reduce((a, b) => a + b, 0);
       return { took, busy, longest: Math.max(0, ...gaps), answer };
     };
+    // Without the ping, whose own messages cost the page thread CPU time while it runs.
+    window.__benchTimed = async (work) => {
+      const start = performance.now();
+      await work();
+      return { took: performance.now() - start, busy: null, longest: 0 };
+    };
     return JSON.stringify(project.vtData).length;`, join(home.root, 'pictures.vt'));
   if (!size.ok) throw new Error('setting up the pictures failed: ' + size.error);
   console.log(`project with five 7 MB pictures: document ${(size.value / 1e6).toFixed(1)} MB, ${rounds} rounds each`);
@@ -181,11 +196,35 @@ async function measureProjectWithPictures() {
     }
     const median = (key) => figures.map((f) => f[key]).sort((a, b) => a - b)[Math.floor(figures.length / 2)];
     const worst = Math.max(...figures.map((f) => f.longest));
-    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer, page thread busy ${median('busy').toFixed(0)} ms, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
+    const busy = figures[0].busy === null ? '' : `, page thread busy ${median('busy').toFixed(0)} ms`;
+    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer${busy}, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
   };
-  await report('recovery write', `
+  // A recovery write sends each picture to the host once: the first write after new pictures
+  // carries them, later ones only the rest of the document.
+  await report('recovery write, first with new pictures', `
+    await window.__benchNewPictures();
+    await new Promise((r) => setTimeout(r, 500));
     window.__benchEdit();
     return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  await report('  the page thread\'s other work in 1.5 s after a small edit (no write: the write comes 2 s after it)', `
+    window.__benchEdit();
+    return window.__benchProbe(() => new Promise((r) => setTimeout(r, 1500)));`);
+  await report('  a small edit and a 1.5 s wait, no ping (no write)', `
+    window.__benchEdit();
+    return window.__benchTimed(() => new Promise((r) => setTimeout(r, 1500)));`);
+  await report('recovery write after a small edit', `
+    window.__benchEdit();
+    return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  await report('recovery write after a small edit, no ping', `
+    window.__benchEdit();
+    return window.__benchTimed(() => window.__vantorTest.autosave().flush());`);
+  await report('  of which the text with the known pictures as tokens', `
+    const project = window.__vantorTest.project();
+    const known = new Map(project.floor.images.map((image, i) => [image.dataUrl, String(i)]));
+    return window.__benchProbe(async () => {
+      JSON.stringify(project.vtData, (key, value) =>
+        typeof value === 'string' && value.length > 65536 ? 'nonce:' + known.get(value) : value);
+    });`);
   // The save shortcut as a key press reaches the page; the answer is the project turning clean.
   await report('save from the shortcut', `
     window.__benchEdit();

@@ -31,6 +31,7 @@ const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>([
   'save_vt',
   'write_recovery',
   'read_recovery',
+  'put_recovery_part',
 ]);
 const BULK_ENDPOINT = '/__bulk/';
 
