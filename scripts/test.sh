@@ -10,8 +10,10 @@ jobs=$(nproc)
 passed=0 failed=0 failures=()
 stage() {
   local name=$1; shift
+  local started=$SECONDS
   echo "=== $name"
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+  echo "=== $name: $((SECONDS - started)) s"
 }
 
 build_test() {

@@ -1,15 +1,22 @@
 // Page-side time of saving and opening a 20 MB project through the real bridge, of reading a 7 MB
 // picture (as bytes, against the same read as a base64 message answer, and on into a data URL), and
 // the longest stall of the UI thread during each.
-// Then the open project with five 7 MB pictures: one recovery write and one save from the page,
-// each with the page thread's busy time and longest stall while it runs. Prints figures; asserts
-// nothing.
+// Then the open project with five 7 MB pictures: a recovery write with new pictures, one after a
+// small edit (the pictures known to the host), and one save from the page,
+// each with the page thread's busy time, longest stall and CPU time while it runs, and where that
+// time goes: the document's JSON text alone, its bytes posted to the bulk endpoint alone, and, for
+// comparison, the same bytes as a Blob posted to a loopback HTTP server (a transport that takes
+// Blob bodies; the bulk endpoint does not). Prints figures and the machine's load; asserts nothing.
 import { launch, makeHome } from '../../tests/e2e/app.mjs';
 import { randomBytes } from 'node:crypto';
-import { writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { loadavg } from 'node:os';
+import { readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const rounds = Number(process.env.ROUNDS ?? 5);
+const load = () => loadavg().map((l) => l.toFixed(2)).join(' ');
+console.log(`load average at start: ${load()}`);
 const stalls = [];
 const home = makeHome({ passphrase: 'bench-phrase' });
 const app = await launch(
@@ -92,6 +99,28 @@ try {
   await measureProjectWithPictures();
 } finally {
   await app.stop();
+  console.log(`load average at the end: ${load()}`);
+}
+
+/** The application's web process: the WebKitWebProcess child of this run's application binary. */
+function webProcessId() {
+  const binary = realpathSync(process.env.VANTOR_APP);
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'WebKitWebProces') continue;
+      const parent = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1];
+      if (readlinkSync(`/proc/${parent}/exe`) === binary) return pid;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  throw new Error('the web process was not found');
+}
+
+/** CPU time (user and system, ms) of the web process's main thread: the page thread. */
+function pageThreadCpuMs(pid) {
+  const fields = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / 100; // clock ticks of 10 ms
 }
 
 /**
@@ -104,19 +133,27 @@ async function measureProjectWithPictures() {
   await app.session.waitFor('!!(window.__vantorTest.history && window.__vantorTest.history())', 30000);
   const size = await app.session.run(`
     const project = window.__vantorTest.project();
-    const pictures = [];
-    for (let i = 0; i < 5; i++) {
-      const bytes = new Uint8Array(7_000_000);
-      for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
-      const dataUrl = await new Promise((resolve) => {
-        const reader = new FileReader();
-        reader.onload = () => resolve(reader.result);
-        reader.readAsDataURL(new Blob([bytes], { type: 'image/jpeg' }));
-      });
-      pictures.push({ id: 'bench' + i, name: 'picture ' + i, dataUrl, x: 0, y: 0, width: 4000, height: 3000,
-                      scaleX: 0.01, scaleY: 0.01, rotation: 0, locked: false });
-    }
-    project.floor.images.push(...pictures);
+    // Five new pictures in place of the ones the last call put in: strings the page has never sent.
+    let benchPictures = [];
+    window.__benchNewPictures = async () => {
+      const pictures = [];
+      for (let i = 0; i < 5; i++) {
+        const bytes = new Uint8Array(7_000_000);
+        for (let at = 0; at < bytes.length; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
+        const dataUrl = await new Promise((resolve) => {
+          const reader = new FileReader();
+          reader.onload = () => resolve(reader.result);
+          reader.readAsDataURL(new Blob([bytes], { type: 'image/jpeg' }));
+        });
+        pictures.push({ id: 'bench' + i, name: 'picture ' + i, dataUrl, x: 0, y: 0, width: 4000, height: 3000,
+                        scaleX: 0.01, scaleY: 0.01, rotation: 0, locked: false });
+      }
+      const images = project.floor.images;
+      for (const old of benchPictures) images.splice(images.indexOf(old), 1);
+      images.push(...pictures);
+      benchPictures = pictures;
+    };
+    await window.__benchNewPictures();
     project.filePath = args[0];
     window.__benchEdits = 0;
     window.__benchEdit = () => {
@@ -139,32 +176,64 @@ async function measureProjectWithPictures() {
       };
       channel.port2.postMessage(0);
       const start = performance.now();
-      await work();
+      const answer = await work();
       const took = performance.now() - start;
       running = false;
       await new Promise((r) => setTimeout(r, 50));
       const busy = gaps.filter((g) => g > 2).reduce((a, b) => a + b, 0);
-      return { took, busy, longest: Math.max(0, ...gaps) };
+      return { took, busy, longest: Math.max(0, ...gaps), answer };
+    };
+    // Without the ping, whose own messages cost the page thread CPU time while it runs.
+    window.__benchTimed = async (work) => {
+      const start = performance.now();
+      await work();
+      return { took: performance.now() - start, busy: null, longest: 0 };
     };
     return JSON.stringify(project.vtData).length;`, join(home.root, 'pictures.vt'));
   if (!size.ok) throw new Error('setting up the pictures failed: ' + size.error);
   console.log(`project with five 7 MB pictures: document ${(size.value / 1e6).toFixed(1)} MB, ${rounds} rounds each`);
 
-  const report = async (label, body) => {
+  const webProcess = webProcessId();
+  const report = async (label, body, ...args) => {
     const figures = [];
     for (let i = 0; i < rounds; i++) {
-      const result = await app.session.run(body);
+      const cpuBefore = pageThreadCpuMs(webProcess);
+      const result = await app.session.run(body, ...args);
       if (!result.ok) throw new Error(`${label} failed: ${result.error}`);
-      figures.push(result.value);
+      figures.push({ ...result.value, cpu: pageThreadCpuMs(webProcess) - cpuBefore });
       await new Promise((r) => setTimeout(r, 300));
     }
     const median = (key) => figures.map((f) => f[key]).sort((a, b) => a - b)[Math.floor(figures.length / 2)];
     const worst = Math.max(...figures.map((f) => f.longest));
-    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer, page thread busy ${median('busy').toFixed(0)} ms (median), longest page-thread stall ${worst.toFixed(0)} ms`);
+    const busy = figures[0].busy === null ? '' : `, page thread busy ${median('busy').toFixed(0)} ms`;
+    console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer${busy}, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
   };
-  await report('recovery write', `
+  // A recovery write sends each picture to the host once: the first write after new pictures
+  // carries them, later ones only the rest of the document.
+  await report('recovery write, first with new pictures', `
+    await window.__benchNewPictures();
+    await new Promise((r) => setTimeout(r, 500));
     window.__benchEdit();
     return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  await report('  the page thread\'s other work in 1.5 s after a small edit (no write: the write comes 2 s after it)', `
+    window.__benchEdit();
+    return window.__benchProbe(() => new Promise((r) => setTimeout(r, 1500)));`);
+  await report('  a small edit and a 1.5 s wait, no ping (no write)', `
+    window.__benchEdit();
+    return window.__benchTimed(() => new Promise((r) => setTimeout(r, 1500)));`);
+  await report('recovery write after a small edit', `
+    window.__benchEdit();
+    return window.__benchProbe(() => window.__vantorTest.autosave().flush());`);
+  await report('recovery write after a small edit, no ping', `
+    window.__benchEdit();
+    return window.__benchTimed(() => window.__vantorTest.autosave().flush());`);
+  await report('  of which the text with the known pictures as tokens', `
+    const project = window.__vantorTest.project();
+    const known = new Map(project.floor.images.map((image, i) => [image.dataUrl, String(i)]));
+    return window.__benchProbe(async () => {
+      JSON.stringify(project.vtData, (key, value) =>
+        typeof value === 'string' && value.length > 65536 ? 'nonce:' + known.get(value) : value);
+    });`);
   // The save shortcut as a key press reaches the page; the answer is the project turning clean.
   await report('save from the shortcut', `
     window.__benchEdit();
@@ -177,4 +246,39 @@ async function measureProjectWithPictures() {
         await new Promise((r) => setTimeout(r, 5));
       }
     });`);
+
+  // Where the time goes.
+  await report('  of which JSON text of the document', `
+    const project = window.__vantorTest.project();
+    return window.__benchProbe(async () => { window.__benchText = JSON.stringify(project.vtData); });`);
+  await report('  of which its bytes posted to the bulk endpoint (no command runs)', `
+    const bytes = new TextEncoder().encode('{"args":{}}\\n' + window.__benchText);
+    return window.__benchProbe(() => fetch('/__bulk/bench_no_such_command', { method: 'POST', body: bytes }).then((r) => r.status));`);
+  const server = createServer((request, response) => {
+    let size = 0;
+    request.on('data', (piece) => (size += piece.length));
+    request.on('end', () => {
+      response.writeHead(200, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'text/plain' });
+      response.end(String(size));
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    // The long parts' Blobs are made once and reused from write to write, as a cache of encoded
+    // pictures would keep them; each write joins them with its small rest.
+    const made = await app.session.run(`
+      window.__benchBlob = new Blob([window.__benchText]);
+      await new Promise((r) => setTimeout(r, 3000));
+      return window.__benchBlob.size;`);
+    if (!made.ok) throw new Error('making the Blob failed: ' + made.error);
+    await report('the same text as a Blob of reused parts posted to a loopback HTTP server instead', `
+      const blob = new Blob(['{"small":"part"}', window.__benchBlob]);
+      const url = 'http://127.0.0.1:' + args[0] + '/';
+      const probe = await window.__benchProbe(() =>
+        fetch(url, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: blob }).then((r) => r.text()));
+      if (Number(probe.answer) !== blob.size) throw new Error('the server got ' + probe.answer + ' of ' + blob.size + ' bytes');
+      return probe;`, server.address().port);
+  } finally {
+    server.close();
+  }
 }

@@ -93,14 +93,43 @@ Result<std::optional<std::string>> optional_string(const json& args, std::string
 // destroy a temporary inside a co_await expression twice.
 constexpr std::string_view no_recovery = "recovery files are not available";
 
+// `nonce` and `parts` come together: the part ids the text's tokens refer to, an array of strings.
+Result<std::optional<PartList>> part_list(const json& args) {
+    auto nonce = optional_string(args, "write_recovery", "nonce");
+    if (!nonce) return Error{nonce.error()};
+    auto parts = args.find("parts");
+    bool listed = parts != args.end() && !parts->is_null();
+    if (!nonce.value() && !listed) return std::optional<PartList>{};
+    if (!nonce.value() || !listed || !parts->is_array())
+        return Error{"write_recovery: nonce and parts (an array of part ids) go together"};
+    PartList list{*nonce.value(), {}};
+    for (const auto& id : *parts) {
+        if (!id.is_string()) return Error{"write_recovery: a part id is not a string"};
+        list.ids.push_back(id.get<std::string>());
+    }
+    return std::optional<PartList>{std::move(list)};
+}
+
 asio::awaitable<Answer> run_write_recovery(Services with, json& args) {
     VANTOR_ARG(data, std::string, "write_recovery", "data");
     auto file_path = optional_string(args, "write_recovery", "filePath");
     if (!file_path) co_return Error{file_path.error()};
+    auto parts = part_list(args);
+    if (!parts) co_return Error{parts.error()};
     if (!with.recovery) co_return Error{std::string(no_recovery)};
-    auto work = [store = with.recovery, data = std::move(data),
-                 file_path = std::move(file_path).value()]() mutable -> Answer {
-        return to_answer(store->write(std::move(data), std::move(file_path)));
+    auto work = [store = with.recovery, data = std::move(data), file_path = std::move(file_path).value(),
+                 parts = std::move(parts).value()]() mutable -> Answer {
+        return to_answer(store->write(std::move(data), std::move(file_path), std::move(parts)));
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
+}
+
+asio::awaitable<Answer> run_put_recovery_part(Services with, json& args) {
+    VANTOR_ARG(id, std::string, "put_recovery_part", "id");
+    VANTOR_ARG(text, std::string, "put_recovery_part", "json");
+    if (!with.recovery) co_return Error{std::string(no_recovery)};
+    auto work = [store = with.recovery, id = std::move(id), text = std::move(text)]() mutable -> Answer {
+        return to_answer(store->put_part(std::move(id), std::move(text)));
     };
     co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
 }
@@ -165,6 +194,7 @@ constexpr std::array task_commands{
     TaskCommand{"list_recovery", run_list_recovery},
     TaskCommand{"read_recovery", run_read_recovery},
     TaskCommand{"discard_recovery", run_discard_recovery},
+    TaskCommand{"put_recovery_part", run_put_recovery_part},
 };
 
 json point_json(const coverage::Point3d& p) {

@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view file_suffix = ".recovery";
 constexpr std::string_view lock_suffix = ".lock";
 constexpr std::string_view format_name = "vantor-recovery";
+// How `files::replace_file` names its temporary file beside a recovery file: ".<id>", this, and
+// six random characters.
+constexpr std::string_view temporary_infix = ".recovery.vantor-save-";
 
 std::int64_t now_ms() {
     using namespace std::chrono;
@@ -68,6 +71,20 @@ Locked lock_file(const fs::path& path) {
     return {fd, false, 0};
 }
 
+bool all_digits(std::string_view text, std::size_t max) {
+    return !text.empty() && text.size() <= max &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A nonce no document text can be expected to hold: 16 to 64 lowercase hex digits.
+bool valid_nonce(std::string_view nonce) {
+    return nonce.size() >= 16 && nonce.size() <= 64 && std::all_of(nonce.begin(), nonce.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
+
+constexpr std::size_t part_id_digits = 20;
+
 void unlink_quietly(const fs::path& path) { ::unlink(path.c_str()); }
 
 std::optional<fs::path> absolute_from_env(const char* name) {
@@ -79,6 +96,46 @@ std::optional<fs::path> absolute_from_env(const char* name) {
 }
 
 } // namespace
+
+Result<std::string> splice_parts(std::string_view text, std::string_view nonce,
+                                 const std::map<std::string, std::string, std::less<>>& parts) {
+    if (!valid_nonce(nonce)) return Error{"the recovery nonce is not 16 to 64 hex digits"};
+    struct Token {
+        std::size_t begin, end; // the token's quotes included
+        const std::string* part;
+    };
+    std::vector<Token> tokens;
+    std::size_t size = text.size();
+    // Only whole strings count: a string's content never holds an unescaped quote, so walking
+    // from string to string skips everything inside them.
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '"') continue;
+        std::size_t end = at + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        if (end >= text.size()) break;
+        std::string_view content = text.substr(at + 1, end - at - 1);
+        if (content.size() > nonce.size() && content.starts_with(nonce) && content[nonce.size()] == ':') {
+            std::string_view id = content.substr(nonce.size() + 1);
+            if (all_digits(id, part_id_digits)) {
+                auto part = parts.find(id);
+                if (part == parts.end()) return Error{"unknown recovery part " + std::string(id)};
+                tokens.push_back({at, end + 1, &part->second});
+                size = size - (end + 1 - at) + part->second.size();
+            }
+        }
+        at = end;
+    }
+    std::string out;
+    out.reserve(size);
+    std::size_t copied = 0;
+    for (const auto& token : tokens) {
+        out.append(text.substr(copied, token.begin - copied));
+        out.append(*token.part);
+        copied = token.end;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
 
 std::optional<fs::path> recovery_directory() {
     std::optional<fs::path> base = absolute_from_env("XDG_DATA_HOME");
@@ -106,6 +163,27 @@ RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
         return;
     }
     own_lock_ = locked.fd;
+    remove_stale_temporaries();
+}
+
+// A run killed while it replaced its recovery file leaves the temporary copy behind. It is removed
+// once no live run holds that run's lock: a live run's temporary may be one it is writing now. A
+// run's lock file exists from before its first write until it ends cleanly or another run takes
+// its work over, so a missing lock file means the run is gone too. The test lock is shared and
+// let go at once; a live run's lock is exclusive, so it fails while that run is alive.
+void RecoveryStore::remove_stale_temporaries() const {
+    std::error_code error;
+    for (fs::directory_iterator it(dir_, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        auto infix = name.find(temporary_infix);
+        if (name.front() != '.' || infix == std::string::npos) continue;
+        std::string id = name.substr(1, infix - 1);
+        if (!valid_id(id) || id == instance_) continue;
+        int fd = ::open(lock_of(id).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        bool gone = fd < 0 ? errno == ENOENT : ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        if (gone) unlink_quietly(it->path());
+    }
 }
 
 RecoveryStore::~RecoveryStore() {
@@ -122,10 +200,42 @@ fs::path RecoveryStore::lock_of(const std::string& id) const {
     return dir_ / (id + std::string(lock_suffix));
 }
 
-Result<Unit> RecoveryStore::write(std::string document, std::optional<std::string> file_path) {
+Result<Unit> RecoveryStore::put_part(std::string id, std::string json) {
+    if (!all_digits(id, part_id_digits)) return Error{"a recovery part's id is not a number"};
+    // A string literal and nothing else, so that splicing it in keeps the document's JSON whole.
+    if (json.size() < 2 || json.front() != '"' || !nlohmann::json::accept(json))
+        return Error{"recovery part " + id + " is not a JSON string"};
+    std::lock_guard guard(mutex_);
+    if (ended_) return Error{"the application is ending"};
+    parts_.insert_or_assign(std::move(id), std::move(json));
+    return Unit{};
+}
+
+Result<Unit> RecoveryStore::write(std::string document, std::optional<std::string> file_path,
+                                  std::optional<PartList> parts) {
     std::lock_guard guard(mutex_);
     if (ended_) return Error{"the application is ending"};
     if (unusable_) return Error{*unusable_};
+    // The listed parts are taken out; the rest are dropped once the text is whole.
+    std::map<std::string, std::string, std::less<>> used;
+    if (parts) {
+        for (const auto& id : parts->ids) {
+            if (used.contains(id)) continue;
+            auto node = parts_.extract(id);
+            if (node.empty()) {
+                parts_.merge(used);
+                return Error{"unknown recovery part " + id};
+            }
+            used.insert(std::move(node));
+        }
+        auto whole = splice_parts(document, parts->nonce, used);
+        if (!whole) {
+            parts_.merge(used);
+            return Error{whole.error()};
+        }
+        document = std::move(whole).value();
+    }
+    parts_ = std::move(used);
     nlohmann::json head = {{"format", format_name},
                            {"saved_at", now_ms()},
                            {"file_path", file_path ? nlohmann::json(*file_path) : nlohmann::json()}};
@@ -267,6 +377,7 @@ Result<Unit> RecoveryStore::discard(const std::optional<std::string>& id) {
 void RecoveryStore::end_cleanly() {
     std::lock_guard guard(mutex_);
     ended_ = true;
+    parts_.clear();
     if (own_lock_ < 0) return;
     unlink_quietly(file_of(instance_));
     unlink_quietly(lock_of(instance_));

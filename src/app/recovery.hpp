@@ -6,6 +6,10 @@
 // left by a run that did not end cleanly. A recovery file is sealed like a project file; inside,
 // one line of JSON (when it was written, the project's file path) precedes the document's text.
 // Every operation blocks on file I/O and cryptography: run them off the UI thread.
+//
+// Long strings of a document (pictures as data URLs) reach the store once, as parts: the page
+// writes a small JSON text in which each of them is a string token "<nonce>:<part id>", and the
+// store splices the part's JSON encoding back in, so the file holds the document's whole text.
 #pragma once
 
 #include "common/result.hpp"
@@ -16,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor::app {
@@ -27,6 +32,17 @@ struct LeftWork {
     std::optional<std::string> file_path; // the project's file, none for a never-saved project
 };
 
+// The parts a write's text refers to: its nonce (hex), and the ids of every part it uses.
+struct PartList {
+    std::string nonce;
+    std::vector<std::string> ids;
+};
+
+// `text` with each string token "<nonce>:<id>" (a whole JSON string, not part of one) replaced by
+// `parts.at(id)`, the part's JSON encoding; an id not in `parts` fails the splice.
+Result<std::string> splice_parts(std::string_view text, std::string_view nonce,
+                                 const std::map<std::string, std::string, std::less<>>& parts);
+
 struct LeftWorkList {
     std::vector<LeftWork> files;        // newest first
     std::vector<std::string> set_aside; // damaged or foreign files renamed aside by this call
@@ -35,13 +51,21 @@ struct LeftWorkList {
 class RecoveryStore {
   public:
     // `dir` is created when missing. `instance` names this run's files (a fresh id by default).
+    // Temporary files that writes of runs now gone left behind (killed half way) are removed.
     explicit RecoveryStore(std::filesystem::path dir, std::string instance = {});
     ~RecoveryStore();
     RecoveryStore(const RecoveryStore&) = delete;
     RecoveryStore& operator=(const RecoveryStore&) = delete;
 
-    // Replaces this instance's recovery file atomically with `document` and `file_path`.
-    Result<Unit> write(std::string document, std::optional<std::string> file_path);
+    // Replaces this instance's recovery file atomically with `document` and `file_path`. With
+    // `parts`, `document` refers to held parts (see `splice_parts`); every listed id must be held.
+    // Parts the written file does not use are dropped once it is written.
+    Result<Unit> write(std::string document, std::optional<std::string> file_path,
+                       std::optional<PartList> parts = {});
+
+    // Holds `json`, the JSON encoding of one long string (a JSON string literal), as part `id`
+    // (digits) for the writes that follow.
+    Result<Unit> put_part(std::string id, std::string json);
 
     // The files left by runs that are gone. Each listed file is claimed: no other instance lists
     // it while this one runs. A file that does not open (damaged, sealed under another key, not a
@@ -72,6 +96,7 @@ class RecoveryStore {
     Result<Opened> open_file(const std::string& id) const;
     void set_aside(const std::string& id, std::vector<std::string>& named);
     void release_claim(const std::string& id, bool remove_files);
+    void remove_stale_temporaries() const;
 
     std::filesystem::path dir_;
     std::string instance_;
@@ -80,6 +105,7 @@ class RecoveryStore {
     std::optional<std::string> unusable_; // why nothing can be written, when so
     bool ended_ = false;
     std::map<std::string, int> claims_; // listed files of other runs, by id: their lock descriptors
+    std::map<std::string, std::string, std::less<>> parts_; // held parts by id: JSON string literals
 };
 
 // $XDG_DATA_HOME/com.vantor.app/recovery, else $HOME/.local/share/com.vantor.app/recovery.

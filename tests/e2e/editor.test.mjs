@@ -1,6 +1,7 @@
 // The plan editor in the real window, driven through the X server as a user would: add a floor,
-// add a picture, add a locator and drag it, select both with a band, delete them, undo. Also the
-// zoom presets' scales and the screen size of a locator body in WebKitGTK.
+// add a picture, add a locator and drag it, select both with a band, delete them, undo; Delete in a
+// property field and on the stage. Also the zoom presets' scales and the screen size of a locator
+// body in WebKitGTK.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -168,4 +169,34 @@ test('add a floor, a picture and a locator, drag it, band-select, delete, undo',
   assert.deepEqual(restored.locators[0].position, locator.position);
   assert.equal(restored.images[0].id, image.id);
   assert.equal(await app.session.execute(`return window.__vantorTest.project().accessoryLayer.getChildren().length`), 1);
+});
+
+test('Delete in a property field edits the field and removes nothing on the stage; on the stage it removes the selection', async () => {
+  // The locator the test above put back, selected by a click on the stage.
+  const hall = async () => (await doc()).floors[1];
+  const before = await hall();
+  assert.equal(before.locators.length, 1);
+  const { name, position } = before.locators[0];
+  await sleep(400);
+  moveTo(await windowPoint(position.x, position.y));
+  xdotool('click', '1');
+  const selection = `return window.__vantorTest.project().transformer.nodes().map((n) => n.getAttr('editType'))`;
+  await app.session.waitFor(`window.__vantorTest.project().transformer.nodes().length === 1 && !!document.querySelector('#titlebar-edit-area #name')`);
+
+  // In the name field, Delete takes the character after the caret and Tab commits the name.
+  await clickOn('#titlebar-edit-area #name');
+  xdotool('key', 'Home', 'Delete', 'Tab');
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[1].locators[0]?.name === ${JSON.stringify(name.slice(1))}`);
+  assert.equal((await hall()).locators.length, 1);
+  assert.equal((await hall()).images.length, 1);
+  assert.deepEqual(await app.session.execute(selection), ['locator']);
+
+  // Back on the stage, Delete removes the selected locator and nothing else.
+  await sleep(400);
+  moveTo(await windowPoint(position.x, position.y));
+  xdotool('click', '1');
+  await sleep(200);
+  xdotool('key', 'Delete');
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[1].locators.length === 0`);
+  assert.equal((await hall()).images.length, 1);
 });

@@ -9,6 +9,9 @@ import { after, test } from 'node:test';
 import { appBinary, launch, makeHome } from './app.mjs';
 
 const home = makeHome();
+// Two runs draw the same pixels only when the page is painted on the CPU by one thread: otherwise
+// glyph edges and gradient dithering differ by a level from one start of the application to the next.
+const env = { ...home.env, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_SKIA_CPU_PAINTING_THREADS: '1' };
 const shots = join(dirname(appBinary), 'e2e-screenshots');
 let app;
 after(async () => app?.stop());
@@ -82,7 +85,7 @@ async function chooseLanguage(key) {
 }
 
 test('the frame fills the window as written', async () => {
-  app = await launch(home.env);
+  app = await launch(env);
   await app.session.waitFor(`document.querySelector('#titlebar') !== null`);
   const boxes = await app.session.execute(`
     const box = (s) => { const r = document.querySelector(s).getBoundingClientRect();
@@ -124,7 +127,7 @@ test('each language chosen from the menu re-renders every visible text', async (
 test('the chosen language survives a restart of the application', async () => {
   const before = (await shown()).texts;
   await app.stop();
-  app = await launch(home.env);
+  app = await launch(env);
   await app.session.waitFor(`document.documentElement.lang === 'de-DE'`);
   assert.deepEqual((await shown()).texts, before);
 });

@@ -59,9 +59,16 @@ test('work killed with SIGKILL is offered at the next start and restored unsaved
   assert.equal((await s.invoke('plugin:test|answer_dialogs', { answers: [site] })).ok, true);
   assert.equal((await s.run('return await window.__vantorTest.history().saveAs();')).value, true);
   assert.deepEqual(recoveryFiles(), [], 'nothing unsaved, nothing written');
+  // Long strings (sent to the host apart from the rest) in a member the editor does not know, with
+  // text that JSON escapes; written once with them new, once more after an edit.
+  await s.execute(`const long = 'é 😀 "q" \\\\ \\n \\u0001 '.repeat(20000);
+    window.__vantorTest.project().vtData.keptAside = { pictures: [long, long + '!', long], short: 'x' };`);
+  await renameLocator(s, 'First write');
+  await sleep(3000);
   await renameLocator(s, 'Kept across a crash');
   await sleep(3000);
   assert.equal(recoveryFiles().length, 1);
+  const written = await s.execute('return JSON.stringify(window.__vantorTest.project().vtData);');
   process.kill(first.pid(), 'SIGKILL');
   await until('the killed run to end', () => first.status(), 10000);
 
@@ -75,6 +82,8 @@ test('work killed with SIGKILL is offered at the next start and restored unsaved
   await s.execute(`document.querySelector('kw-modal button.primary').click();`);
   await until('the restored project', async () => (await state(s)).name === 'Kept across a crash', 10000);
   assert.deepEqual(await state(s), { dirty: true, filePath: site, name: 'Kept across a crash' });
+  assert.ok(written.length > 600000);
+  assert.equal(await s.execute('return JSON.stringify(window.__vantorTest.project().vtData);'), written);
   assert.equal(recoveryFiles().length, 1, 'the restored work stays in a recovery file until saved');
 
   // More work in the live run; an instance started beside it offers nothing.

@@ -9,6 +9,7 @@ export VANTOR_APP=$(realpath "$1")
 cd "$here"
 failed=0
 for file in "$here"/*.test.mjs; do
+  started=$SECONDS
   for attempt in 1 2; do
     if timeout 400 ../../scripts/with-display.sh ../../scripts/in-netns.sh \
       node --test --test-timeout=300000 "$file"; then
@@ -16,5 +17,6 @@ for file in "$here"/*.test.mjs; do
     fi
     if [ "$attempt" = 2 ]; then failed=$((failed + 1)); else echo "retrying $(basename "$file") on a fresh screen"; fi
   done
+  echo "$(basename "$file"): $((SECONDS - started)) s"
 done
 exit $((failed > 0))

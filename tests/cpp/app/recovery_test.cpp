@@ -165,6 +165,50 @@ TEST_F(RecoveryTest, FilesThatDoNotOpenAreSetAsideOnceAndNeverBlockTheRest) {
     EXPECT_EQ(again.value().files.size(), 1u);
 }
 
+// The id of the one run whose lock file appeared since `known` was listed.
+std::string new_run_id(const std::vector<std::string>& known, const std::vector<std::string>& now) {
+    for (const auto& name : now)
+        if (name.ends_with(".lock") && std::find(known.begin(), known.end(), name) == known.end())
+            return name.substr(0, name.size() - 5);
+    return {};
+}
+
+TEST_F(RecoveryTest, TemporaryFilesOfRunsThatAreGoneAreRemovedAtStartALiveRunsAreKept) {
+    OtherRun live, killed;
+    start_other_run(live, "live work", std::nullopt);
+    const std::string live_id = new_run_id({}, test::list_names(dir.path()));
+    auto before = test::list_names(dir.path());
+    start_other_run(killed, "killed work", std::nullopt);
+    const std::string killed_id = new_run_id(before, test::list_names(dir.path()));
+    ASSERT_FALSE(live_id.empty());
+    ASSERT_FALSE(killed_id.empty());
+    killed.kill();
+
+    const std::vector<std::string> kept = {
+        "." + live_id + ".recovery.vantor-save-Aa0Bb1", // possibly being written right now
+        ".Odd Name.recovery.vantor-save-Cc2Dd3",        // no run's name
+        ".site.vt.vantor-save-Ee4Ff5",                  // not a recovery file's
+        "notes.recovery.vantor-save-Gg6Hh7",            // not a temporary file's name
+    };
+    const std::vector<std::string> removed = {
+        "." + killed_id + ".recovery.vantor-save-Ii8Jj9", // its run was killed
+        ".ended-run.recovery.vantor-save-Kk0Ll1",         // its run ended: no lock file
+    };
+    for (const auto& name : kept) test::write_text(dir / name, "part of a write");
+    for (const auto& name : removed) test::write_text(dir / name, "part of a write");
+
+    RecoveryStore mine(dir.path());
+    auto names = test::list_names(dir.path());
+    for (const auto& name : kept) EXPECT_THAT(names, testing::Contains(name));
+    for (const auto& name : removed) EXPECT_THAT(names, testing::Not(testing::Contains(name)));
+
+    // The killed run's work is still offered, the live run's still not.
+    auto listed = mine.list();
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed.value().files.size(), 1u);
+    EXPECT_EQ(listed.value().files[0].id, killed_id);
+}
+
 TEST_F(RecoveryTest, EveryReadDuringRepeatedWritesSeesOneWholeVersion) {
     RecoveryStore writer(dir.path(), "writer");
     const std::string first = test::noisy_text(1 << 20, 1);
@@ -201,6 +245,76 @@ TEST_F(RecoveryTest, AnUnusableDirectoryFailsWritesWithAReasonAndListsNothing) {
     ASSERT_FALSE(written);
     EXPECT_THAT(written.error(), testing::HasSubstr("plain-file"));
     EXPECT_THAT(store.list().value().files, IsEmpty());
+}
+
+// Long strings as parts: the page's text with string tokens, and what the host splices in.
+constexpr std::string_view nonce = "0123456789abcdef0123456789abcdef";
+std::string token(std::string_view id) { return "\"" + std::string(nonce) + ":" + std::string(id) + "\""; }
+
+TEST(SplicePartsTest, ReplacesWholeStringTokensOnlyAndFailsOnUnknownIds) {
+    const std::map<std::string, std::string, std::less<>> parts{{"1", R"("data:AAAA")"},
+                                                                {"22", R"("\u00e9\"\\\n")"}};
+    struct Case {
+        std::string text, expected;
+    };
+    const std::string n(nonce);
+    const Case cases[] = {
+        {R"({"a":)" + token("1") + "}", R"({"a":"data:AAAA"})"},
+        // The same part twice, and as an array member next to another.
+        {"[" + token("1") + "," + token("22") + "," + token("1") + "]",
+         R"(["data:AAAA","\u00e9\"\\\n","data:AAAA"])"},
+        // Look-alikes stay: a token inside a longer string, after an escaped quote, another nonce,
+        // no digits, a letter after the digits.
+        {R"(["x )" + n + R"(:1","\")" + n + R"(:1\"","fedcba9876543210fedcba9876543210:1",")" + n +
+             R"(:",")" + n + R"(:1a"])",
+         R"(["x )" + n + R"(:1","\")" + n + R"(:1\"","fedcba9876543210fedcba9876543210:1",")" + n +
+             R"(:",")" + n + R"(:1a"])"},
+        // A string ending in an escaped backslash ends there: the token after it is whole.
+        {R"(["a\\",)" + token("22") + "]", R"(["a\\","\u00e9\"\\\n"])"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        auto spliced = splice_parts(c.text, nonce, parts);
+        ASSERT_TRUE(spliced) << c.text << ": " << spliced.error();
+        EXPECT_EQ(spliced.value(), c.expected) << c.text;
+    }
+    auto unknown = splice_parts("[" + token("1") + "," + token("3") + "]", nonce, parts);
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "unknown recovery part 3");
+    EXPECT_FALSE(splice_parts("[]", "", parts)) << "an empty nonce would match \":1\"";
+}
+
+TEST_F(RecoveryTest, WritesSpliceHeldPartsDropUnusedOnesAndRefuseUnknownOnes) {
+    const std::string picture = "\"data:image/png;base64," + std::string(100'000, 'Q') + "\"";
+    const std::string whole = R"({"floors":[{"pictures":[)" + picture + "," + picture + R"(],"name":"Hall"}]})";
+    const std::string text = R"({"floors":[{"pictures":[)" + token("1") + "," + token("1") +
+                             R"(],"name":"Hall"}]})";
+    const std::string n(nonce);
+    {
+        RecoveryStore store(dir.path(), "parted");
+        EXPECT_EQ(store.put_part("1", "\"open").error(), "recovery part 1 is not a JSON string");
+        EXPECT_FALSE(store.put_part("1", R"("a" "b")"));
+        EXPECT_FALSE(store.put_part("../1", picture));
+        ASSERT_TRUE(store.put_part("1", picture));
+        ASSERT_TRUE(store.put_part("2", R"("unused")"));
+
+        auto unknown = store.write(text, std::nullopt, PartList{n, {"1", "5"}});
+        ASSERT_FALSE(unknown);
+        EXPECT_EQ(unknown.error(), "unknown recovery part 5");
+        EXPECT_EQ(store.write(R"([)" + token("2") + "]", std::nullopt, PartList{n, {"1"}}).error(),
+                  "unknown recovery part 2")
+            << "a token must name a listed part";
+
+        // Failed writes keep every part; a written one keeps only those it lists.
+        ASSERT_TRUE(store.write(text, "/home/u/site.vt", PartList{n, {"1"}}));
+        EXPECT_EQ(store.write(token("2"), std::nullopt, PartList{n, {"2"}}).error(),
+                  "unknown recovery part 2");
+        ASSERT_TRUE(store.write(text, "/home/u/site.vt", PartList{n, {"1"}})) << "part 1 is still held";
+    }
+    RecoveryStore next(dir.path());
+    auto listed = next.list();
+    ASSERT_EQ(listed.value().files.size(), 1u);
+    EXPECT_EQ(next.read("parted").value(), whole);
 }
 
 } // namespace

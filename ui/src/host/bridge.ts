@@ -31,6 +31,7 @@ const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>([
   'save_vt',
   'write_recovery',
   'read_recovery',
+  'put_recovery_part',
 ]);
 const BULK_ENDPOINT = '/__bulk/';
 
@@ -63,7 +64,8 @@ export async function invokeBulk<T>(name: string, args: object = {}): Promise<T>
   if (bulkKey !== null) {
     const bulk = rest[bulkKey] as string;
     delete rest[bulkKey];
-    // A string body, not a Blob: the web view cannot hand a Blob body to the host.
+    // A string body, not a Blob: a Blob body posted to the application's scheme crashes the web
+    // process (WebKitGTK 2.50). A byte body costs the page thread about as much as a string one.
     body = JSON.stringify({ args: rest, bulkKey }) + '\n' + bulk;
   }
   const response = await fetch(BULK_ENDPOINT + encodeURIComponent(name), {

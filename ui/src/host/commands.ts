@@ -125,10 +125,11 @@ export interface HostCommands {
   get_http_info: Call<NoArgs, HttpInfo>;
   start_project_path: Call<NoArgs, string | null>;
   generate_coverage_points: Call<{ locatorPoint: Point3d; rotate: Rotate; availableAngle: number }, Point3d[]>;
-  write_recovery: Call<{ data: string; filePath: string | null }, null>;
+  write_recovery: Call<{ data: string; filePath: string | null; nonce?: string; parts?: string[] }, null>;
   list_recovery: Call<NoArgs, LeftWorkList>;
   read_recovery: Call<{ id: string }, string>;
   discard_recovery: Call<{ id?: string }, null>;
+  put_recovery_part: Call<{ id: string; json: string }, null>;
 
   'plugin:app|name': Call<NoArgs, string>;
   'plugin:app|version': Call<NoArgs, string>;

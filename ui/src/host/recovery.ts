@@ -5,9 +5,22 @@ import type { LeftWorkList } from './commands';
 
 export type { LeftWork, LeftWorkList } from './commands';
 
-/** Replaces this run's recovery file with the document's text and the project's file path. */
-export async function writeRecovery(data: string, filePath: string | null): Promise<void> {
-  await invoke('write_recovery', { data, filePath });
+/**
+ * Replaces this run's recovery file with the document's text and the project's file path. With
+ * `parts`, the text holds string tokens "<nonce>:<id>" that the host replaces by the parts it holds
+ * (`putRecoveryPart`); `ids` names every part the text uses, and the host drops the others.
+ */
+export async function writeRecovery(
+  data: string,
+  filePath: string | null,
+  parts?: { nonce: string; ids: string[] },
+): Promise<void> {
+  await invoke('write_recovery', parts ? { data, filePath, nonce: parts.nonce, parts: parts.ids } : { data, filePath });
+}
+
+/** Gives the host one long string of the document, as its JSON encoding, for the writes that follow. */
+export async function putRecoveryPart(id: string, json: string): Promise<void> {
+  await invoke('put_recovery_part', { id, json });
 }
 
 /** Work left by runs that are gone; each listed file is this run's to restore or discard. */

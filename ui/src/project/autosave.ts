@@ -5,7 +5,7 @@
 // (saved, or undone back to the saved state, or replaced by a new or opened project) the file is
 // removed.
 
-import { serializeDocument } from './document';
+import type { ProjectDocument } from './document';
 import type { History } from './history';
 import type { StageProject } from './stage';
 
@@ -21,8 +21,8 @@ export interface AutosaveTiming {
 
 /** Where the work goes: the host's recovery commands. */
 export interface AutosaveServices {
-  /** Replaces this run's recovery file. */
-  write(data: string, filePath: string | null): Promise<void>;
+  /** Replaces this run's recovery file with the document. */
+  write(document: ProjectDocument, filePath: string | null): Promise<void>;
   /** Removes this run's recovery file. */
   discard(): Promise<void>;
   /** Told when writing fails, once until a write succeeds again. */
@@ -88,7 +88,7 @@ export class Autosave {
       const state = stateOf(subject);
       if (state === this.written) return;
       try {
-        await this.services.write(serializeDocument(subject.project.vtData), subject.project.filePath ?? null);
+        await this.services.write(subject.project.vtData, subject.project.filePath ?? null);
         this.written = state;
         this.hasFile = true;
         this.failing = false;

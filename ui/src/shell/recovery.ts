@@ -4,9 +4,17 @@
 
 import dayjs from 'dayjs';
 import { showMessageDialog } from '../components/dialogs';
-import { discardRecovery, listRecovery, readRecovery, writeRecovery, type LeftWork } from '../host/recovery';
+import {
+  discardRecovery,
+  listRecovery,
+  putRecoveryPart,
+  readRecovery,
+  writeRecovery,
+  type LeftWork,
+} from '../host/recovery';
 import { Autosave } from '../project/autosave';
 import { parseDocument } from '../project/document';
+import { RecoveryWriter } from '../project/recovery-parts';
 import type { ProjectLifecycle } from '../project/lifecycle';
 import type { App } from './app';
 import { h, label } from './dom';
@@ -14,9 +22,11 @@ import { showFailure } from './project-services';
 
 /** Keeps the lifecycle's open project in this run's recovery file while it has unsaved work. */
 export function installAutosave(app: App, lifecycle: Pick<ProjectLifecycle, 'project' | 'history'>): Autosave {
+  // Each long string of the document goes to the host once in this run.
+  const writer = new RecoveryWriter({ putPart: putRecoveryPart, write: writeRecovery });
   const autosave = new Autosave(
     {
-      write: writeRecovery,
+      write: (document, filePath) => writer.write(document, filePath),
       discard: () => discardRecovery(),
       writeFailed: () => app.bus.emit('STATUS_NOTICE', 'recovery-write-failed'),
     },

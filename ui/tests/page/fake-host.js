@@ -118,6 +118,7 @@
     },
   };
   const recovery = { left: [...(config.leftWork || [])], own: null };
+  const recoveryParts = new Map();
   plugins.clipboard = { write_text: () => null };
 
   function invoke(name, args) {
@@ -175,7 +176,16 @@
       if (config.exportError) throw config.exportError;
       return new Response(JSON.stringify(!config.exportCancelled), { headers: { 'Content-Type': 'application/json' } });
     },
-    write_recovery: ({ data, filePath }) => {
+    // Long strings come once as parts; a write's string tokens "<nonce>:<id>" stand for them.
+    put_recovery_part: ({ id, json }) => {
+      recoveryParts.set(id, json);
+      return new Response('null', { headers: { 'Content-Type': 'application/json' } });
+    },
+    write_recovery: ({ data, filePath, nonce, parts }) => {
+      if (nonce) {
+        for (const id of parts) if (!recoveryParts.has(id)) throw `unknown recovery part ${id}`;
+        data = data.replace(new RegExp(`"${nonce}:(\\d+)"`, 'g'), (_, id) => recoveryParts.get(id));
+      }
       recovery.own = { data, filePath };
       return new Response('null', { headers: { 'Content-Type': 'application/json' } });
     },

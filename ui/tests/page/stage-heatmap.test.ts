@@ -1,6 +1,6 @@
 // The heatmap on the editor's stage in Chromium: the start-up project's image and constraint
-// polygons, the title-bar switch, redraws on history changes and floor changes, and the status
-// bar's coverage figures beside it.
+// polygons, the title-bar switch, redraws on history changes and floor changes, the status bar's
+// coverage figures beside it, and one image drawn per edit.
 
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
@@ -88,5 +88,54 @@ describe('the heatmap on the stage', () => {
 
     await edit(page, 'floor.locators.push({ id: "x", name: "x", model: "KR120-S", position: { x: 0, y: 0, z: 3 }, angles: { yaw: 0, pitch: 0, roll: 0 } }); floor.width = 0');
     expect(await state(page)).toMatchObject({ images: 0, figuresShown: false });
+  });
+
+  it('draws one image per edit, undo and redo, however many of their announcements arrive', async () => {
+    const page = await openEditor();
+    // Counts the images written into the heatmap's canvas.
+    await page.evaluate(() => {
+      const w = window as unknown as { __heatmapDraws: number };
+      w.__heatmapDraws = 0;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (this: CanvasRenderingContext2D, ...args: unknown[]) {
+        w.__heatmapDraws += 1;
+        return (put as (...a: unknown[]) => void).apply(this, args);
+      };
+    });
+    const draws = (): Promise<number> => page.evaluate(() => (window as unknown as { __heatmapDraws: number }).__heatmapDraws);
+    const historyStored = (): Promise<unknown> =>
+      page.evaluate(() => new Promise<void>((resolve) => {
+        const h = (window as unknown as EditorWindow).__vantor;
+        const off = h.app.bus.on('HISTORY_CHANGE', () => {
+          off();
+          setTimeout(resolve, 50);
+        });
+      }));
+    const steps: Array<[name: string, act: string]> = [
+      // As the stage's tools do: the document and the stage first, then the history item.
+      ['edit', `
+        const floor = project.floor; const locator = floor.locators[0];
+        const prev = { floorId: floor.id, index: 0, x: locator.position.x };
+        locator.position.x += 1;
+        project.redrawHeatmap();
+        project.push([{ type: 'locator', id: locator.id, data: { prev, curr: { ...prev, x: locator.position.x } } }]);`],
+      ['undo', 'void h.app.history.undo();'],
+      ['redo', 'void h.app.history.redo();'],
+    ];
+    for (const [name, act] of steps) {
+      const before = await draws();
+      const stored = historyStored();
+      await page.evaluate((act) => {
+        const h = (window as unknown as EditorWindow).__vantor;
+        new Function('h', 'project', act)(h, h.editor.editorProject(h.app));
+      }, act);
+      await stored;
+      expect({ name, draws: (await draws()) - before }).toEqual({ name, draws: 1 });
+    }
+    // An announcement without a change draws nothing, and the figures stay shown.
+    const before = await draws();
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.app.bus.emit('HISTORY_CHANGE'));
+    expect(await draws()).toBe(before);
+    expect(await state(page)).toMatchObject({ images: 1, figuresShown: true });
   });
 });

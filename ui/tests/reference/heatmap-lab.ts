@@ -11,7 +11,7 @@ import { benchmarkScenes, fidelityScenes, randomScene, type Scene } from './scen
 
 export interface SceneTiming {
   scene: string;
-  /** Typed-array redraw including the image reaching the stage, milliseconds. */
+  /** Typed-array redraw after an edit (one locator moved), including the image reaching the stage, ms. */
   median: number;
   max: number;
   runs: number;
@@ -27,6 +27,12 @@ function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
+}
+
+/** An edit between two redraws: the run's locator moved by 10 cm, as a drag ends. */
+function moveOne(scene: Scene, run: number): void {
+  const locator = scene.locators[run % scene.locators.length];
+  if (locator) locator.position.x += 0.1;
 }
 
 function nextTask(): Promise<void> {
@@ -87,6 +93,7 @@ class Lab {
     const times: number[] = [];
     for (let i = 0; i < options.runs; i++) {
       await nextTask();
+      moveOne(scene, i);
       const start = performance.now();
       figures = this.redraw(scene, layer);
       times.push(performance.now() - start);
@@ -143,7 +150,10 @@ class Lab {
     return { nodes, colour, figures };
   }
 
-  /** Medians of the redraw's parts: the raster pass, `putImageData`, and the layer drawing the image. */
+  /**
+   * Medians of the redraw's parts after an edit (one locator moved): the raster pass, `putImageData`,
+   * and the layer drawing the image.
+   */
   async profile(index: number, runs: number): Promise<{ render: number; put: number; stage: number }> {
     const scene = benchmarkScenes()[index]!;
     const layer = this.stageFor(scene);
@@ -155,6 +165,7 @@ class Lab {
     const parts = { render: [] as number[], put: [] as number[], stage: [] as number[] };
     for (let i = 0; i < runs + 3; i++) {
       await nextTask();
+      moveOne(scene, i);
       const t0 = performance.now();
       const image = renderer.render(scene.floor, scene.locators)!;
       const t1 = performance.now();

@@ -22,9 +22,8 @@ class AnnouncingHooks extends FakeHooks {
 }
 
 const services: AutosaveServices = {
-  write: async (data, filePath) => {
+  write: async (document, filePath) => {
     if (failWrites) throw new Error('disk full');
-    const document = JSON.parse(data) as { floors: Array<{ locators: Array<{ name: string }> }> };
     log.push(`${document.floors[0]!.locators[0]!.name}@${filePath ?? 'none'}`);
   },
   discard: async () => {

@@ -60,6 +60,11 @@ export class HeatmapView {
     return image.figures;
   }
 
+  /** False when the image was taken off the stage by someone else (its floor's layers destroyed). */
+  intact(): boolean {
+    return !this.node || this.node.getParent() === this.layer;
+  }
+
   /** Removes the image from its layer. */
   clear(): void {
     if (!this.node) return;

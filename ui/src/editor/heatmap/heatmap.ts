@@ -44,6 +44,18 @@ interface Box {
   y1: number;
 }
 
+/** One locator drawn over its box: premultiplied RGBA, and 1 where it covers a pixel's centre. */
+interface Sprite extends Box {
+  rgba: Uint8Array;
+  inside: Uint8Array;
+}
+
+/** A locator's placement as text: equal texts draw equal sprites on one surface. */
+function spriteKey(l: LocatorPlacement): string {
+  const { position: p, angles: a } = l;
+  return JSON.stringify([l.model, p.x, p.y, p.z, a.yaw, a.pitch, a.roll, l.constraint]);
+}
+
 /**
  * Computes heatmaps, keeping its surfaces while the floor's extent stays. A: premultiplied RGBA
  * accumulator; M: the mask accumulator, one level per pixel (the mask is magenta, so its red, blue
@@ -71,8 +83,9 @@ export class HeatmapRenderer {
   private constraintLocal: Float64Array = new Float64Array(0);
   private fillAlpha = new Uint8Array(0);
   private clipAlpha = new Uint8Array(0);
-  private inside = new Uint8Array(0);
   private insideClip = new Uint8Array(0);
+  /** Each locator's drawing on this surface, by its placement (null: nothing to draw). */
+  private sprites = new Map<string, Sprite | null>();
 
   /**
    * The heatmap of a floor with these locators, or undefined when the floor has no pixels. The
@@ -88,19 +101,18 @@ export class HeatmapRenderer {
 
     const ox = PIXELS_PER_METRE * left;
     const oy = PIXELS_PER_METRE * top;
+    const sprites = new Map<string, Sprite | null>();
     for (const locator of locators) {
-      const drawable = drawableBoundary(locator);
-      if (!drawable) continue;
-      const { boundary, stops } = drawable;
-      const constraint = locator.constraint?.flatMap((v) => [
-        PIXELS_PER_METRE * (v.x + locator.position.x),
-        PIXELS_PER_METRE * (v.y + locator.position.y),
-      ]);
-      const box = boundingBox(boundary.points, ox, oy, width, height);
-      if (!box) continue;
-      this.boxes.push(box.x0, box.y0, box.x1, box.y1);
-      this.drawLocator(box, ox, oy, boundary.points, constraint, boundary.px - ox, boundary.py - oy, boundary.dMax, stops);
+      const key = spriteKey(locator);
+      let sprite = sprites.get(key) ?? this.sprites.get(key);
+      if (sprite === undefined) sprite = this.drawSprite(locator, ox, oy, width, height);
+      sprites.set(key, sprite);
+      if (!sprite) continue;
+      this.boxes.push(sprite.x0, sprite.y0, sprite.x1, sprite.y1);
+      this.accumulate(sprite);
     }
+    // Only the sprites of this drawing are kept: an edit changes a few locators at a time.
+    this.sprites = sprites;
     const figures = this.composite();
     return { data: this.output, width, height, left, top, figures };
   }
@@ -113,6 +125,7 @@ export class HeatmapRenderer {
       this.clearDrawn();
       return;
     }
+    this.sprites.clear();
     this.width = width;
     this.height = height;
     this.left = left;
@@ -148,18 +161,20 @@ export class HeatmapRenderer {
     }
   }
 
-  /** Draws one locator inside its box; polygons are in floor pixels, (ox, oy) the surface's corner. */
-  private drawLocator(
-    box: Box,
-    ox: number,
-    oy: number,
-    points: Float64Array,
-    constraint: number[] | undefined,
-    cx: number,
-    cy: number,
-    dMax: number,
-    stops: RampStops,
-  ): void {
+  /**
+   * One locator's drawing on this surface: its premultiplied ramp cut by its constraint, and the
+   * pixels whose centre it covers; null when it cannot be drawn or lies off the surface.
+   */
+  private drawSprite(locator: LocatorPlacement, ox: number, oy: number, width: number, height: number): Sprite | null {
+    const drawable = drawableBoundary(locator);
+    if (!drawable) return null;
+    const { boundary, stops } = drawable;
+    const constraint = locator.constraint?.flatMap((v) => [
+      PIXELS_PER_METRE * (v.x + locator.position.x),
+      PIXELS_PER_METRE * (v.y + locator.position.y),
+    ]);
+    const box = boundingBox(boundary.points, ox, oy, width, height);
+    if (!box) return null;
     const bw = box.x1 - box.x0;
     const bh = box.y1 - box.y0;
     const size = bw * bh;
@@ -167,42 +182,41 @@ export class HeatmapRenderer {
       const capacity = Math.max(size, 2 * this.fillAlpha.length);
       this.fillAlpha = new Uint8Array(capacity);
       this.clipAlpha = new Uint8Array(capacity);
-      this.inside = new Uint8Array(capacity);
       this.insideClip = new Uint8Array(capacity);
     }
-    const boundaryLocal = (this.boundaryLocal = toBox(points, box.x0 + ox, box.y0 + oy, this.boundaryLocal));
+    const sprite: Sprite = { ...box, rgba: new Uint8Array(4 * size), inside: new Uint8Array(size) };
+    const { fillAlpha, clipAlpha, insideClip } = this;
+    const inside = sprite.inside;
+    const boundaryLocal = (this.boundaryLocal = toBox(boundary.points, box.x0 + ox, box.y0 + oy, this.boundaryLocal));
     this.fill.reset(bw, bh);
     this.fill.addPolygon(clipToBox(boundaryLocal, bw, bh));
-    this.fill.toAlpha(this.fillAlpha);
-    this.marker.mark(boundaryLocal, bw, bh, this.inside);
+    this.fill.toAlpha(fillAlpha);
+    this.marker.mark(boundaryLocal, bw, bh, inside);
     const clipped = constraint !== undefined;
     if (constraint) {
       const constraintLocal = (this.constraintLocal = toBox(constraint, box.x0 + ox, box.y0 + oy, this.constraintLocal));
       this.clip.reset(bw, bh);
       this.clip.addPolygon(clipToBox(constraintLocal, bw, bh));
-      this.clip.toAlpha(this.clipAlpha);
-      this.marker.mark(constraintLocal, bw, bh, this.insideClip);
+      this.clip.toAlpha(clipAlpha);
+      this.marker.mark(constraintLocal, bw, bh, insideClip);
+      for (let i = 0; i < size; i++) inside[i] = inside[i]! & insideClip[i]!;
     }
 
-    const { a, m, counts, fillAlpha, clipAlpha, inside, insideClip, atLeast } = this;
-    const width = this.width;
+    const rgba = sprite.rgba;
+    const cx = boundary.px - ox - box.x0;
+    const cy = boundary.py - oy - box.y0;
+    const dMax = boundary.dMax;
     const { white, cyan } = stops;
     const redSpan = cyan - white;
     const greenSpan = 1 - cyan;
     for (let y = 0; y < bh; y++) {
-      const dy = box.y0 + y + 0.5 - cy;
+      const dy = y + 0.5 - cy;
       for (let x = 0; x < bw; x++) {
         const i = y * bw + x;
-        const p = (box.y0 + y) * width + box.x0 + x;
-        if (inside[i] && (!clipped || insideClip[i])) {
-          const seen = counts[p]!;
-          if (seen < 3) atLeast[seen + 1]!++;
-          if (seen < 255) counts[p] = seen + 1;
-        }
-        let coverage = fillAlpha[i]!;
+        const coverage = fillAlpha[i]!;
         if (coverage === 0) continue;
         // The ramp's colour at this pixel's centre (blue is 255 throughout).
-        const dx = box.x0 + x + 0.5 - cx;
+        const dx = x + 0.5 - cx;
         const t = Math.sqrt(dx * dx + dy * dy) / dMax;
         let red = 255;
         let green = 255;
@@ -225,14 +239,40 @@ export class HeatmapRenderer {
           r = Math.round((r * keep) / 255);
           g = Math.round((g * keep) / 255);
           b = Math.round((b * keep) / 255);
-          coverage = b;
         }
-        // Lighter into A (the clamped array saturates), source-over of magenta into M.
-        const q = 4 * p;
-        a[q] = a[q]! + r;
-        a[q + 1] = a[q + 1]! + g;
-        a[q + 2] = a[q + 2]! + b;
-        a[q + 3] = a[q + 3]! + coverage;
+        const q = 4 * i;
+        rgba[q] = r;
+        rgba[q + 1] = g;
+        rgba[q + 2] = b;
+        // The ramp is opaque blue-based: its alpha equals its blue.
+        rgba[q + 3] = b;
+      }
+    }
+    return sprite;
+  }
+
+  /** A sprite into the surfaces: lighter into A (the clamped array saturates), source-over of magenta into M. */
+  private accumulate(sprite: Sprite): void {
+    const { a, m, counts, atLeast, width } = this;
+    const { x0, y0, x1, y1, rgba, inside } = sprite;
+    const bw = x1 - x0;
+    let i = 0;
+    for (let y = y0; y < y1; y++) {
+      let p = y * width + x0;
+      for (let x = 0; x < bw; x++, i++, p++) {
+        if (inside[i]) {
+          const seen = counts[p]!;
+          if (seen < 3) atLeast[seen + 1]!++;
+          if (seen < 255) counts[p] = seen + 1;
+        }
+        const q = 4 * i;
+        const coverage = rgba[q + 3]!;
+        if (coverage === 0) continue;
+        const o = 4 * p;
+        a[o] = a[o]! + rgba[q]!;
+        a[o + 1] = a[o + 1]! + rgba[q + 1]!;
+        a[o + 2] = a[o + 2]! + rgba[q + 2]!;
+        a[o + 3] = a[o + 3]! + coverage;
         m[p] = coverage + Math.round((m[p]! * (255 - coverage)) / 255);
       }
     }

@@ -145,6 +145,26 @@ describe('heatmap raster', () => {
     expect(again.figures).toEqual(render([at(5, 5)]).figures);
   });
 
+  // The document is changed in place between drawings; a reused renderer must see every change.
+  const square = () => [{ x: -1, y: -1 }, { x: 1, y: -1 }, { x: 1, y: 1 }, { x: -1, y: 1 }];
+  it.each<[string, (ls: LocatorPlacement[], floor: typeof FLOOR) => void]>([
+    ['a locator moved', (ls) => { ls[0]!.position.x += 0.4; }],
+    ['a locator raised and tilted', (ls) => { ls[1]!.position.z = 4; ls[1]!.angles.pitch = 20; }],
+    ['a constraint vertex moved', (ls) => { ls[2]!.constraint![0]!.x = -2; }],
+    ['a locator doubled', (ls) => { ls.push({ ...ls[0]!, position: { ...ls[0]!.position } }); }],
+    ['the origin shifted by a fraction of a pixel', (_, floor) => { floor.origin.x += 0.1; }],
+  ])('draws the same as a fresh renderer after %s', (_, change) => {
+    const floor = { ...FLOOR, origin: { ...FLOOR.origin } };
+    const locators = [at(-3, 0), at(3, 0), at(0, 3, { constraint: square() })];
+    const renderer = new HeatmapRenderer();
+    renderer.render(floor, locators);
+    change(locators, floor);
+    const again = renderer.render(floor, locators)!;
+    const fresh = new HeatmapRenderer().render(floor, locators)!;
+    expect(Array.from(again.data)).toEqual(Array.from(fresh.data));
+    expect(again.figures).toEqual(fresh.figures);
+  });
+
   it('is transparent on a floor without locators and places the image at the floor corner', () => {
     const image = render([], { width: 7, height: 5, origin: { x: 2, y: 1 } });
     expect([image.width, image.height, image.left, image.top]).toEqual([21, 15, -2, -1]);

@@ -57,6 +57,20 @@ describe('coverage planner', () => {
     expect(reached.atLeast2).toBeGreaterThanOrEqual(0.9);
   });
 
+  it.each([
+    [1, 0.99],
+    [2, 0.95],
+  ])('reaches k = %i over %f of a 40 m × 30 m floor by the heatmap figures of the floor itself', (k, share) => {
+    const area = rect(-20, -15, 20, 15);
+    const result = planCoverage(request({ area, k, share }));
+    if (result.kind !== 'plan') throw new Error(result.kind);
+    const floor = { width: 40, height: 30, origin: { x: 20, y: 15 } };
+    const figures = new HeatmapRenderer().render(floor, asLocators(result.positions))!.figures;
+    const reached = [figures.atLeast1, figures.atLeast2][k - 1]!;
+    expect(reached).toBe(result.reached);
+    expect(reached).toBeGreaterThanOrEqual(share);
+  });
+
   it('places new locators inside an L-shaped area and counts the existing ones', () => {
     const area = [
       { x: 0, y: 0 },
