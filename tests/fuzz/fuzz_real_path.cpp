@@ -4,8 +4,6 @@
 #include "common/file_io.hpp"
 #include "shell/fs_path.hpp"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,19 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Removed when the fuzzer ends.
-struct Tree {
-    fs::path root;
-    ~Tree() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
+// One fixed tree, made again as it was by every run (libFuzzer ends without running destructors,
+// so a tree per run would be left behind).
 std::string make_tree() {
-    static Tree tree{fs::temp_directory_path() /
-                     ("vantor-fuzz-real-path-" + std::to_string(::getpid()))};
-    const fs::path& root = tree.root;
+    const fs::path root = fs::temp_directory_path() / "vantor-fuzz-real-path";
     fs::create_directories(root / "real/inner");
     std::FILE* file = std::fopen((root / "real/inner/file").c_str(), "w");
     if (file) std::fclose(file);
