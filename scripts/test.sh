@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Vantor with its testing seams and runs every test: the C++ tests (also under ASan and
-# UBSan), the fuzz targets for a bounded time, the page's unit and browser tests, and the real
-# application end to end under Xvfb. Everything that sends a datagram runs in a network namespace.
+# Checks the C++ format, builds Vantor with its testing seams and runs every test: the C++ tests
+# (also under ASan and UBSan), the fuzz targets for a bounded time, the page's unit and browser
+# tests, and the real application end to end under Xvfb. Everything that sends a datagram runs in
+# a network namespace.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh || exit 1
@@ -52,6 +53,7 @@ package() {
   tests/package/check.sh "$deb" "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)"
 }
 
+stage "C++ format" scripts/check-format.sh
 stage "build (test hooks on)" build_test
 stage "C++ tests" ctest_test
 stage "build (ASan+UBSan)" build_asan

@@ -1,8 +1,8 @@
 // Builds the page's assets into one folder: index.html, app.js, app.css, the two fonts and the
 // coverage planner's worker (planner-worker.js).
-// Usage: node build.mjs [outdir] [--test-hooks]   (default outdir: dist)
+// Usage: node build.mjs [outdir] [--test-hooks] [--version=X.Y.Z]   (default outdir: dist)
 // --test-hooks exposes the bridge to end-to-end tests as window.__vantorTest; release builds
-// compile that code away.
+// compile that code away. --version is the project's (CMake passes it); app.js opens with it.
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const testHooks = args.includes('--test-hooks');
+const version = args.find((a) => a.startsWith('--version='))?.slice('--version='.length) ?? 'dev';
 const outdir = resolve(args.find((a) => !a.startsWith('--')) ?? join(here, 'dist'));
 mkdirSync(join(outdir, 'fonts'), { recursive: true });
 
@@ -24,6 +25,7 @@ await build({
   legalComments: 'none',
   outdir,
   define: { __VANTOR_TEST_HOOKS__: testHooks ? 'true' : 'false' },
+  banner: { js: `/* Vantor ${version} */` },
   logLevel: 'warning',
 });
 await build({

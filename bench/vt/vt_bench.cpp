@@ -81,7 +81,7 @@ void check(bool ok, const char* what) {
 }
 
 vt::Key bench_key() {
-    auto key = vt::key_from_passphrase(vt::read_passphrase_setting(vt::config_directory()).value());
+    auto key = vt::key_from_passphrase(vt::read_passphrase_setting(config_directory()).value());
     return key.value();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/args.hpp"
 #include "common/answer.hpp"
+#include "common/report.hpp"
 #include "coverage/points.hpp"
 #include "http/files.hpp"
 #include "http/server.hpp"
@@ -248,14 +249,7 @@ bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
                                                          std::optional<Answer> answer) {
                 // A body that throws still answers the call.
                 if (failure) {
-                    std::string why = "unknown failure";
-                    try {
-                        std::rethrow_exception(failure);
-                    } catch (const std::exception& e) {
-                        why = e.what();
-                    } catch (...) {
-                    }
-                    respond(Error{"command " + command_name + " failed: " + why});
+                    respond(Error{"command " + command_name + " failed: " + exception_text(failure)});
                     return;
                 }
                 respond(std::move(*answer));

@@ -1,6 +1,7 @@
 #include "app/recovery.hpp"
 
 #include "common/file_io.hpp"
+#include "common/user_dirs.hpp"
 #include "vt/container.hpp"
 
 #include <fcntl.h>
@@ -87,14 +88,6 @@ constexpr std::size_t part_id_digits = 20;
 
 void unlink_quietly(const fs::path& path) { ::unlink(path.c_str()); }
 
-std::optional<fs::path> absolute_from_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
-    fs::path path(value);
-    if (!path.is_absolute()) return std::nullopt;
-    return path;
-}
-
 } // namespace
 
 Result<std::string> splice_parts(std::string_view text, std::string_view nonce,
@@ -138,17 +131,15 @@ Result<std::string> splice_parts(std::string_view text, std::string_view nonce,
 }
 
 std::optional<fs::path> recovery_directory() {
-    std::optional<fs::path> base = absolute_from_env("XDG_DATA_HOME");
-    if (!base)
-        if (auto home = absolute_from_env("HOME")) base = *home / ".local" / "share";
+    auto base = xdg_base("XDG_DATA_HOME", ".local/share");
     if (!base) return std::nullopt;
-    return *base / "com.vantor.app" / "recovery";
+    return *base / app_identifier / "recovery";
 }
 
 RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
     : dir_(std::move(dir)), instance_(instance.empty() ? fresh_instance_id() : std::move(instance)) {
-    if (auto made = files::make_directories(dir_.string()); !made) {
-        unusable_ = "cannot create " + dir_.string() + ": " + made.error();
+    if (int error = files::make_directories(dir_.string(), 0700)) {
+        unusable_ = "cannot create " + dir_.string() + ": " + files::os_error(error).message;
         return;
     }
     // The lock is taken on a file of a name no other instance looks at, then renamed into place:

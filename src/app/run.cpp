@@ -99,7 +99,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     // What the user picks in a dialog becomes readable, in this run and the next ones.
     auto scope = std::make_shared<shell::FsScope>();
     // The settings hold the project pass phrase: never readable from the page.
-    if (auto config = vt::config_directory())
+    if (auto config = config_directory())
         scope->withhold((*config / vt::settings_file).string());
     auto parts = desktop_parts();
 

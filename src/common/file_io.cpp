@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <deque>
+#include <limits.h>
 #include <system_error>
 
 namespace vantor::files {
@@ -24,6 +26,15 @@ int Fd::close() {
 }
 
 Error os_error(int code) { return Error{std::generic_category().message(code)}; }
+
+Error path_error(std::string_view what, std::string_view path, std::string_view reason) {
+    std::string message(what);
+    message += ' ';
+    message += path;
+    message += ": ";
+    message += reason;
+    return Error{std::move(message)};
+}
 
 namespace {
 
@@ -61,23 +72,6 @@ int write_all(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
 std::string base_name(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows a chain of symbolic links to the file they name, which may not exist yet.
-Result<std::string> resolve_links(std::string path) {
-    constexpr int max_links = 40; // the kernel's own limit before ELOOP
-    for (int hop = 0; hop <= max_links; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1,
-                           '\0');
-        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) return os_error(errno);
-        if (static_cast<std::size_t>(n) == target.size()) return os_error(ENAMETOOLONG);
-        target.resize(static_cast<std::size_t>(n));
-        path = target.front() == '/' ? target : parent_directory(path) + "/" + target;
-    }
-    return os_error(ELOOP);
 }
 
 struct TempFile {
@@ -149,31 +143,150 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
     return bytes;
 }
 
-std::string parent_directory(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+Result<std::optional<std::string>> read_if_exists(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return std::optional<std::string>{};
+        return path_error("cannot read", path, os_error(errno).message);
+    }
+    std::string content;
+    if (int error = read_to_end(fd.get(), content))
+        return path_error("cannot read", path, os_error(error).message);
+    return std::optional<std::string>{std::move(content)};
 }
 
-Result<Unit> make_directories(const std::string& dir) {
-    struct stat info {};
-    if (::stat(dir.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? Result<Unit>(nullptr) : os_error(ENOTDIR);
-    std::string parent = parent_directory(dir);
-    if (parent != dir) {
-        auto made = make_directories(parent);
-        if (!made) return made;
+std::vector<std::string_view> segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (slash > start) out.push_back(path.substr(start, slash - start));
+        start = slash + 1;
     }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return os_error(errno);
-    return nullptr;
+    return out;
+}
+
+std::string parent_directory(std::string_view path) {
+    auto strip_trailing_slashes = [](std::string_view p) {
+        while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+        return p;
+    };
+    if (path.empty()) return ".";
+    path = strip_trailing_slashes(path);
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    std::string_view dir = strip_trailing_slashes(path.substr(0, slash));
+    if (dir.empty()) return "/";
+    return std::string(dir);
+}
+
+bool is_directory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int make_directories(const std::string& dir, mode_t mode, std::string* failed) {
+    // From the top down, so that each level is made (or found) before the one below it.
+    std::vector<std::string> chain;
+    for (std::string level = dir; !level.empty() && level != "." && level != "/";) {
+        chain.push_back(level);
+        std::string above = parent_directory(level);
+        if (above == level) break;
+        level = std::move(above);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (::mkdir(it->c_str(), mode) == 0) continue;
+        int error = errno;
+        if (error == EEXIST && is_directory(*it)) continue;
+        if (failed) *failed = *it;
+        return error;
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr int max_links = 40; // the kernel's own limit for one lookup
+
+std::deque<std::string> split(std::string_view path) {
+    auto parts = segments(path);
+    return {parts.begin(), parts.end()};
+}
+
+std::string child_of(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+} // namespace
+
+RealPath real_path(std::string_view absolute) {
+    std::deque<std::string> pending = split(absolute);
+    std::string resolved = "/";
+    bool missing = false; // below a missing component nothing can be a link
+    int links = 0;
+    while (!pending.empty()) {
+        std::string segment = std::move(pending.front());
+        pending.pop_front();
+        if (segment == ".") continue;
+        if (segment == "..") {
+            resolved = parent_directory(resolved);
+            struct stat info {};
+            if (missing) missing = ::lstat(resolved.c_str(), &info) != 0;
+            continue;
+        }
+        std::string candidate = child_of(resolved, segment);
+        if (missing) {
+            resolved = std::move(candidate);
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) return {{}, errno};
+            missing = true;
+            resolved = std::move(candidate);
+            continue;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            resolved = std::move(candidate);
+            continue;
+        }
+        if (++links > max_links) return {{}, ELOOP};
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(candidate.c_str(), target, sizeof target - 1);
+        if (n < 0) return {{}, errno};
+        std::string_view link(target, static_cast<std::size_t>(n));
+        auto link_parts = split(link);
+        pending.insert(pending.begin(), link_parts.begin(), link_parts.end());
+        if (!link.empty() && link.front() == '/') resolved = "/";
+    }
+    return {std::move(resolved), 0};
+}
+
+Result<std::string> resolve_physical(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return Error{"the path contains a NUL byte"};
+    if (path.empty() || path.front() != '/')
+        return Error{"the path must be absolute: " + std::string(path)};
+    auto real = real_path(path);
+    if (real.error == ELOOP)
+        return Error{"too many levels of symbolic links in " + std::string(path)};
+    if (real.error) return path_error("cannot resolve", path, os_error(real.error).message);
+    return std::move(real.path);
 }
 
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    auto resolved = resolve_links(path);
-    if (!resolved) return Error{resolved.error()};
-    const std::string& target = resolved.value();
-    if (target.empty() || target.back() == '/') return write_in_place(target, bytes);
+    // A name with a trailing slash can only be a directory: the operating system says so.
+    if (path.empty() || path.back() == '/') return write_in_place(path, bytes);
+    // A symbolic link is replaced where it points, so the path is resolved first.
+    std::string absolute = path;
+    if (path.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd)) return os_error(errno);
+        absolute = child_of(cwd, path);
+    }
+    auto resolved = real_path(absolute);
+    if (resolved.error) return os_error(resolved.error);
+    const std::string& target = resolved.path;
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -206,6 +319,16 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
     if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(errno);
     sync_directory(directory);
     return nullptr;
+}
+
+Result<Unit> write_atomically(const std::string& path, std::string_view bytes) {
+    if (int error = make_directories(parent_directory(path), 0700))
+        return path_error("cannot write", path, os_error(error).message);
+    std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      bytes.size());
+    auto written = replace_file(path, raw);
+    if (!written) return path_error("cannot write", path, written.error());
+    return Unit{};
 }
 
 Result<std::string> set_aside(const std::string& path) {

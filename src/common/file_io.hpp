@@ -1,13 +1,18 @@
-// Descriptor ownership, whole-file reads and crash-safe whole-file replacement, shared by the
-// project files, the shell's own files and the file server. Failures carry the operating
-// system's own texts ("No such file or directory" and the like).
+// Descriptor ownership, whole-file reads, crash-safe whole-file replacement, directories and
+// where a path really leads, shared by the project files, the shell and its plug-ins, the
+// recovery store and the file server. Failures carry the operating system's own texts ("No such
+// file or directory" and the like).
 #pragma once
 
 #include "common/result.hpp"
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +41,8 @@ class Fd {
 
 // The operating system's text for an errno value.
 Error os_error(int code);
+// "<what> <path>: <reason>", the form of every failure that names its file.
+Error path_error(std::string_view what, std::string_view path, std::string_view reason);
 
 // Appends everything from `fd` to its end: 0, or the errno of the failing read. Reads to the end
 // rather than trusting the size (files of /proc report 0, and a file may grow).
@@ -45,11 +52,37 @@ int read_to_end(int fd, std::vector<std::uint8_t>& out);
 // All of the file at `path`.
 Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path);
 
-// "." for a bare name, "/" for a name in the root.
-std::string parent_directory(const std::string& path);
+// The whole file, or nothing when it does not exist; other failures as "cannot read <path>: ...".
+Result<std::optional<std::string>> read_if_exists(const std::string& path);
 
-// Creates `dir` and any missing parents (mode 0700 for the ones it makes).
-Result<Unit> make_directories(const std::string& dir);
+// The non-empty parts between slashes ("/a//b/" gives "a", "b"); views into `path`.
+std::vector<std::string_view> segments(std::string_view path);
+
+// The directory that holds `path`, lexically: trailing slashes are ignored, "." for a bare name,
+// "/" for a name in the root ("/a/b/" gives "/a", "a" gives ".", "" gives ".").
+std::string parent_directory(std::string_view path);
+
+// True when `path` names a directory (a link to one counts).
+bool is_directory(const std::string& path);
+
+// Creates `dir` and any missing directories above it, the ones it makes with `mode` (less the
+// umask): 0, or the errno of the first one that failed, whose path is then left in `failed`. A
+// name already taken by something that is not a directory fails with EEXIST.
+int make_directories(const std::string& dir, mode_t mode, std::string* failed = nullptr);
+
+// Where an absolute path really leads: every existing component is followed through symbolic
+// links and ".." is taken physically; the part from the first missing component on is folded
+// lexically (it cannot be a link). `error` is 0, or ELOOP for a link loop, or the errno of a
+// component that could not be looked at.
+struct RealPath {
+    std::string path;
+    int error = 0;
+};
+RealPath real_path(std::string_view absolute);
+
+// `real_path` for paths from the page: refuses relative paths and paths with NUL bytes, so that
+// an access check sees the file that would be opened and not the text that names it.
+Result<std::string> resolve_physical(std::string_view path);
 
 // Replaces the content of the file at `path` with `bytes` so that a failed or interrupted write
 // never damages the previous content: the bytes go to a temporary file beside the target
@@ -58,6 +91,10 @@ Result<Unit> make_directories(const std::string& dir);
 // may not write is refused as a direct write would be ("Permission denied"). Where the directory
 // is not writable but the file is, the file is rewritten in place after claiming the room for it.
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// `replace_file` for the application's own files: creates the directory (and its parents, mode
+// 0700) when missing; failures as "cannot write <path>: ...".
+Result<Unit> write_atomically(const std::string& path, std::string_view bytes);
 
 // Renames `path` to a new, unused name beside it ("<path>.corrupt-<date>-<time>[-n]") and returns
 // that name: a damaged file kept for a person to look at. Never replaces an earlier backup.

@@ -1,5 +1,7 @@
 #include "runtime.hpp"
 
+#include "common/report.hpp"
+
 namespace vantor {
 
 Runtime::Runtime(unsigned service_threads, unsigned command_threads, unsigned blocking_threads)
@@ -12,6 +14,7 @@ Runtime::Runtime(unsigned service_threads, unsigned command_threads, unsigned bl
                     io_.run();
                     return;
                 } catch (...) {
+                    fail("service thread", std::current_exception());
                 }
             }
         });

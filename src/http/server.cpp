@@ -1,9 +1,9 @@
 #include "http/server.hpp"
 
+#include "common/report.hpp"
 #include "http/reply.hpp"
 #include "net/interfaces.hpp"
 
-#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -28,12 +28,6 @@ constexpr std::uint64_t body_limit = 64 * 1024;
 constexpr std::uint32_t header_limit = 16 * 1024;
 
 std::atomic<std::uint16_t> port_cell{0}; // `HTTP_PORT`; 0 while empty
-
-void print_line(std::FILE* stream, std::string line) {
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fflush(stream);
-}
 
 // Sends the head and the body together: the kernel takes as much per write as the socket
 // allows, and a client that stops reading for `idle_timeout` is dropped.
@@ -90,7 +84,7 @@ asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files,
         try {
             reply = reply_to(request.base(), files);
         } catch (const std::exception& e) {
-            print_line(stderr, std::string("Error serving file: ") + e.what());
+            fail("Error serving file", e.what());
             reply = status_reply(500);
         }
         if (!co_await send_reply(stream, reply, keep_alive, idle_timeout) || !keep_alive)
@@ -111,6 +105,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files, Serv
             co_return;
         if (ec) {
             // Out of descriptors and the like: the server must outlive it. Let a moment pass.
+            fail("http accept", ec);
             pause.expires_after(std::chrono::milliseconds(100));
             co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
             continue;
@@ -118,7 +113,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files, Serv
         auto strand = socket.get_executor();
         asio::co_spawn(strand,
                        session(beast::tcp_stream(std::move(socket)), files, options.idle_timeout),
-                       [](std::exception_ptr) {}); // nothing a client does ends the server
+                       ReportFailure("http session")); // nothing a client does ends the server
     }
 }
 
@@ -140,7 +135,8 @@ Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
     auto local = acceptor.local_endpoint(ec);
     if (ec)
         return Error{ec.message()};
-    asio::co_spawn(io, accept_loop(std::move(acceptor), files, options), [](std::exception_ptr) {});
+    asio::co_spawn(io, accept_loop(std::move(acceptor), files, options),
+                   ReportFailure("http accept loop"));
     return local.port();
 }
 
@@ -149,7 +145,7 @@ void init(asio::io_context& io) {
         tcp::endpoint any(asio::ip::address_v4::any(), 0); // "0.0.0.0:0"
         auto port = start_server(io, process_files(), any);
         if (!port) {
-            print_line(stderr, "Error binding to port: " + port.error());
+            fail("Error binding to port", port.error());
             return;
         }
         std::uint16_t expected = 0;

@@ -1,5 +1,7 @@
 #include "net/interfaces.hpp"
 
+#include <boost/asio/ip/network_v4.hpp>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -25,6 +27,11 @@ unsigned prefix_of(const sockaddr* netmask) {
     return static_cast<unsigned>(std::countl_one(mask));
 }
 
+// `prefix` is at most 32 (network_v4 refuses more).
+boost::asio::ip::network_v4 network_of(std::uint32_t address, unsigned prefix) {
+    return boost::asio::ip::make_network_v4(boost::asio::ip::address_v4(address), static_cast<unsigned short>(prefix));
+}
+
 } // namespace
 
 Result<std::vector<Ipv4Interface>> ipv4_interfaces() {
@@ -46,18 +53,15 @@ Result<std::vector<Ipv4Interface>> ipv4_interfaces() {
 std::uint32_t directed_broadcast(const Ipv4Interface& interface) {
     if (interface.prefix >= 32)
         return interface.address;
-    return interface.address | ~subnet_mask(interface.prefix);
+    return network_of(interface.address, interface.prefix).broadcast().to_uint();
 }
 
 std::uint32_t subnet_mask(unsigned prefix) {
-    if (prefix == 0 || prefix > 32)
+    if (prefix > 32)
         return 0;
-    return ~std::uint32_t{0} << (32 - prefix);
+    return network_of(0, prefix).netmask().to_uint();
 }
 
-std::string dotted(std::uint32_t address) {
-    return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
-           std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF);
-}
+std::string dotted(std::uint32_t address) { return boost::asio::ip::address_v4(address).to_string(); }
 
 } // namespace vantor::net

@@ -16,6 +16,12 @@ struct NavigationRequest {
     bool user_gesture = false;
 };
 
+// The scheme of `uri` in lower case ("HTTPS://x" gives "https"); "" when it has none.
+std::string uri_scheme(std::string_view uri);
+// The schemes whose addresses may be handed to the system's default application: web, mail and
+// telephone links. Clicked links and the opener plug-in both ask this one list.
+bool opens_outside(std::string_view scheme);
+
 enum class NavigationVerdict { follow, open_outside, refuse };
 
 NavigationVerdict decide_navigation(const NavigationRequest& request, std::string_view own_origin);

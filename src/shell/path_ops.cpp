@@ -33,18 +33,6 @@ std::string_view strip_trailing_slashes(std::string_view path) {
 
 } // namespace
 
-std::vector<std::string_view> segments(std::string_view path) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t slash = path.find('/', start);
-        if (slash == std::string_view::npos) slash = path.size();
-        if (slash > start) out.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return out;
-}
-
 bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 std::string normalize(std::string_view path) {
@@ -88,16 +76,6 @@ std::string basename(std::string_view path, std::optional<std::string_view> suff
         name.substr(name.size() - suffix->size()) == *suffix)
         name.remove_suffix(suffix->size());
     return std::string(name);
-}
-
-std::string dirname(std::string_view path) {
-    if (path.empty()) return ".";
-    path = strip_trailing_slashes(path);
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    std::string_view dir = strip_trailing_slashes(path.substr(0, slash));
-    if (dir.empty()) return "/";
-    return std::string(dir);
 }
 
 std::string extname(std::string_view path) {

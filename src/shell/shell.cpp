@@ -2,6 +2,8 @@
 // plug-in registry, and the services the plug-ins see.
 #include "shell/shell.hpp"
 
+#include "common/user_dirs.hpp"
+#include "common/version.hpp"
 #include "shell/bridge.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/gtk_services.hpp"
@@ -65,7 +67,11 @@ struct Shell::Native final : GtkServices {
     void set_link_opener(std::function<void(const std::string&)> opener) override {
         link_opener = std::move(opener);
     }
-    std::string config_dir() const override { return user_dir(g_get_user_config_dir()); }
+    std::string config_dir() const override {
+        // The one rule the pass-phrase setting is read by; "" when no base directory is known.
+        auto dir = config_directory();
+        return dir ? dir->string() : std::string();
+    }
     std::string data_dir() const override { return user_dir(g_get_user_data_dir()); }
     std::string local_data_dir() const override { return user_dir(g_get_user_data_dir()); }
     std::string cache_dir() const override { return user_dir(g_get_user_cache_dir()); }
@@ -97,7 +103,7 @@ struct Shell::Native final : GtkServices {
         auto* self = static_cast<Native*>(data);
         WebKitApplicationInfo* info = webkit_application_info_new();
         webkit_application_info_set_name(info, self->app_identity.product_name.c_str());
-        webkit_application_info_set_version(info, 0, 1, 5);
+        webkit_application_info_set_version(info, version_major, version_minor, version_patch);
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
         g_signal_connect(session, "create-web-view",

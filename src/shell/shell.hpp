@@ -6,6 +6,7 @@
 #include "common/event_sink.hpp"
 #include "common/responder.hpp"
 #include "common/result.hpp"
+#include "common/version.hpp"
 #include "shell/plugin.hpp"
 
 #include <functional>
@@ -19,7 +20,7 @@ namespace vantor::shell {
 
 struct Identity {
     std::string product_name = "Vantor";
-    std::string version = "0.1.5";
+    std::string version{vantor::version};
     std::string identifier = "com.vantor.app";
 };
 

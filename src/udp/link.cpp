@@ -2,7 +2,8 @@
 
 #include "udp/payload.hpp"
 
-#include <boost/asio/detached.hpp>
+#include "common/report.hpp"
+
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/redirect_error.hpp>
 
@@ -26,12 +27,6 @@ constexpr int receive_buffer_bytes = 8 * 1024 * 1024;
 const char* const not_bound = "UDP socket not bound";
 const char* const send_failed = "Error sending udp data";
 
-void print_line(std::FILE* stream, std::string line) {
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fflush(stream);
-}
-
 // Asks for a large receive buffer; as root the system's cap can be lifted as well.
 void enlarge_receive_buffer(udp::socket& socket) {
     error_code ec;
@@ -50,6 +45,8 @@ void emit_datagram(EventSink& events, const udp::endpoint& sender, const std::ui
     try {
         events.emit("udp", make_payload(sender, {bytes, n}));
     } catch (...) {
+        fail("udp datagram from " + sender.address().to_string() + " not delivered",
+             std::current_exception());
     }
 }
 
@@ -89,12 +86,12 @@ asio::awaitable<void> set_up(std::shared_ptr<detail::SocketCell> cell,
     if (!ec)
         socket->bind(bind_address, ec);
     if (ec) {
-        print_line(stderr, "error binding udp socket: " + ec.message());
+        fail("error binding udp socket", ec);
         co_return;
     }
     udp::endpoint local = socket->local_endpoint(ec);
     if (ec)
-        print_line(stderr, "error reading the udp socket's address: " + ec.message());
+        fail("error reading the udp socket's address", ec);
     error_code ignored;
     socket->set_option(asio::socket_base::broadcast(true), ignored);
     enlarge_receive_buffer(*socket);
@@ -107,7 +104,8 @@ asio::awaitable<void> set_up(std::shared_ptr<detail::SocketCell> cell,
         std::lock_guard lock(cell->mutex);
         cell->socket = socket;
     }
-    asio::co_spawn(executor, receive_loop(std::move(socket), std::move(events)), asio::detached);
+    asio::co_spawn(executor, receive_loop(std::move(socket), std::move(events)),
+                   ReportFailure("udp receive loop"));
 }
 
 // "host:port" to an IPv4 endpoint; a host name goes through name resolution.
@@ -149,7 +147,7 @@ void Link::init(asio::io_context& io, std::shared_ptr<EventSink> events) {
             return;
         cell_->started = true;
     }
-    asio::co_spawn(io, set_up(cell_, std::move(events)), [](std::exception_ptr) {});
+    asio::co_spawn(io, set_up(cell_, std::move(events)), ReportFailure("udp socket set-up"));
 }
 
 std::shared_ptr<udp::socket> Link::socket() const {
@@ -198,6 +196,8 @@ asio::awaitable<Result<Unit>> Link::broadcast_udp(Bytes data) {
         error_code ec;
         co_await socket->async_send_to(asio::buffer(data), target,
                                        asio::redirect_error(asio::use_awaitable, ec));
+        // The other networks still get theirs; this one is named.
+        if (ec) fail("udp broadcast to " + target.address().to_string(), ec);
     }
     co_return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "vt/container.hpp"
 #include "common/file_io.hpp"
+#include "common/user_dirs.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,25 +14,9 @@ namespace vantor::vt {
 
 namespace {
 
-constexpr std::string_view app_directory = "com.vantor.app";
 constexpr std::string_view passphrase_member = "projectPassphrase";
 
-std::optional<std::filesystem::path> absolute_from_env(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return std::nullopt;
-    std::filesystem::path path(value);
-    // A relative base directory is ignored, as the XDG base directory rules ask.
-    if (!path.is_absolute()) return std::nullopt;
-    return path;
-}
-
 } // namespace
-
-std::optional<std::filesystem::path> config_directory() {
-    if (auto base = absolute_from_env("XDG_CONFIG_HOME")) return *base / app_directory;
-    if (auto home = absolute_from_env("HOME")) return *home / ".config" / app_directory;
-    return std::nullopt;
-}
 
 // A settings file that exists but cannot be used is an error, not a reason to fall back to the
 // default phrase: saving under a key other than the configured one would write projects that the

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/result.hpp"
+#include "common/user_dirs.hpp"
 #include "vt/seal.hpp"
 
 #include <filesystem>
@@ -17,10 +18,6 @@ namespace vantor::vt {
 
 inline constexpr std::string_view default_passphrase = "Vantor-Plan-Key-18";
 inline constexpr std::string_view settings_file = "settings.json";
-
-// $XDG_CONFIG_HOME/com.vantor.app, else $HOME/.config/com.vantor.app; nothing when neither
-// variable gives an absolute path.
-std::optional<std::filesystem::path> config_directory();
 
 // The phrase configured in `config_dir`/settings.json, or the default one.
 Result<std::string> read_passphrase_setting(const std::optional<std::filesystem::path>& config_dir);

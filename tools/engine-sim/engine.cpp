@@ -50,7 +50,7 @@ Engine::Engine(Options options) : options_(std::move(options)), state_(options_.
                       : vantor::vt::read_passphrase_setting(
                             options_.config_dir ? std::optional<std::filesystem::path>(
                                                       *options_.config_dir)
-                                                : vantor::vt::config_directory());
+                                                : vantor::config_directory());
     if (!phrase) {
         setup_error_ = phrase.error();
         return;

@@ -1,5 +1,7 @@
 #include "shell/path_ops.hpp"
 
+#include "common/file_io.hpp"
+
 #include <gtest/gtest.h>
 
 namespace vantor::shell::paths {
@@ -31,7 +33,7 @@ TEST(PathOps, DirnameBasenameExtname) {
                                                               {"/a/b/", "/a"},
                                                               {"a/b", "a"},
                                                               {"/a//b", "/a"}})
-        EXPECT_EQ(dirname(input), expected) << input;
+        EXPECT_EQ(files::parent_directory(input), expected) << input;
     for (auto [input, expected] : std::initializer_list<Case>{
              {"", ""}, {"/", ""}, {"/a/b/", "b"}, {"/x/.bashrc", ".bashrc"}})
         EXPECT_EQ(basename(input), expected) << input;

@@ -1,6 +1,7 @@
 // The plug-ins that only answer facts or pass things on: opener, events, path, os.
 #include "fixtures.hpp"
 #include "common/base64.hpp"
+#include "shell/navigation.hpp"
 #include "shell/plugins/event/event_plugin.hpp"
 #include "shell/plugins/opener/opener_plugin.hpp"
 #include "shell/plugins/os/os_plugin.hpp"
@@ -23,6 +24,17 @@ TEST(Opener, OpensOnlyWebMailAndPhoneAddresses) {
           "smb://host/share", "https:/no-host", "https://example.com/a b",
           "https://example.com/\n--x", "no-scheme", ":x", "mailto:"})
         EXPECT_TRUE(refuse_url(url)) << url;
+}
+
+// A clicked link leaves the application exactly when the opener would open it: one list of schemes.
+TEST(Opener, OpensWhatAClickedLinkOpensOutside) {
+    for (const char* url : {"https://example.com", "HTTP://example.com", "mailto:a@example.com",
+                            "Tel:+4912345", "javascript:alert(1)", "file:///etc/passwd",
+                            "httpx://example.com", "ftp://example.com", "data:text/html,x"}) {
+        NavigationRequest click{url, true, false, false, true};
+        bool outside = decide_navigation(click, "app://localhost/") == NavigationVerdict::open_outside;
+        EXPECT_EQ(outside, !refuse_url(url)) << url;
+    }
 }
 
 class RecordingLauncher final : public Launcher {

@@ -3,6 +3,7 @@
 // waits in a nested loop.
 #include "shell/plugins/dialog/native_dialogs.hpp"
 
+#include "common/file_io.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 
@@ -34,8 +35,6 @@ std::string extension_pattern(const std::string& ext) {
     }
     return pattern;
 }
-
-bool is_directory(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
 
 // GTK's own translations of the usual button texts.
 const char* gtk_text(const char* text) { return g_dgettext("gtk30", text); }
@@ -149,13 +148,13 @@ GtkWidget* NativeDialogPresenter::build_message_box(const MessageBoxRequest& req
 
 void NativeDialogPresenter::start_at(GtkFileChooser* chooser, FileDialogRequest::Kind kind,
                                      const std::string& path) {
-    if (is_directory(path)) {
+    if (files::is_directory(path)) {
         gtk_file_chooser_set_current_folder(chooser, path.c_str());
         return;
     }
     GCharPtr dir(g_path_get_dirname(path.c_str()));
     GCharPtr name(g_path_get_basename(path.c_str()));
-    if (g_path_is_absolute(path.c_str()) && is_directory(dir.get()))
+    if (g_path_is_absolute(path.c_str()) && files::is_directory(dir.get()))
         gtk_file_chooser_set_current_folder(chooser, dir.get());
     if (kind == FileDialogRequest::Kind::save)
         gtk_file_chooser_set_current_name(chooser, name.get());

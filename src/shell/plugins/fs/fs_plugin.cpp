@@ -26,8 +26,9 @@ using nlohmann::json;
 
 constexpr std::size_t max_open_line_readers = 64;
 
-std::string os_error(std::string_view what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+// "<what> <path>: <the text of errno>".
+Error errno_error(std::string_view what, const std::string& path) {
+    return files::path_error(what, path, files::os_error(errno).message);
 }
 
 using files::Fd;
@@ -37,14 +38,14 @@ using files::Fd;
 Result<Fd> open_checked(const std::string& resolved, const std::string& shown, bool directory) {
     int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (directory ? O_DIRECTORY : 0);
     Fd fd(::open(resolved.c_str(), flags));
-    if (fd.get() < 0) return Error{os_error("cannot open", shown)};
+    if (fd.get() < 0) return errno_error("cannot open", shown);
     char actual[PATH_MAX];
     std::string link = "/proc/self/fd/" + std::to_string(fd.get());
     ssize_t n = ::readlink(link.c_str(), actual, sizeof actual - 1);
     if (n >= 0 && std::string_view(actual, static_cast<std::size_t>(n)) != resolved)
         return Error{"cannot open " + shown + ": it changed while being opened"};
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return Error{os_error("cannot open", shown)};
+    if (::fstat(fd.get(), &info) != 0) return errno_error("cannot open", shown);
     if (!directory && !S_ISREG(info.st_mode))
         return Error{"cannot read " + shown + ": not a regular file"};
     // Regular files never block; the flag only kept a FIFO from hanging the open.
@@ -151,7 +152,7 @@ Result<json> FsPlugin::exists(const std::string& path) const {
     struct stat info {};
     if (::stat(resolved.value().c_str(), &info) == 0) return json(true);
     if (errno == ENOENT || errno == ENOTDIR) return json(false);
-    return Error{os_error("cannot look at", path)};
+    return errno_error("cannot look at", path);
 }
 
 Result<json> FsPlugin::mkdir(const std::string& path, bool recursive) const {
@@ -162,23 +163,15 @@ Result<json> FsPlugin::mkdir(const std::string& path, bool recursive) const {
         return Error{"creating " + path +
                      " is not allowed: directories may only be made at the top of the "
                      "application's own directories"};
-    std::vector<std::string> chain{target};
-    if (recursive) {
-        // The application's directory itself may be missing, and the folders above it.
-        for (std::string dir = target; dir.size() > 1;) {
-            dir = dir.substr(0, std::max<std::size_t>(dir.rfind('/'), 1));
-            chain.push_back(dir);
-        }
-        std::reverse(chain.begin(), chain.end());
+    if (!recursive) {
+        if (::mkdir(target.c_str(), 0755) != 0) return errno_error("cannot create directory", path);
+        return json(nullptr);
     }
-    for (const auto& dir : chain) {
-        if (::mkdir(dir.c_str(), 0755) == 0) continue;
-        if (errno == EEXIST && (recursive || dir != target)) {
-            struct stat info {};
-            if (::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
-        }
-        return Error{os_error("cannot create directory", dir == target ? path : dir)};
-    }
+    // The application's directory itself may be missing, and the folders above it.
+    std::string failed;
+    if (int error = files::make_directories(target, 0755, &failed))
+        return files::path_error("cannot create directory", failed == target ? path : failed,
+                                 files::os_error(error).message);
     return json(nullptr);
 }
 
@@ -189,7 +182,7 @@ Result<json> FsPlugin::read_dir(const std::string& path) const {
     if (!fd) return Error{fd.error()};
     int dir_fd = fd.value().get();
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dir_fd), ::closedir);
-    if (!dir) return Error{os_error("cannot read directory", path)};
+    if (!dir) return errno_error("cannot read directory", path);
     fd.value().release(); // the DIR owns it now
     std::vector<json> entries;
     while (dirent* entry = ::readdir(dir.get())) {
@@ -233,7 +226,7 @@ Result<json> FsPlugin::open_lines(const std::string& path) {
     if (readers_.size() >= max_open_line_readers)
         return Error{"too many files are being read line by line; read them to the end first"};
     FILE* file = ::fdopen(fd.value().get(), "r");
-    if (!file) return Error{os_error("cannot read", path)};
+    if (!file) return errno_error("cannot read", path);
     fd.value().release();
     std::uint64_t id = next_reader_id_++;
     readers_.emplace(id, std::make_unique<LineReader>(file));

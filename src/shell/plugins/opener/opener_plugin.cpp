@@ -1,6 +1,7 @@
 #include "shell/plugins/opener/opener_plugin.hpp"
 
 #include "shell/fs_path.hpp"
+#include "shell/navigation.hpp"
 #include "shell/plugin_args.hpp"
 
 #include <sys/stat.h>
@@ -16,13 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 } // namespace
 
 std::optional<std::string> refuse_url(std::string_view url) {
@@ -30,9 +24,9 @@ std::optional<std::string> refuse_url(std::string_view url) {
     auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return std::string("not an address: ") + allowed;
-    std::string scheme = lower(url.substr(0, colon));
+    std::string scheme = uri_scheme(url);
     std::string_view rest = url.substr(colon + 1);
-    if (scheme != "http" && scheme != "https" && scheme != "mailto" && scheme != "tel")
+    if (!opens_outside(scheme))
         return "the " + scheme + ": scheme is refused: " + allowed;
     // Nothing a launcher could read as a second argument or a line break.
     for (unsigned char c : url)

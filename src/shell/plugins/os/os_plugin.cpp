@@ -1,6 +1,6 @@
 #include "shell/plugins/os/os_plugin.hpp"
 
-#include "shell/file_io.hpp"
+#include "common/file_io.hpp"
 
 #include <sys/utsname.h>
 
@@ -48,7 +48,7 @@ json user_locale() {
 }
 
 std::string system_version() {
-    auto os_release = read_if_exists("/etc/os-release");
+    auto os_release = files::read_if_exists("/etc/os-release");
     if (os_release && os_release.value())
         if (auto version = os_release_version(*os_release.value())) return *version;
     utsname names{};

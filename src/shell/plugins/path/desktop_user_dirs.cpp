@@ -1,6 +1,8 @@
 // The user's directories as the desktop names them (XDG user directories).
 #include "shell/plugins/path/path_plugin.hpp"
 
+#include "common/file_io.hpp"
+
 #include <glib.h>
 
 #include <map>
@@ -9,15 +11,13 @@ namespace vantor::shell {
 
 namespace {
 
-bool is_directory(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR); }
-
 // A user folder the desktop has not configured falls back to its conventional place under the
 // home folder, and to the home folder itself: a file dialog can always start somewhere.
 std::string user_folder(GUserDirectory which, const char* conventional) {
     if (const char* dir = g_get_user_special_dir(which)) return dir;
     std::string home = g_get_home_dir();
     std::string guess = home + "/" + conventional;
-    return is_directory(guess) ? guess : home;
+    return files::is_directory(guess) ? guess : home;
 }
 
 std::optional<std::string> lookup(std::string_view name) {

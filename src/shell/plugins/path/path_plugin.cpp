@@ -1,5 +1,6 @@
 #include "shell/plugins/path/path_plugin.hpp"
 
+#include "common/file_io.hpp"
 #include "shell/path_ops.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -81,7 +82,7 @@ std::vector<Operation> PathPlugin::operations() {
         {"resolve", RunsOn::ui,
          on_paths([](const Parts& parts) { return paths::resolve(parts, current_dir()); })},
         {"normalize", RunsOn::ui, on_path([](const std::string& p) { return paths::normalize(p); })},
-        {"dirname", RunsOn::ui, on_path([](const std::string& p) { return paths::dirname(p); })},
+        {"dirname", RunsOn::ui, on_path([](const std::string& p) { return files::parent_directory(p); })},
         {"extname", RunsOn::ui, on_path([](const std::string& p) { return paths::extname(p); })},
         {"is_absolute", RunsOn::ui,
          on_path([](const std::string& p) { return paths::is_absolute(p); })},

@@ -1,6 +1,6 @@
 #include "shell/plugins/persisted_scope/persisted_scope.hpp"
 
-#include "shell/file_io.hpp"
+#include "common/file_io.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -64,7 +64,7 @@ void PersistedScopePlugin::attach(ShellServices& services) {
 }
 
 void PersistedScopePlugin::Keeper::restore() {
-    auto content = read_if_exists(file);
+    auto content = files::read_if_exists(file);
     if (!content) {
         std::fprintf(stderr, "earlier file access grants are not available: %s\n",
                      content.error().c_str());
@@ -86,7 +86,7 @@ void PersistedScopePlugin::Keeper::restore() {
         }
     }
     if (!sound) {
-        auto backup = set_aside(file);
+        auto backup = files::set_aside(file);
         {
             std::lock_guard lock(mutex);
             keep = backup.ok();
@@ -105,7 +105,7 @@ void PersistedScopePlugin::Keeper::persist() {
     if (!keep) return;
     json entries = json::array();
     for (const auto& entry : scope->picked()) entries.push_back(to_json(entry));
-    auto saved = write_atomically(file, json{{"entries", entries}}.dump(2) + "\n");
+    auto saved = files::write_atomically(file, json{{"entries", entries}}.dump(2) + "\n");
     if (!saved)
         std::fprintf(stderr, "could not keep the file access grants: %s\n", saved.error().c_str());
 }

@@ -1,6 +1,6 @@
 #include "shell/plugins/store/kv_store.hpp"
 
-#include "shell/file_io.hpp"
+#include "common/file_io.hpp"
 
 #include <cstdio>
 
@@ -20,7 +20,7 @@ Result<KeyValueStore> KeyValueStore::open(std::string file, nlohmann::json defau
 }
 
 Result<Unit> KeyValueStore::reload() {
-    auto content = read_if_exists(file_);
+    auto content = files::read_if_exists(file_);
     if (!content) return Error{content.error()};
     nlohmann::json values = defaults_;
     if (!content.value()) {
@@ -30,7 +30,7 @@ Result<Unit> KeyValueStore::reload() {
     auto parsed = nlohmann::json::parse(*content.value(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         // Keep the damaged file for the user and go on with an empty store.
-        auto backup = set_aside(file_);
+        auto backup = files::set_aside(file_);
         if (!backup) {
             std::fprintf(stderr, "store %s is damaged and could not be set aside: %s\n",
                          file_.c_str(), backup.error().c_str());
@@ -77,7 +77,7 @@ Result<Unit> KeyValueStore::reset() {
 }
 
 Result<Unit> KeyValueStore::save() const {
-    return write_atomically(
+    return files::write_atomically(
         file_, values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
