@@ -41,20 +41,17 @@ asio::awaitable<void> client(tcp::endpoint server, std::string request, Clock::t
     while (Clock::now() < until) {
         co_await asio::async_write(socket, asio::buffer(request),
                                    asio::redirect_error(asio::use_awaitable, ec));
-        if (ec)
-            break;
+        if (ec) break;
         std::size_t head_length =
             co_await asio::async_read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n",
                                             asio::redirect_error(asio::use_awaitable, ec));
-        if (ec)
-            break;
+        if (ec) break;
         if (head.compare(0, 12, "HTTP/1.1 200") != 0) {
             ++totals.errors;
             break;
         }
         auto at = head.find("\nContent-Length: ");
-        if (at == std::string::npos)
-            at = head.find("\ncontent-length: ");
+        if (at == std::string::npos) at = head.find("\ncontent-length: ");
         if (at == std::string::npos || at > head_length) {
             ++totals.errors;
             break;
@@ -67,17 +64,14 @@ asio::awaitable<void> client(tcp::endpoint server, std::string request, Clock::t
             std::size_t n = co_await socket.async_read_some(
                 asio::buffer(sink.data(), std::min<std::uint64_t>(left, sink.size())),
                 asio::redirect_error(asio::use_awaitable, ec));
-            if (ec)
-                break;
+            if (ec) break;
             left -= n;
         }
-        if (ec)
-            break;
+        if (ec) break;
         ++totals.requests;
         totals.bytes += length;
     }
-    if (ec)
-        ++totals.errors;
+    if (ec) ++totals.errors;
 }
 
 int main(int argc, char** argv) {

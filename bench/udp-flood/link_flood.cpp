@@ -19,13 +19,11 @@ class CountingSink : public vantor::EventSink {
   public:
     void emit(const std::string&, nlohmann::json payload) override {
         const auto& data = payload["data"];
-        if (data.size() < 12)
-            return;
+        if (data.size() < 12) return;
         std::uint64_t sequence = 0;
         for (std::size_t b = 4; b < 12; ++b)
             sequence = sequence << 8 | data[b].get<std::uint64_t>();
-        if (received_ > 0 && sequence <= last_)
-            out_of_order_ = true;
+        if (received_ > 0 && sequence <= last_) out_of_order_ = true;
         last_ = sequence;
         ++received_;
     }
@@ -50,8 +48,7 @@ int main(int argc, char** argv) {
     auto sink = std::make_shared<CountingSink>();
     vantor::udp::Link link;
     link.init(runtime.services(), sink);
-    while (!link.local_endpoint())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!link.local_endpoint()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     std::string target = "127.0.0.1:" + std::to_string(link.local_endpoint()->port());
     std::vector<std::string> args{argv[1], "--flood",   target, "--rate",
@@ -59,8 +56,7 @@ int main(int argc, char** argv) {
     pid_t child = fork();
     if (child == 0) {
         std::vector<char*> raw;
-        for (auto& a : args)
-            raw.push_back(a.data());
+        for (auto& a : args) raw.push_back(a.data());
         raw.push_back(nullptr);
         execv(raw[0], raw.data());
         _exit(127);

@@ -92,7 +92,8 @@ void raw_save(const std::string& path, const std::string& text, const vt::Key& k
     std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> cctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, 3);
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_contentSizeFlag, 0);
-    std::size_t n = ZSTD_compress2(cctx.get(), out.data(), out.size() - 28, text.data(), text.size());
+    std::size_t n =
+        ZSTD_compress2(cctx.get(), out.data(), out.size() - 28, text.data(), text.size());
     check(!ZSTD_isError(n), "raw compress");
     unsigned char* tag = out.data() + n;
     unsigned char* nonce = tag + 16;
@@ -177,13 +178,14 @@ int main(int argc, char** argv) {
     const vt::Key key = bench_key();
 
     const std::string document = make_document();
-    std::printf("document: %.1f MB (%d pictures of %.0f MiB as data URLs, %d locators), %d rounds\n",
-                document.size() / 1e6, picture_count, picture_bytes / 1048576.0, locator_count, rounds);
+    std::printf(
+        "document: %.1f MB (%d pictures of %.0f MiB as data URLs, %d locators), %d rounds\n",
+        document.size() / 1e6, picture_count, picture_bytes / 1048576.0, locator_count, rounds);
 
     Runtime runtime;
-    app::Dispatcher dispatcher(runtime, [](const std::string&) -> Result<std::vector<std::uint8_t>> {
-        return Error{"not used"};
-    });
+    app::Dispatcher dispatcher(
+        runtime,
+        [](const std::string&) -> Result<std::vector<std::uint8_t>> { return Error{"not used"}; });
     const std::string raw_file = (dir / "raw.vt").string(), host_file = (dir / "host.vt").string();
 
     std::vector<double> raw_saves, host_saves, raw_opens, host_opens;

@@ -7,9 +7,9 @@ namespace vantor::app {
 
 namespace {
 
-using nlohmann::json;
 using coverage::Point3d;
 using coverage::Rotate;
+using nlohmann::json;
 
 // The reason of a conversion failure, or nothing.
 template <class T> struct Converted {
@@ -42,9 +42,9 @@ Converted<Bytes> to_bytes(const json& v) {
     out.reserve(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         const json& e = v[i];
-        bool in_range = (e.is_number_unsigned() && e.get<std::uint64_t>() <= 255) ||
-                        (e.is_number_integer() && e.get<std::int64_t>() >= 0 &&
-                         e.get<std::int64_t>() <= 255);
+        bool in_range =
+            (e.is_number_unsigned() && e.get<std::uint64_t>() <= 255) ||
+            (e.is_number_integer() && e.get<std::int64_t>() >= 0 && e.get<std::int64_t>() <= 255);
         if (!in_range)
             return {{},
                     "invalid value at index " + std::to_string(i) + ": " + describe_json(e) +
@@ -68,7 +68,8 @@ Converted<T> to_triple(const json& v, std::string_view type, const char* const (
         for (int i = 0; i < 3; ++i) {
             auto it = v.find(names[i]);
             if (it == v.end())
-                return {{}, "missing field `" + std::string(names[i]) + "` of " + std::string(type)};
+                return {{},
+                        "missing field `" + std::string(names[i]) + "` of " + std::string(type)};
             auto f = to_float(*it);
             if (!f.reason.empty())
                 return {{}, "field `" + std::string(names[i]) + "`: " + f.reason};
@@ -78,8 +79,9 @@ Converted<T> to_triple(const json& v, std::string_view type, const char* const (
     }
     if (v.is_array()) {
         if (v.size() != 3)
-            return {{}, "invalid length " + std::to_string(v.size()) + ", expected " +
-                            std::string(type) + " as an array of 3 numbers"};
+            return {{},
+                    "invalid length " + std::to_string(v.size()) + ", expected " +
+                        std::string(type) + " as an array of 3 numbers"};
         for (int i = 0; i < 3; ++i) {
             auto f = to_float(v[i]);
             if (!f.reason.empty()) return {{}, "element " + std::to_string(i) + ": " + f.reason};

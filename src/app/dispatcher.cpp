@@ -31,9 +31,9 @@ struct Services {
 using TaskBody = asio::awaitable<Answer> (*)(Services, json&);
 
 // Unwraps one argument or returns its error from the enclosing coroutine.
-#define VANTOR_ARG(var, type, command, key)                                                         \
-    auto var##_arg = take_arg<type>(args, command, key);                                         \
-    if (!var##_arg) co_return Error{var##_arg.error()};                                             \
+#define VANTOR_ARG(var, type, command, key)                                                        \
+    auto var##_arg = take_arg<type>(args, command, key);                                           \
+    if (!var##_arg) co_return Error{var##_arg.error()};                                            \
     type var = std::move(var##_arg).value()
 
 template <class T> Answer to_answer(Result<T> result) {
@@ -118,7 +118,8 @@ asio::awaitable<Answer> run_write_recovery(Services with, json& args) {
     auto parts = part_list(args);
     if (!parts) co_return Error{parts.error()};
     if (!with.recovery) co_return Error{std::string(no_recovery)};
-    auto work = [store = with.recovery, data = std::move(data), file_path = std::move(file_path).value(),
+    auto work = [store = with.recovery, data = std::move(data),
+                 file_path = std::move(file_path).value(),
                  parts = std::move(parts).value()]() mutable -> Answer {
         return to_answer(store->write(std::move(data), std::move(file_path), std::move(parts)));
     };
@@ -129,7 +130,8 @@ asio::awaitable<Answer> run_put_recovery_part(Services with, json& args) {
     VANTOR_ARG(id, std::string, "put_recovery_part", "id");
     VANTOR_ARG(text, std::string, "put_recovery_part", "json");
     if (!with.recovery) co_return Error{std::string(no_recovery)};
-    auto work = [store = with.recovery, id = std::move(id), text = std::move(text)]() mutable -> Answer {
+    auto work = [store = with.recovery, id = std::move(id),
+                 text = std::move(text)]() mutable -> Answer {
         return to_answer(store->put_part(std::move(id), std::move(text)));
     };
     co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
@@ -249,7 +251,8 @@ bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
                                                          std::optional<Answer> answer) {
                 // A body that throws still answers the call.
                 if (failure) {
-                    respond(Error{"command " + command_name + " failed: " + exception_text(failure)});
+                    respond(
+                        Error{"command " + command_name + " failed: " + exception_text(failure)});
                     return;
                 }
                 respond(std::move(*answer));

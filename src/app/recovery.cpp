@@ -79,9 +79,9 @@ bool all_digits(std::string_view text, std::size_t max) {
 
 // A nonce no document text can be expected to hold: 16 to 64 lowercase hex digits.
 bool valid_nonce(std::string_view nonce) {
-    return nonce.size() >= 16 && nonce.size() <= 64 && std::all_of(nonce.begin(), nonce.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+    return nonce.size() >= 16 && nonce.size() <= 64 &&
+           std::all_of(nonce.begin(), nonce.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 constexpr std::size_t part_id_digits = 20;
@@ -107,7 +107,8 @@ Result<std::string> splice_parts(std::string_view text, std::string_view nonce,
         while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
         if (end >= text.size()) break;
         std::string_view content = text.substr(at + 1, end - at - 1);
-        if (content.size() > nonce.size() && content.starts_with(nonce) && content[nonce.size()] == ':') {
+        if (content.size() > nonce.size() && content.starts_with(nonce) &&
+            content[nonce.size()] == ':') {
             std::string_view id = content.substr(nonce.size() + 1);
             if (all_digits(id, part_id_digits)) {
                 auto part = parts.find(id);
@@ -137,7 +138,8 @@ std::optional<fs::path> recovery_directory() {
 }
 
 RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
-    : dir_(std::move(dir)), instance_(instance.empty() ? fresh_instance_id() : std::move(instance)) {
+    : dir_(std::move(dir)),
+      instance_(instance.empty() ? fresh_instance_id() : std::move(instance)) {
     if (int error = files::make_directories(dir_.string(), 0700)) {
         unusable_ = "cannot create " + dir_.string() + ": " + files::os_error(error).message;
         return;
@@ -150,7 +152,8 @@ RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
         int error = locked.fd < 0 ? locked.error : errno;
         if (locked.fd >= 0) ::close(locked.fd);
         unlink_quietly(temporary);
-        unusable_ = "cannot lock " + lock_of(instance_).string() + ": " + files::os_error(error).message;
+        unusable_ =
+            "cannot lock " + lock_of(instance_).string() + ": " + files::os_error(error).message;
         return;
     }
     own_lock_ = locked.fd;
@@ -227,9 +230,10 @@ Result<Unit> RecoveryStore::write(std::string document, std::optional<std::strin
         document = std::move(whole).value();
     }
     parts_ = std::move(used);
-    nlohmann::json head = {{"format", format_name},
-                           {"saved_at", now_ms()},
-                           {"file_path", file_path ? nlohmann::json(*file_path) : nlohmann::json()}};
+    nlohmann::json head = {
+        {"format", format_name},
+        {"saved_at", now_ms()},
+        {"file_path", file_path ? nlohmann::json(*file_path) : nlohmann::json()}};
     std::string plain = head.dump();
     plain += '\n';
     plain += document;
@@ -360,8 +364,7 @@ Result<Unit> RecoveryStore::discard(const std::optional<std::string>& id) {
         release_claim(*id, true);
         return Unit{};
     }
-    if (::unlink(file_of(instance_).c_str()) != 0 && errno != ENOENT)
-        return files::os_error(errno);
+    if (::unlink(file_of(instance_).c_str()) != 0 && errno != ENOENT) return files::os_error(errno);
     return Unit{};
 }
 

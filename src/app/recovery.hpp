@@ -105,7 +105,8 @@ class RecoveryStore {
     std::optional<std::string> unusable_; // why nothing can be written, when so
     bool ended_ = false;
     std::map<std::string, int> claims_; // listed files of other runs, by id: their lock descriptors
-    std::map<std::string, std::string, std::less<>> parts_; // held parts by id: JSON string literals
+    std::map<std::string, std::string, std::less<>>
+        parts_; // held parts by id: JSON string literals
 };
 
 // $XDG_DATA_HOME/com.vantor.app/recovery, else $HOME/.local/share/com.vantor.app/recovery.

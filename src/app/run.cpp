@@ -1,8 +1,8 @@
 #include "app/run.hpp"
 
 #include "app/dispatcher.hpp"
-#include "app/recovery.hpp"
 #include "app/parts.hpp"
+#include "app/recovery.hpp"
 #include "app/setup.hpp"
 #include "shell/assets.hpp"
 #include "shell/plugins/clipboard/clipboard_plugin.hpp"
@@ -99,8 +99,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     // What the user picks in a dialog becomes readable, in this run and the next ones.
     auto scope = std::make_shared<shell::FsScope>();
     // The settings hold the project pass phrase: never readable from the page.
-    if (auto config = config_directory())
-        scope->withhold((*config / vt::settings_file).string());
+    if (auto config = config_directory()) scope->withhold((*config / vt::settings_file).string());
     auto parts = desktop_parts();
 
     shell.add_plugin(shell::make_clipboard_plugin());
@@ -117,16 +116,17 @@ int run(Runtime& runtime, const RunOptions& options) {
     for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
     // This run's recovery files: kept unless the run ends cleanly.
     std::shared_ptr<RecoveryStore> recovery;
-    if (auto dir = recovery_directory())
-        recovery = std::make_shared<RecoveryStore>(*dir);
+    if (auto dir = recovery_directory()) recovery = std::make_shared<RecoveryStore>(*dir);
     // The file server serves what `add_file` registers to the whole network: only files the
     // page could read itself.
-    auto dispatcher = std::make_shared<Dispatcher>(runtime, [scope](const std::string& path) {
-        return shell::read_file_in_scope(*scope, path);
-    }, options.project_path, recovery);
-    shell.set_command_handler([dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
-        return dispatcher->dispatch(name, std::move(args), std::move(respond));
-    });
+    auto dispatcher = std::make_shared<Dispatcher>(
+        runtime,
+        [scope](const std::string& path) { return shell::read_file_in_scope(*scope, path); },
+        options.project_path, recovery);
+    shell.set_command_handler(
+        [dispatcher](std::string_view name, nlohmann::json args, Responder respond) {
+            return dispatcher->dispatch(name, std::move(args), std::move(respond));
+        });
 
     shell::Context context = build_context();
     auto result = shell.run(context);

@@ -9,7 +9,7 @@
 namespace vantor::app {
 
 struct RunOptions {
-    bool automation = false; // testing builds: accept a WebDriver session
+    bool automation = false;                 // testing builds: accept a WebDriver session
     std::optional<std::string> project_path; // the project file to open at start
 };
 

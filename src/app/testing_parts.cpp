@@ -8,7 +8,8 @@ namespace vantor::app {
 DesktopParts desktop_parts() {
     auto seam = std::make_shared<shell::TestSeam>();
     DesktopParts parts{shell::make_scripted_dialog_presenter(seam),
-                       std::make_shared<shell::RecordingLauncher>(seam), {}};
+                       std::make_shared<shell::RecordingLauncher>(seam),
+                       {}};
     parts.plugins.push_back(shell::make_test_plugin(seam));
     return parts;
 }

@@ -5,7 +5,8 @@
 namespace vantor {
 
 Runtime::Runtime(unsigned service_threads, unsigned command_threads, unsigned blocking_threads)
-    : io_work_(asio::make_work_guard(io_)), commands_(command_threads), blocking_(blocking_threads) {
+    : io_work_(asio::make_work_guard(io_)), commands_(command_threads),
+      blocking_(blocking_threads) {
     for (unsigned i = 0; i < service_threads; ++i)
         io_threads_.emplace_back([this] {
             // An exception escaping a handler must not end the thread silently: keep serving.

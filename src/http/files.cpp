@@ -24,8 +24,7 @@ asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& t
     // co_await expression (as in on_blocking_pool), so the task is a named coroutine.
     auto task = read_task(std::move(read), std::move(path));
     auto bytes = co_await asio::co_spawn(blocking, std::move(task), asio::use_awaitable);
-    if (!bytes || !*bytes)
-        co_return Error{"Error reading file"};
+    if (!bytes || !*bytes) co_return Error{"Error reading file"};
     table.put(std::move(filename), std::make_shared<const Bytes>(std::move(**bytes)));
     co_return nullptr;
 }

@@ -17,8 +17,7 @@ using PageFileReader = std::function<Result<Bytes>(const std::string& path)>;
 // Reads the whole file at `path` through `read` on `blocking` and registers it as `filename` in
 // `table`. Error: "Error reading file", whatever the reason (the table is then unchanged).
 asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, FileTable& table,
-                                       PageFileReader read, std::string filename,
-                                       std::string path);
+                                       PageFileReader read, std::string filename, std::string path);
 
 inline asio::awaitable<Result<Unit>> add_file(asio::thread_pool& blocking, PageFileReader read,
                                               std::string filename, std::string path) {

@@ -15,29 +15,24 @@ bool visible_ascii(std::string_view text) {
 }
 
 std::optional<std::uint64_t> bound(std::string_view piece) {
-    if (!piece.empty() && piece.front() == '+')
-        piece.remove_prefix(1);
-    if (piece.empty())
-        return std::nullopt;
+    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+    if (piece.empty()) return std::nullopt;
     if (!std::all_of(piece.begin(), piece.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     std::uint64_t value = 0;
     auto [end, err] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (err != std::errc() || end != piece.data() + piece.size())
-        return std::nullopt; // overflow
+    if (err != std::errc() || end != piece.data() + piece.size()) return std::nullopt; // overflow
     return value;
 }
 
 } // namespace
 
 RangeBounds parse_range(std::string_view value) {
-    if (!visible_ascii(value))
-        return {};
+    if (!visible_ascii(value)) return {};
     RangeBounds bounds;
     auto dash = value.find('-');
     bounds.start = bound(value.substr(0, dash));
-    if (dash == std::string_view::npos)
-        return bounds;
+    if (dash == std::string_view::npos) return bounds;
     std::string_view rest = value.substr(dash + 1);
     bounds.end = bound(rest.substr(0, rest.find('-')));
     return bounds;

@@ -11,17 +11,12 @@ namespace beast_http = boost::beast::http;
 namespace {
 
 // Beast of Boost 1.74 hands out boost::string_view.
-std::string_view std_view(boost::beast::string_view text) {
-    return {text.data(), text.size()};
-}
+std::string_view std_view(boost::beast::string_view text) { return {text.data(), text.size()}; }
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -101,11 +96,9 @@ Reply file_reply(const beast_http::request_header<>& request, SharedBytes file) 
 }
 
 Reply route(const beast_http::request_header<>& request, const FileTable& files) {
-    if (is_preflight(request))
-        return preflight_reply();
+    if (is_preflight(request)) return preflight_reply();
     std::string name = file_name_of(std_view(request.target()));
-    if (name.empty())
-        return empty_reply(404);
+    if (name.empty()) return empty_reply(404);
     auto method = request.method();
     if (method != beast_http::verb::get && method != beast_http::verb::head) {
         Reply reply = empty_reply(405);
@@ -113,8 +106,7 @@ Reply route(const beast_http::request_header<>& request, const FileTable& files)
         return reply;
     }
     SharedBytes file = files.find(name);
-    if (!file)
-        return empty_reply(404);
+    if (!file) return empty_reply(404);
     return file_reply(request, std::move(file));
 }
 
@@ -122,11 +114,9 @@ Reply route(const beast_http::request_header<>& request, const FileTable& files)
 
 std::string file_name_of(std::string_view target) {
     target = target.substr(0, target.find('?'));
-    if (target.size() < 2 || target.front() != '/')
-        return {};
+    if (target.size() < 2 || target.front() != '/') return {};
     target.remove_prefix(1);
-    if (target.find('/') != std::string_view::npos)
-        return {};
+    if (target.find('/') != std::string_view::npos) return {};
     return percent_decode(target);
 }
 
@@ -152,8 +142,7 @@ std::string reply_head(const Reply& reply, bool keep_alive) {
         head += value;
         head += "\r\n";
     }
-    if (!keep_alive)
-        head += "Connection: close\r\n";
+    if (!keep_alive) head += "Connection: close\r\n";
     head += "\r\n";
     return head;
 }

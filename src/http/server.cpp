@@ -51,8 +51,7 @@ asio::awaitable<bool> send_reply(beast::tcp_stream& stream, const Reply& reply, 
         }
         sent +=
             co_await stream.async_write_some(rest, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec)
-            co_return false;
+        if (ec) co_return false;
     }
     co_return true;
 }
@@ -87,8 +86,7 @@ asio::awaitable<void> session(beast::tcp_stream stream, FileTable& files,
             fail("Error serving file", e.what());
             reply = status_reply(500);
         }
-        if (!co_await send_reply(stream, reply, keep_alive, idle_timeout) || !keep_alive)
-            break;
+        if (!co_await send_reply(stream, reply, keep_alive, idle_timeout) || !keep_alive) break;
     }
     error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -101,8 +99,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor acceptor, FileTable& files, Serv
         error_code ec;
         tcp::socket socket = co_await acceptor.async_accept(
             asio::make_strand(io), asio::redirect_error(asio::use_awaitable, ec));
-        if (!acceptor.is_open())
-            co_return;
+        if (!acceptor.is_open()) co_return;
         if (ec) {
             // Out of descriptors and the like: the server must outlive it. Let a moment pass.
             fail("http accept", ec);
@@ -124,17 +121,12 @@ Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
     tcp::acceptor acceptor(io);
     error_code ec;
     acceptor.open(where.protocol(), ec);
-    if (!ec)
-        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec)
-        acceptor.bind(where, ec);
-    if (!ec)
-        acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-        return Error{ec.message()};
+    if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(where, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return Error{ec.message()};
     auto local = acceptor.local_endpoint(ec);
-    if (ec)
-        return Error{ec.message()};
+    if (ec) return Error{ec.message()};
     asio::co_spawn(io, accept_loop(std::move(acceptor), files, options),
                    ReportFailure("http accept loop"));
     return local.port();
@@ -156,16 +148,14 @@ void init(asio::io_context& io) {
 
 std::optional<std::uint16_t> http_port() {
     auto port = port_cell.load();
-    if (port == 0)
-        return std::nullopt;
+    if (port == 0) return std::nullopt;
     return port;
 }
 
 Result<nlohmann::ordered_json> get_http_info() {
     auto port = http_port();
     // Without a port a locator could not be told where to fetch from.
-    if (!port)
-        return Error{"HTTP server not listening"};
+    if (!port) return Error{"HTTP server not listening"};
     nlohmann::ordered_json addrs = nlohmann::ordered_json::array();
     if (auto interfaces = net::ipv4_interfaces()) {
         for (const auto& interface : interfaces.value()) {

@@ -32,7 +32,8 @@ Bridge::~Bridge() {
 void Bridge::listen_to(WebKitUserContentManager* content) {
     g_signal_connect(content, "script-message-with-reply-received::vantor",
                      G_CALLBACK(on_script_message), this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "vantor", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "vantor",
+                                                                           nullptr);
     events_->attach([this] { schedule_flush(); });
 }
 
@@ -87,7 +88,8 @@ void Bridge::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
         return;
     }
     std::string kind = text_property("kind");
-    GObjectPtr<JSCContext> js(static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))));
+    GObjectPtr<JSCContext> js(
+        static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message))));
     if (kind == "ready") {
         page_ready_ = true;
         if (events_->set_ready(true)) schedule_flush();
@@ -137,8 +139,9 @@ void Bridge::flush_events() {
     std::string batch = events_->take_batch(4 << 20, more);
     if (!batch.empty()) {
         std::string script = "window.__vantorHost&&window.__vantorHost.deliver(" + batch + ")";
-        webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view_, script.data(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
     }
     if (more) schedule_flush();
 }

@@ -24,7 +24,9 @@ class BridgeEvents final : public EventSink {
     }
 
     bool set_ready(bool ready) { return queue_.set_ready(ready); }
-    std::string take_batch(std::size_t max_bytes, bool& more) { return queue_.take_batch(max_bytes, more); }
+    std::string take_batch(std::size_t max_bytes, bool& more) {
+        return queue_.take_batch(max_bytes, more);
+    }
     std::uint64_t take_dropped() { return queue_.take_dropped(); }
 
   private:

@@ -10,8 +10,8 @@ namespace vantor::shell {
 
 struct NavigationRequest {
     std::string uri;
-    bool new_window = false;        // target "_blank" or window.open
-    bool ctrl_or_shift = false;     // held while clicking
+    bool new_window = false;    // target "_blank" or window.open
+    bool ctrl_or_shift = false; // held while clicking
     bool meta_or_alt = false;
     bool user_gesture = false;
 };

@@ -64,9 +64,8 @@ struct Operation {
 
 // A handler that answers at once with what `fn(args)` returns.
 template <class Fn> OperationHandler answer_with(Fn fn) {
-    return [fn = std::move(fn)](const nlohmann::json& args, Responder respond) {
-        respond(fn(args));
-    };
+    return
+        [fn = std::move(fn)](const nlohmann::json& args, Responder respond) { respond(fn(args)); };
 }
 
 class Plugin {

@@ -30,7 +30,8 @@ void finish_with(WebKitURISchemeRequest* request, guint status, GBytesPtr bytes,
                  const char* content_type, bool page_document = false) {
     gint64 length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -66,8 +67,8 @@ nlohmann::json read_bulk_args(GInputStream* stream, std::size_t expected) {
 Responder bulk_responder(std::shared_ptr<WebKitURISchemeRequest> request) {
     return [request](Result<nlohmann::json> answer) {
         BulkReply reply = bulk_reply(std::move(answer));
-        GBytesPtr body = std::visit([](auto& buffer) { return bytes_owning(std::move(buffer)); },
-                                    reply.body);
+        GBytesPtr body =
+            std::visit([](auto& buffer) { return bytes_owning(std::move(buffer)); }, reply.body);
         auto held = std::shared_ptr<GBytes>(body.release(), GBytesUnref{});
         post_to_ui([request, status = reply.status, type = reply.content_type, held] {
             finish_with(request.get(), status, GBytesPtr(g_bytes_ref(held.get())), type);
@@ -121,7 +122,8 @@ void SchemeHandler::serve_bulk(WebKitURISchemeRequest* request, std::string enco
     }
     GCharPtr decoded(g_uri_unescape_string(encoded_name.c_str(), nullptr));
     std::string name = decoded ? decoded.get() : "";
-    auto held = std::shared_ptr<WebKitURISchemeRequest>(ref_object(request).release(), GObjectUnref{});
+    auto held =
+        std::shared_ptr<WebKitURISchemeRequest>(ref_object(request).release(), GObjectUnref{});
     auto body = std::shared_ptr<GInputStream>(webkit_uri_scheme_request_get_http_body(request),
                                               GObjectUnref{}); // transfer full
     std::size_t expected = 0;

@@ -38,9 +38,10 @@ struct Shell::Native final : GtkServices {
     SchemeHandler scheme{bridge.worker_route(), [this] { return bridge.hold_pending(); },
                          [this](std::function<void()> work) { in_background(std::move(work)); }};
     MainWindow main_window{MainWindow::Events{
-        [this](std::uint64_t id) { bridge.events()->emit("window-close-requested", {{"id", id}}); },
-        [this] { return bridge.page_ready(); },
-        [this] { bridge.page_loading(); },
+        [this](std::uint64_t id) {
+            bridge.events()->emit("window-close-requested", {{"id", id}});
+        },
+        [this] { return bridge.page_ready(); }, [this] { bridge.page_loading(); },
         [this](const std::string& uri) {
             if (link_opener) link_opener(uri);
         },
@@ -121,10 +122,9 @@ struct Shell::Native final : GtkServices {
 
         std::string webview_data = data_dir() + "/webview";
         std::string webview_cache = cache_dir() + "/webview";
-        GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
-            g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                         webview_data.c_str(), "base-cache-directory", webview_cache.c_str(),
-                         nullptr)));
+        GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+            WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", webview_data.c_str(),
+            "base-cache-directory", webview_cache.c_str(), nullptr)));
         web_context.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
         scheme.register_in(web_context.get());
 #ifdef VANTOR_TEST_HOOKS

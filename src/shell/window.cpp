@@ -18,10 +18,9 @@ struct MainWindow::CloseDeadline {
 
 void MainWindow::create(const Context& context, WebKitWebContext* web_context,
                         WebKitUserContentManager* content, bool automation) {
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                         "user-content-manager", content,
-                                         "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                         nullptr));
+    view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                     content, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -77,8 +76,8 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     }
     if (self->events_.close_requested) self->events_.close_requested(decision.id);
     g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(CloseRequests::deadline.count()),
-        on_close_deadline, new CloseDeadline{self->alive_, self, decision.id},
+        G_PRIORITY_DEFAULT, static_cast<guint>(CloseRequests::deadline.count()), on_close_deadline,
+        new CloseDeadline{self->alive_, self, decision.id},
         [](gpointer p) { std::unique_ptr<CloseDeadline>(static_cast<CloseDeadline*>(p)); });
     return TRUE;
 }

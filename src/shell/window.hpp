@@ -24,7 +24,7 @@ class MainWindow {
         std::function<bool()> page_ready;   // the page has said it is ready
         std::function<void()> page_loading; // a new document starts loading, or the page is gone
         std::function<void(const std::string& uri)> open_outside; // a link meant for outside
-        std::function<void()> gone;         // the window has been destroyed
+        std::function<void()> gone;                               // the window has been destroyed
     };
 
     explicit MainWindow(Events events) : events_(std::move(events)) {}

@@ -58,19 +58,16 @@ asio::awaitable<void> receive_loop(std::shared_ptr<udp::socket> socket,
         error_code ec;
         std::size_t n = co_await socket->async_receive_from(
             asio::buffer(buffer), sender, asio::redirect_error(asio::use_awaitable, ec));
-        if (!socket->is_open())
-            co_return;
+        if (!socket->is_open()) co_return;
         // Errors such as a port-unreachable notice for an earlier send are not about this
         // socket's health: keep receiving.
-        if (ec)
-            continue;
+        if (ec) continue;
         emit_datagram(*events, sender, buffer.data(), n);
         // Take whatever queued up meanwhile without a round trip through the reactor; the
         // socket is non-blocking, so this ends with would_block.
         for (;;) {
             n = socket->receive_from(asio::buffer(buffer), sender, 0, ec);
-            if (ec)
-                break;
+            if (ec) break;
             emit_datagram(*events, sender, buffer.data(), n);
         }
     }
@@ -83,23 +80,20 @@ asio::awaitable<void> set_up(std::shared_ptr<detail::SocketCell> cell,
     error_code ec;
     udp::endpoint bind_address(asio::ip::address_v4::any(), 0); // "0.0.0.0:0"
     socket->open(bind_address.protocol(), ec);
-    if (!ec)
-        socket->bind(bind_address, ec);
+    if (!ec) socket->bind(bind_address, ec);
     if (ec) {
         fail("error binding udp socket", ec);
         co_return;
     }
     udp::endpoint local = socket->local_endpoint(ec);
-    if (ec)
-        fail("error reading the udp socket's address", ec);
+    if (ec) fail("error reading the udp socket's address", ec);
     error_code ignored;
     socket->set_option(asio::socket_base::broadcast(true), ignored);
     enlarge_receive_buffer(*socket);
     // Set before the socket is shared: sends from command tasks and the receive loop then never
     // change the socket's mode flags concurrently.
     socket->non_blocking(true, ignored);
-    if (!ec)
-        print_line(stdout, "udp socket bound to port " + std::to_string(local.port()));
+    if (!ec) print_line(stdout, "udp socket bound to port " + std::to_string(local.port()));
     {
         std::lock_guard lock(cell->mutex);
         cell->socket = socket;
@@ -112,8 +106,7 @@ asio::awaitable<void> set_up(std::shared_ptr<detail::SocketCell> cell,
 asio::awaitable<std::optional<udp::endpoint>> resolve(const udp::socket::executor_type& executor,
                                                       const std::string& addr) {
     auto colon = addr.rfind(':');
-    if (colon == std::string::npos || colon == 0)
-        co_return std::nullopt;
+    if (colon == std::string::npos || colon == 0) co_return std::nullopt;
     std::string host = addr.substr(0, colon);
     std::string_view port_text(addr.data() + colon + 1, addr.size() - colon - 1);
     unsigned port = 0;
@@ -124,15 +117,13 @@ asio::awaitable<std::optional<udp::endpoint>> resolve(const udp::socket::executo
 
     error_code ec;
     auto numeric = asio::ip::make_address_v4(host, ec);
-    if (!ec)
-        co_return udp::endpoint(numeric, static_cast<std::uint16_t>(port));
+    if (!ec) co_return udp::endpoint(numeric, static_cast<std::uint16_t>(port));
 
     // The socket speaks IPv4 only, so only IPv4 answers can be used.
     udp::resolver resolver(executor);
     auto results = co_await resolver.async_resolve(udp::v4(), host, std::string(port_text),
                                                    asio::redirect_error(asio::use_awaitable, ec));
-    if (ec || results.empty())
-        co_return std::nullopt;
+    if (ec || results.empty()) co_return std::nullopt;
     co_return results.begin()->endpoint();
 }
 
@@ -143,8 +134,7 @@ Link::Link(InterfaceSource interfaces) : interfaces_(std::move(interfaces)) {}
 void Link::init(asio::io_context& io, std::shared_ptr<EventSink> events) {
     {
         std::lock_guard lock(cell_->mutex);
-        if (cell_->started)
-            return;
+        if (cell_->started) return;
         cell_->started = true;
     }
     asio::co_spawn(io, set_up(cell_, std::move(events)), ReportFailure("udp socket set-up"));
@@ -157,34 +147,28 @@ std::shared_ptr<udp::socket> Link::socket() const {
 
 std::optional<udp::endpoint> Link::local_endpoint() const {
     auto socket = this->socket();
-    if (!socket)
-        return std::nullopt;
+    if (!socket) return std::nullopt;
     error_code ec;
     auto local = socket->local_endpoint(ec);
-    if (ec)
-        return std::nullopt;
+    if (ec) return std::nullopt;
     return local;
 }
 
 asio::awaitable<Result<Unit>> Link::send_udp(std::string addr, Bytes data) {
     auto socket = this->socket();
-    if (!socket)
-        co_return Error{not_bound};
+    if (!socket) co_return Error{not_bound};
     auto target = co_await resolve(socket->get_executor(), addr);
-    if (!target)
-        co_return Error{send_failed};
+    if (!target) co_return Error{send_failed};
     error_code ec;
     std::size_t sent = co_await socket->async_send_to(
         asio::buffer(data), *target, asio::redirect_error(asio::use_awaitable, ec));
-    if (ec || sent != data.size())
-        co_return Error{send_failed};
+    if (ec || sent != data.size()) co_return Error{send_failed};
     co_return nullptr;
 }
 
 asio::awaitable<Result<Unit>> Link::broadcast_udp(Bytes data) {
     auto socket = this->socket();
-    if (!socket)
-        co_return Error{not_bound};
+    if (!socket) co_return Error{not_bound};
     auto interfaces = interfaces_();
     if (!interfaces) {
         // Nothing could be sent: say so rather than answer as if the broadcast went out.

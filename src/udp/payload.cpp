@@ -16,8 +16,7 @@ json make_payload(const udp::endpoint& sender, std::span<const std::uint8_t> byt
     json data(json::value_t::array);
     auto& values = data.get_ref<json::array_t&>();
     values.reserve(bytes.size());
-    for (std::uint8_t b : bytes)
-        values.emplace_back(static_cast<std::uint64_t>(b));
+    for (std::uint8_t b : bytes) values.emplace_back(static_cast<std::uint64_t>(b));
 
     json payload(json::value_t::object);
     auto& members = payload.get_ref<json::object_t&>();
@@ -39,8 +38,7 @@ std::string broadcast_line(const udp::endpoint& target, std::span<const std::uin
         "sending " + std::to_string(bytes.size()) + " bytes to " + endpoint_text(target) + " - [";
     line.reserve(line.size() + bytes.size() * 5 + 1);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i)
-            line += ", ";
+        if (i) line += ", ";
         line += std::to_string(bytes[i]);
     }
     line += ']';

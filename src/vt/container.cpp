@@ -1,7 +1,7 @@
 #include "vt/container.hpp"
 
-#include "vt/document_codec.hpp"
 #include "common/file_io.hpp"
+#include "vt/document_codec.hpp"
 #include "vt/passphrase.hpp"
 #include "vt/seal.hpp"
 

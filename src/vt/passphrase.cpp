@@ -1,8 +1,8 @@
 #include "vt/passphrase.hpp"
 
-#include "vt/container.hpp"
 #include "common/file_io.hpp"
 #include "common/user_dirs.hpp"
+#include "vt/container.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +21,8 @@ constexpr std::string_view passphrase_member = "projectPassphrase";
 // A settings file that exists but cannot be used is an error, not a reason to fall back to the
 // default phrase: saving under a key other than the configured one would write projects that the
 // installation, once its settings are mended, could no longer open.
-Result<std::string> read_passphrase_setting(const std::optional<std::filesystem::path>& config_dir) {
+Result<std::string>
+read_passphrase_setting(const std::optional<std::filesystem::path>& config_dir) {
     if (!config_dir) return std::string(default_passphrase);
     const auto path = (*config_dir / settings_file).string();
     struct stat info {};
@@ -57,7 +58,8 @@ const Result<Key>& project_key() {
 }
 
 std::optional<std::string> check_passphrase_setting() {
-    // Reads the setting afresh rather than filling `KEY`, which is filled by the first save or open.
+    // Reads the setting afresh rather than filling `KEY`, which is filled by the first save or
+    // open.
     auto phrase = read_passphrase_setting(config_directory());
     if (!phrase) return phrase.error();
     auto key = key_from_passphrase(phrase.value());

@@ -21,9 +21,8 @@ void seal(Bytes& buffer, const Key& key) {
     std::uint8_t* tag = buffer.data() + length;
     std::uint8_t* nonce = tag + tag_size;
     randombytes_buf(nonce, nonce_size);
-    crypto_aead_chacha20poly1305_ietf_encrypt_detached(buffer.data(), tag, nullptr, buffer.data(),
-                                                       length, nullptr, 0, nullptr, nonce,
-                                                       key.data());
+    crypto_aead_chacha20poly1305_ietf_encrypt_detached(
+        buffer.data(), tag, nullptr, buffer.data(), length, nullptr, 0, nullptr, nonce, key.data());
 }
 
 Result<Unit> unseal(Bytes& buffer, const Key& key) {
@@ -34,9 +33,8 @@ Result<Unit> unseal(Bytes& buffer, const Key& key) {
     const std::uint8_t* tag = buffer.data() + length;
     const std::uint8_t* nonce = tag + tag_size;
     // The tag is checked before any byte is decrypted.
-    if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(buffer.data(), nullptr, buffer.data(),
-                                                           length, tag, nullptr, 0, nonce,
-                                                           key.data()) != 0)
+    if (crypto_aead_chacha20poly1305_ietf_decrypt_detached(
+            buffer.data(), nullptr, buffer.data(), length, tag, nullptr, 0, nonce, key.data()) != 0)
         return Error{"Unauthenticated aad."};
     buffer.resize(length);
     return nullptr;

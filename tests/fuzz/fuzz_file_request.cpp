@@ -24,13 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.eager(true);
     boost::beast::error_code ec;
     parser.put(boost::asio::buffer(data, size), ec);
-    if (ec || !parser.is_header_done())
-        return 0;
+    if (ec || !parser.is_header_done()) return 0;
     Reply reply = reply_to(parser.get().base(), *files);
-    if (reply.file && reply.offset + reply.count > reply.file->size())
-        std::abort();
+    if (reply.file && reply.offset + reply.count > reply.file->size()) std::abort();
     std::string head = reply_head(reply, parser.get().keep_alive());
-    if (head.rfind("HTTP/1.1 ", 0) != 0)
-        std::abort();
+    if (head.rfind("HTTP/1.1 ", 0) != 0) std::abort();
     return 0;
 }

@@ -29,7 +29,8 @@ Bytes frame_of(std::string_view text, std::size_t knob) {
     ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, static_cast<int>(knob & 1));
     ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, static_cast<int>((knob >> 1) & 1));
     Bytes frame(ZSTD_compressBound(text.size()));
-    const std::size_t n = ZSTD_compress2(cctx, frame.data(), frame.size(), text.data(), text.size());
+    const std::size_t n =
+        ZSTD_compress2(cctx, frame.data(), frame.size(), text.data(), text.size());
     require(!ZSTD_isError(n));
     frame.resize(n);
     return frame;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& path : parts) {
         std::string normal = paths::normalize(path);
         if (paths::normalize(normal) != normal) std::abort();
-        if (files::parent_directory(path).size() > std::max<std::size_t>(path.size(), 1)) std::abort();
+        if (files::parent_directory(path).size() > std::max<std::size_t>(path.size(), 1))
+            std::abort();
         paths::basename(path, ".vt");
         paths::extname(path);
     }

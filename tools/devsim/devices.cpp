@@ -40,21 +40,17 @@ std::optional<std::array<std::uint8_t, 8>> parse_channel_list(const std::string&
     std::array<std::uint8_t, 8> list{};
     std::size_t pos = 0;
     for (std::size_t i = 0; i < 8; ++i) {
-        if (pos + 2 > text.size())
-            return std::nullopt;
+        if (pos + 2 > text.size()) return std::nullopt;
         auto digits = text.substr(pos, 2);
-        if (!std::all_of(digits.begin(), digits.end(), ::isxdigit))
-            return std::nullopt;
+        if (!std::all_of(digits.begin(), digits.end(), ::isxdigit)) return std::nullopt;
         list[i] = static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16));
         pos += 2;
         if (i < 7) {
-            if (pos >= text.size() || text[pos] != ':')
-                return std::nullopt;
+            if (pos >= text.size() || text[pos] != ':') return std::nullopt;
             ++pos;
         }
     }
-    if (pos != text.size())
-        return std::nullopt;
+    if (pos != text.size()) return std::nullopt;
     return list;
 }
 
@@ -66,16 +62,11 @@ std::uint32_t read_u32(const Bytes& b, std::size_t at) {
 } // namespace
 
 std::uint8_t model_kind(const std::string& model) {
-    if (model == "KR140-XL-S")
-        return 5;
-    if (model == "KR120-S")
-        return 4;
-    if (model == "KR130-S")
-        return 6;
-    if (model == "KR130-L")
-        return 7;
-    if (model == "KR130-T")
-        return 8;
+    if (model == "KR140-XL-S") return 5;
+    if (model == "KR120-S") return 4;
+    if (model == "KR130-S") return 6;
+    if (model == "KR130-L") return 7;
+    if (model == "KR130-T") return 8;
     return 0;
 }
 
@@ -91,8 +82,7 @@ Locator::Locator(std::string model, Mac mac, std::uint32_t address)
 }
 
 std::string Locator::version() const {
-    if (model_ == markup_text)
-        return model_;
+    if (model_ == markup_text) return model_;
     return "1.3." + std::to_string(firmware_patch_);
 }
 
@@ -108,8 +98,7 @@ std::string Locator::info_reply() const {
     }
     std::string list;
     for (std::size_t i = 0; i < c.channel_list.size(); ++i) {
-        if (i)
-            list += ':';
+        if (i) list += ':';
         list += hex2(c.channel_list[i]);
     }
     std::uint32_t ip = c.dhcp ? address_ : c.ip;
@@ -130,32 +119,27 @@ std::string Locator::info_reply() const {
                                     "0"};
     std::string text = "+OKBLEDEVICE_INFO=";
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i)
-            text += ',';
+        if (i) text += ',';
         text += fields[i];
     }
     return text;
 }
 
 TextAnswer Locator::handle_text(const std::string& text, bool erring) {
-    if (text.rfind("AT+", 0) != 0)
-        return {};
+    if (text.rfind("AT+", 0) != 0) return {};
     std::string command = text.substr(3, text.find('=') == std::string::npos ? std::string::npos
                                                                              : text.find('=') - 3);
     std::string argument =
         text.find('=') == std::string::npos ? "" : text.substr(text.find('=') + 1);
     const std::string refused = "+ERROR";
 
-    if (command == "BLEDEVICE_INFO" && argument == "?")
-        return {info_reply()};
+    if (command == "BLEDEVICE_INFO" && argument == "?") return {info_reply()};
     if (command == "SET_BLECHANNEL") {
-        if (erring)
-            return {refused};
+        if (erring) return {refused};
         // "list,mask,14"
         auto first = argument.find(',');
         auto second = argument.find(',', first == std::string::npos ? first : first + 1);
-        if (first == std::string::npos || second == std::string::npos)
-            return {refused};
+        if (first == std::string::npos || second == std::string::npos) return {refused};
         auto list = parse_channel_list(argument.substr(0, first));
         std::string mask = argument.substr(first + 1, second - first - 1);
         if (!list || mask.empty() || mask.size() > 3 ||
@@ -165,18 +149,14 @@ TextAnswer Locator::handle_text(const std::string& text, bool erring) {
         config_.channel_mask = static_cast<std::uint8_t>(std::stoul(mask));
         return {"+OKSET_BLECHANNEL"};
     }
-    if (command == "BLESAVE_CFG")
-        return {erring ? refused : "+OKBLESAVE_CFG"};
-    if (command == "BLE_RESET")
-        return {"+OKBLE_RESET", Effect::restart};
+    if (command == "BLESAVE_CFG") return {erring ? refused : "+OKBLESAVE_CFG"};
+    if (command == "BLE_RESET") return {"+OKBLE_RESET", Effect::restart};
     if (command == "BLE_FACTORY") {
-        if (erring)
-            return {refused};
+        if (erring) return {refused};
         config_ = factory_;
         return {"+OKBLE_FACTORY", Effect::factory_reset};
     }
-    if (command == "BLE_UPDATE")
-        return {std::nullopt, Effect::update, argument};
+    if (command == "BLE_UPDATE") return {std::nullopt, Effect::update, argument};
     if (command == "BLESCAN_START") {
         bool scan = argument.find(',') != std::string::npos;
         return {"+OKBLESCAN_START", scan ? Effect::scan : Effect::prepare_operation, argument};
@@ -185,23 +165,20 @@ TextAnswer Locator::handle_text(const std::string& text, bool erring) {
 }
 
 FrameAnswer Locator::handle_frame(const Frame& frame, bool erring) {
-    if (frame.mac != mac_)
-        return {};
+    if (frame.mac != mac_) return {};
     auto reply = [&](bool ok) {
         return Frame{kind(), mac_, frame.cmd, Bytes{std::uint8_t(ok && !erring ? 1 : 0)}};
     };
     const Bytes& d = frame.data;
     switch (frame.cmd) {
     case cmd_set_mac: {
-        if (d.size() != 6 || erring)
-            return {reply(false)};
+        if (d.size() != 6 || erring) return {reply(false)};
         FrameAnswer answer{reply(true), Effect::restart};
         std::copy(d.begin(), d.end(), mac_.begin());
         return answer;
     }
     case cmd_network: {
-        if (d.size() != 13 || d[12] > 1 || erring)
-            return {reply(false)};
+        if (d.size() != 13 || d[12] > 1 || erring) return {reply(false)};
         config_.dhcp = d[12] == 0;
         if (config_.dhcp) {
             config_.subnet = factory_.subnet;
@@ -214,8 +191,7 @@ FrameAnswer Locator::handle_frame(const Frame& frame, bool erring) {
         return {reply(true)};
     }
     case cmd_heartbeat: {
-        if (d.size() != 8 || erring)
-            return {reply(false)};
+        if (d.size() != 8 || erring) return {reply(false)};
         config_.nat_server = read_u32(d, 0);
         config_.nat_port = static_cast<std::uint16_t>(d[4] << 8 | d[5]);
         config_.nat_interval = static_cast<std::uint16_t>(d[6] << 8 | d[7]);
@@ -227,14 +203,11 @@ FrameAnswer Locator::handle_frame(const Frame& frame, bool erring) {
 }
 
 std::optional<BeaconStep> parse_step(const Bytes& p) {
-    if (p.size() < 26 || p[0] != 2 || p[16] < 8)
-        return std::nullopt;
+    if (p.size() < 26 || p[0] != 2 || p[16] < 8) return std::nullopt;
     std::size_t length = p[16] - 8u;
-    if (p.size() < 26 + length)
-        return std::nullopt;
+    if (p.size() < 26 + length) return std::nullopt;
     std::size_t count = p[25 + length];
-    if (p.size() < 26 + length + 6 * count)
-        return std::nullopt;
+    if (p.size() < 26 + length + 6 * count) return std::nullopt;
     BeaconStep step;
     step.type = p[1];
     step.id = p[17];
@@ -268,8 +241,7 @@ Bytes Beacon::status(bool with_answer, std::uint8_t id, std::uint8_t index,
         b[11] = index;
         b[12] = error;
     } else {
-        for (int i = 0; i < 3; ++i)
-            b[10 + i] = static_cast<std::uint8_t>(motion_[i]);
+        for (int i = 0; i < 3; ++i) b[10 + i] = static_cast<std::uint8_t>(motion_[i]);
     }
     b[13] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(height_) >> 8);
     b[14] = static_cast<std::uint8_t>(height_);
@@ -320,8 +292,7 @@ Bytes Beacon::report(unsigned tick) const {
 }
 
 Bytes Beacon::answer(std::uint8_t id, std::uint8_t index, std::uint8_t error) const {
-    if (type_ == 0)
-        return status(true, id, index, error);
+    if (type_ == 0) return status(true, id, index, error);
     Bytes b(17);
     std::copy(mac_.begin(), mac_.end(), b.begin());
     b[6] = 2; // an answer report
@@ -333,10 +304,8 @@ Bytes Beacon::answer(std::uint8_t id, std::uint8_t index, std::uint8_t error) co
 }
 
 std::optional<std::uint8_t> Beacon::take_step(const BeaconStep& step, bool erring) {
-    if (!answers_operations())
-        return std::nullopt;
-    if (erring || step.count == 0 || step.index >= step.count)
-        return std::uint8_t{1};
+    if (!answers_operations()) return std::nullopt;
+    if (erring || step.count == 0 || step.index >= step.count) return std::uint8_t{1};
     auto& chunks = pending_[step.id];
     chunks[step.index] = step.chunk;
     if (chunks.size() == step.count) {
@@ -347,16 +316,14 @@ std::optional<std::uint8_t> Beacon::take_step(const BeaconStep& step, bool errin
         pending_.erase(step.id);
     }
     // Operations whose beacon missed a chunk stay incomplete; keep only a few of them.
-    while (pending_.size() > 4)
-        pending_.erase(pending_.begin());
+    while (pending_.size() > 4) pending_.erase(pending_.begin());
     return std::uint8_t{0};
 }
 
 void Beacon::apply(std::uint8_t type, std::uint8_t flag, const Bytes& data) {
     if (type == 10 && flag == 1 && data.size() >= 4) {
         channel_mhz_ = 2400 + data[0];
-        if (data[2] < 16)
-            frequency_index_ = data[2];
+        if (data[2] < 16) frequency_index_ = data[2];
         power_dbm_ = static_cast<std::int8_t>(data[3]);
     } else if (type == 5 && data.size() >= 2) {
         height_ = static_cast<std::int16_t>(data[0] << 8 | data[1]);

@@ -29,11 +29,9 @@ struct Location {
 };
 
 std::optional<Location> parse_location(const std::string& text) {
-    if (text.size() < 3 || text[0] != ':')
-        return std::nullopt;
+    if (text.size() < 3 || text[0] != ':') return std::nullopt;
     auto slash = text.find('/');
-    if (slash == std::string::npos || slash == 1 || slash + 1 == text.size())
-        return std::nullopt;
+    if (slash == std::string::npos || slash == 1 || slash + 1 == text.size()) return std::nullopt;
     unsigned port = 0;
     auto [end, err] = std::from_chars(text.data() + 1, text.data() + slash, port);
     if (err != std::errc() || end != text.data() + slash || port == 0 || port > 65535)
@@ -47,26 +45,21 @@ struct ContentRange {
 };
 
 std::optional<ContentRange> parse_content_range(std::string_view text) {
-    if (text.rfind("bytes ", 0) != 0)
-        return std::nullopt;
+    if (text.rfind("bytes ", 0) != 0) return std::nullopt;
     text.remove_prefix(6);
     ContentRange range;
     auto number = [&](std::uint64_t& out, char stop) {
         auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
-        if (err != std::errc())
-            return false;
+        if (err != std::errc()) return false;
         text.remove_prefix(std::size_t(end - text.data()));
-        if (stop == 0)
-            return text.empty();
-        if (text.empty() || text.front() != stop)
-            return false;
+        if (stop == 0) return text.empty();
+        if (text.empty() || text.front() != stop) return false;
         text.remove_prefix(1);
         return true;
     };
     if (!number(range.start, '-') || !number(range.end, '/') || !number(range.total, 0))
         return std::nullopt;
-    if (range.start > range.end || range.end > range.total)
-        return std::nullopt;
+    if (range.start > range.end || range.end > range.total) return std::nullopt;
     return range;
 }
 
@@ -75,16 +68,14 @@ std::optional<ContentRange> parse_content_range(std::string_view text) {
 asio::awaitable<Download> download_firmware(asio::ip::address_v4 host, std::string location_text,
                                             std::size_t chunk, const ProgressReport& progress) {
     auto location = parse_location(location_text);
-    if (!location)
-        co_return Download{std::nullopt, "bad location " + location_text};
+    if (!location) co_return Download{std::nullopt, "bad location " + location_text};
 
     beast::tcp_stream stream(co_await asio::this_coro::executor);
     error_code ec;
     stream.expires_after(std::chrono::seconds(5));
     co_await stream.async_connect(tcp::endpoint(host, location->port),
                                   asio::redirect_error(asio::use_awaitable, ec));
-    if (ec)
-        co_return Download{std::nullopt, "cannot connect: " + ec.message()};
+    if (ec) co_return Download{std::nullopt, "cannot connect: " + ec.message()};
 
     Bytes image;
     std::optional<std::uint64_t> total;
@@ -99,14 +90,12 @@ asio::awaitable<Download> download_firmware(asio::ip::address_v4 host, std::stri
         request.set(bh::field::range, std::to_string(from) + "-" + std::to_string(from + chunk));
         stream.expires_after(std::chrono::seconds(10));
         co_await bh::async_write(stream, request, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec)
-            co_return Download{std::nullopt, "request failed: " + ec.message()};
+        if (ec) co_return Download{std::nullopt, "request failed: " + ec.message()};
         bh::response_parser<bh::vector_body<std::uint8_t>> parser;
         parser.body_limit(largest_image);
         co_await bh::async_read(stream, buffer, parser,
                                 asio::redirect_error(asio::use_awaitable, ec));
-        if (ec)
-            co_return Download{std::nullopt, "no answer: " + ec.message()};
+        if (ec) co_return Download{std::nullopt, "no answer: " + ec.message()};
         auto& response = parser.get();
         if (response.result() == bh::status::ok) { // the server sent everything at once
             image = std::move(response.body());
@@ -129,8 +118,7 @@ asio::awaitable<Download> download_firmware(asio::ip::address_v4 host, std::stri
             progress("Downloading " + std::to_string(tenth * 10) + "%");
         }
     }
-    if (reported_tenth < 10)
-        progress("Downloading 100%");
+    if (reported_tenth < 10) progress("Downloading 100%");
     error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     co_return Download{std::move(image), {}};

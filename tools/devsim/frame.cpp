@@ -14,22 +14,17 @@ Bytes encode(const Frame& frame) {
     out[10] = frame.cmd;
     std::copy(frame.data.begin(), frame.data.end(), out.begin() + 11);
     std::uint8_t sum = 0;
-    for (std::size_t i = 0; i + 1 < out.size(); ++i)
-        sum ^= out[i];
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) sum ^= out[i];
     out.back() = sum;
     return out;
 }
 
 std::optional<Frame> decode(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 12 || bytes[0] != 0x55)
-        return std::nullopt;
-    if ((std::size_t(bytes[1]) << 8 | bytes[2]) != bytes.size())
-        return std::nullopt;
+    if (bytes.size() < 12 || bytes[0] != 0x55) return std::nullopt;
+    if ((std::size_t(bytes[1]) << 8 | bytes[2]) != bytes.size()) return std::nullopt;
     std::uint8_t sum = 0;
-    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
-        sum ^= bytes[i];
-    if (sum != bytes.back())
-        return std::nullopt;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum ^= bytes[i];
+    if (sum != bytes.back()) return std::nullopt;
     Frame frame;
     frame.kind = bytes[3];
     std::copy(bytes.begin() + 4, bytes.begin() + 10, frame.mac.begin());
@@ -48,10 +43,8 @@ std::string mac_text(const Mac& mac) {
 std::optional<Mac> parse_mac(const std::string& text) {
     std::string digits;
     for (char c : text)
-        if (c != ':')
-            digits += c;
-    if (digits.size() != 12)
-        return std::nullopt;
+        if (c != ':') digits += c;
+    if (digits.size() != 12) return std::nullopt;
     Mac mac{};
     for (std::size_t i = 0; i < 6; ++i) {
         unsigned value = 0;
@@ -61,8 +54,7 @@ std::optional<Mac> parse_mac(const std::string& text) {
                          : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
                          : c >= 'A' && c <= 'F' ? unsigned(c - 'A' + 10)
                                                 : 16u;
-            if (v > 15)
-                return std::nullopt;
+            if (v > 15) return std::nullopt;
             value = value * 16 + v;
         }
         mac[i] = static_cast<std::uint8_t>(value);

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto& options = std::get<devsim::Options>(parsed);
-    if (options.flood)
-        return devsim::run_flood(options);
+    if (options.flood) return devsim::run_flood(options);
 
     boost::asio::io_context io;
     devsim::Simulator simulator(io, options);

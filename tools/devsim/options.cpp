@@ -66,8 +66,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
     for (;;) {
         auto at = text.find(separator, start);
         out.push_back(text.substr(start, at - start));
-        if (at == std::string::npos)
-            return out;
+        if (at == std::string::npos) return out;
         start = at + 1;
     }
 }
@@ -85,8 +84,7 @@ parse_options(const std::vector<std::string>& args) {
     auto millis = [](std::chrono::milliseconds& field) {
         return Setter([&field](const std::string& v) {
             long value = 0;
-            if (!parse_number(v, value) || value < 0)
-                return false;
+            if (!parse_number(v, value) || value < 0) return false;
             field = std::chrono::milliseconds(value);
             return true;
         });
@@ -165,8 +163,7 @@ parse_options(const std::vector<std::string>& args) {
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h")
-            return HelpRequested{};
+        if (arg == "--help" || arg == "-h") return HelpRequested{};
         if (arg == "--no-listen") {
             o.listen.clear();
             continue;
@@ -176,17 +173,13 @@ parse_options(const std::vector<std::string>& args) {
             continue;
         }
         auto setter = with_value.find(arg);
-        if (setter == with_value.end())
-            return "unknown option " + arg;
-        if (i + 1 >= args.size())
-            return arg + " needs a value";
-        if (!setter->second(args[++i]))
-            return "invalid value for " + arg + ": " + args[i];
+        if (setter == with_value.end()) return "unknown option " + arg;
+        if (i + 1 >= args.size()) return arg + " needs a value";
+        if (!setter->second(args[++i])) return "invalid value for " + arg + ": " + args[i];
     }
     if (o.silent + o.slow + o.lossy + o.erring > o.locators)
         return "more misbehaving locators than locators";
-    if (o.erring_beacons > o.beacons)
-        return "more erring beacons than beacons";
+    if (o.erring_beacons > o.beacons) return "more erring beacons than beacons";
     return o;
 }
 

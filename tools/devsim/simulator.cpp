@@ -31,16 +31,13 @@ using boost::system::error_code;
 
 std::optional<udp::endpoint> parse_endpoint(const std::string& text) {
     auto colon = text.rfind(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
+    if (colon == std::string::npos) return std::nullopt;
     error_code ec;
     auto address = asio::ip::make_address_v4(text.substr(0, colon), ec);
-    if (ec)
-        return std::nullopt;
+    if (ec) return std::nullopt;
     try {
         unsigned long port = std::stoul(text.substr(colon + 1));
-        if (port > 65535)
-            return std::nullopt;
+        if (port > 65535) return std::nullopt;
         return udp::endpoint(address, static_cast<std::uint16_t>(port));
     } catch (...) {
         return std::nullopt;
@@ -55,8 +52,7 @@ std::string printable(const Bytes& bytes) {
     std::string text(bytes.begin(), bytes.end());
     bool plain =
         std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-    if (plain)
-        return text;
+    if (plain) return text;
     std::string hex;
     for (auto b : bytes) {
         static const char digits[] = "0123456789abcdef";
@@ -71,15 +67,12 @@ std::string printable(const Bytes& bytes) {
 Simulator::Simulator(asio::io_context& io, Options options)
     : io_(io), options_(std::move(options)), random_(options_.seed) {}
 
-Simulator::~Simulator() {
-    *alive_ = false;
-}
+Simulator::~Simulator() { *alive_ = false; }
 
 std::optional<std::string> Simulator::start() {
     error_code ec;
     auto base = asio::ip::make_address_v4(options_.address, ec);
-    if (ec)
-        return "invalid address " + options_.address;
+    if (ec) return "invalid address " + options_.address;
 
     const int n = options_.locators;
     for (int i = 0; i < n; ++i) {
@@ -107,10 +100,8 @@ std::optional<std::string> Simulator::start() {
             Locator(model, numbered_mac(0xc8, 0x47, 0x80, std::size_t(i + 1)), address.to_uint()),
             behaviour, udp::socket(io_));
         node->socket.open(udp::v4(), ec);
-        if (!ec)
-            node->socket.set_option(asio::socket_base::reuse_address(true), ec);
-        if (!ec)
-            node->socket.bind(udp::endpoint(address, options_.port), ec);
+        if (!ec) node->socket.set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) node->socket.bind(udp::endpoint(address, options_.port), ec);
         if (ec)
             return "cannot bind locator " + std::to_string(i + 1) + " to " + address.to_string() +
                    ":" + std::to_string(options_.port) + ": " + ec.message();
@@ -133,24 +124,18 @@ std::optional<std::string> Simulator::start() {
 
     if (!options_.listen.empty()) {
         auto where = parse_endpoint(options_.listen);
-        if (!where)
-            return "invalid listening address " + options_.listen;
+        if (!where) return "invalid listening address " + options_.listen;
         listener_.emplace(io_);
         listener_->open(udp::v4(), ec);
-        if (!ec)
-            listener_->set_option(asio::socket_base::reuse_address(true), ec);
-        if (!ec)
-            listener_->set_option(asio::socket_base::broadcast(true), ec);
-        if (!ec)
-            listener_->bind(*where, ec);
-        if (ec)
-            return "cannot listen on " + options_.listen + ": " + ec.message();
+        if (!ec) listener_->set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec) listener_->set_option(asio::socket_base::broadcast(true), ec);
+        if (!ec) listener_->bind(*where, ec);
+        if (ec) return "cannot listen on " + options_.listen + ": " + ec.message();
         asio::co_spawn(io_, receive_loop(*listener_, true), asio::detached);
     }
     for (auto& node : nodes_)
         asio::co_spawn(io_, receive_loop(node->socket, false), asio::detached);
-    if (!beacons_.empty())
-        asio::co_spawn(io_, report_loop(), asio::detached);
+    if (!beacons_.empty()) asio::co_spawn(io_, report_loop(), asio::detached);
     return std::nullopt;
 }
 
@@ -161,8 +146,7 @@ udp::endpoint Simulator::locator_endpoint(std::size_t i) const {
 
 std::size_t Simulator::node_index(const Node& node) const {
     for (std::size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i].get() == &node)
-            return i;
+        if (nodes_[i].get() == &node) return i;
     return 0;
 }
 
@@ -174,28 +158,23 @@ asio::awaitable<void> Simulator::receive_loop(udp::socket& socket, bool broadcas
         error_code ec;
         std::size_t n = co_await socket.async_receive_from(
             asio::buffer(buffer), sender, asio::redirect_error(asio::use_awaitable, ec));
-        if (!*alive || !socket.is_open() || ec == asio::error::operation_aborted)
-            co_return;
-        if (ec)
-            continue;
+        if (!*alive || !socket.is_open() || ec == asio::error::operation_aborted) co_return;
+        if (ec) continue;
         Bytes bytes(buffer.begin(), buffer.begin() + long(n));
         if (options_.verbose)
             std::cout << (broadcast ? "broadcast" : "unicast") << " from " << sender << ": "
                       << printable(bytes) << std::endl;
         if (broadcast) {
-            for (auto& node : nodes_)
-                on_datagram(*node, bytes, sender);
+            for (auto& node : nodes_) on_datagram(*node, bytes, sender);
         } else {
             for (auto& node : nodes_)
-                if (&node->socket == &socket)
-                    on_datagram(*node, bytes, sender);
+                if (&node->socket == &socket) on_datagram(*node, bytes, sender);
         }
     }
 }
 
 void Simulator::on_datagram(Node& node, const Bytes& bytes, const udp::endpoint& sender) {
-    if (node.behaviour.silent || Clock::now() < node.silent_until)
-        return;
+    if (node.behaviour.silent || Clock::now() < node.silent_until) return;
     if (node.behaviour.lossy &&
         std::uniform_real_distribution<double>(0, 1)(random_) < options_.loss)
         return;
@@ -205,8 +184,7 @@ void Simulator::on_datagram(Node& node, const Bytes& bytes, const udp::endpoint&
     }
     if (auto frame = decode(bytes)) {
         if (frame->cmd == cmd_beacon_step) {
-            if (auto step = parse_step(frame->data))
-                on_beacon_step(node, *step, sender);
+            if (auto step = parse_step(frame->data)) on_beacon_step(node, *step, sender);
         } else {
             on_frame(node, *frame, sender);
         }
@@ -217,8 +195,7 @@ void Simulator::on_text(Node& node, const std::string& text, const udp::endpoint
     auto answer = node.device.handle_text(text, node.behaviour.erring);
     Clock::duration delay =
         node.behaviour.slow ? Clock::duration(options_.delay) : Clock::duration::zero();
-    if (answer.reply)
-        send(node, Bytes(answer.reply->begin(), answer.reply->end()), sender, delay);
+    if (answer.reply) send(node, Bytes(answer.reply->begin(), answer.reply->end()), sender, delay);
     switch (answer.effect) {
     case Effect::restart:
     case Effect::factory_reset:
@@ -256,23 +233,18 @@ void Simulator::on_frame(Node& node, const Frame& frame, const udp::endpoint& se
     auto answer = node.device.handle_frame(frame, node.behaviour.erring);
     Clock::duration delay =
         node.behaviour.slow ? Clock::duration(options_.delay) : Clock::duration::zero();
-    if (answer.reply)
-        send(node, encode(*answer.reply), sender, delay);
-    if (answer.effect == Effect::restart)
-        go_silent(node, delay);
+    if (answer.reply) send(node, encode(*answer.reply), sender, delay);
+    if (answer.effect == Effect::restart) go_silent(node, delay);
 }
 
 void Simulator::on_beacon_step(Node& node, const BeaconStep& step, const udp::endpoint& sender) {
     std::size_t me = node_index(node);
     for (const auto& target : step.targets) {
         for (auto& beacon : beacons_) {
-            if (beacon.device.mac() != target || beacon.primary != me)
-                continue;
-            if (beacon.device.channel_mhz() != node.operation_channel)
-                continue;
+            if (beacon.device.mac() != target || beacon.primary != me) continue;
+            if (beacon.device.channel_mhz() != node.operation_channel) continue;
             auto error = beacon.device.take_step(step, beacon.erring);
-            if (!error)
-                continue;
+            if (!error) continue;
             Frame report{node.device.kind(), node.device.mac(), cmd_beacon_report,
                          beacon.device.answer(step.id, step.index, *error)};
             // The beacon hears the step over the air and answers a moment later.
@@ -284,16 +256,13 @@ void Simulator::on_beacon_step(Node& node, const BeaconStep& step, const udp::en
 }
 
 void Simulator::send(Node& node, Bytes bytes, const udp::endpoint& to, Clock::duration after) {
-    if (options_.verbose)
-        std::cout << "to " << to << ": " << printable(bytes) << std::endl;
+    if (options_.verbose) std::cout << "to " << to << ": " << printable(bytes) << std::endl;
     auto buffer = std::make_shared<Bytes>(std::move(bytes));
     auto deliver = [this, socket = &node.socket, buffer, to, alive = alive_] {
-        if (!*alive)
-            return;
+        if (!*alive) return;
         socket->async_send_to(asio::buffer(*buffer), to,
                               [this, buffer, alive](error_code ec, std::size_t) {
-                                  if (*alive && !ec)
-                                      ++sent_;
+                                  if (*alive && !ec) ++sent_;
                               });
     };
     if (after <= Clock::duration::zero()) {
@@ -302,8 +271,7 @@ void Simulator::send(Node& node, Bytes bytes, const udp::endpoint& to, Clock::du
     }
     auto timer = std::make_shared<asio::steady_timer>(io_, after);
     timer->async_wait([timer, deliver](error_code ec) {
-        if (!ec)
-            deliver();
+        if (!ec) deliver();
     });
 }
 
@@ -321,8 +289,7 @@ asio::awaitable<void> Simulator::report_loop() {
         timer.expires_after(options_.report_interval);
         error_code ec;
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        if (!*alive || ec)
-            co_return;
+        if (!*alive || ec) co_return;
         auto now = Clock::now();
         for (auto& node : nodes_) {
             if (!node->scan_requester || now >= node->scan_until || now < node->silent_until ||
@@ -333,8 +300,7 @@ asio::awaitable<void> Simulator::report_loop() {
                 int offset = beacon.channel_mhz() - 2400;
                 auto bit = std::find(scan_channels.begin(), scan_channels.end(), offset) -
                            scan_channels.begin();
-                if (bit >= long(scan_channels.size()) || !(node->scan_mask & (1u << bit)))
-                    continue;
+                if (bit >= long(scan_channels.size()) || !(node->scan_mask & (1u << bit))) continue;
                 if (node->behaviour.lossy &&
                     std::uniform_real_distribution<double>(0, 1)(random_) < options_.loss)
                     continue;
@@ -349,8 +315,7 @@ asio::awaitable<void> Simulator::report_loop() {
 asio::awaitable<void> Simulator::update(Node& node, udp::endpoint sender, std::string location) {
     auto alive = alive_;
     auto progress = [&](const std::string& text) {
-        if (!*alive)
-            return;
+        if (!*alive) return;
         std::string reply = "+OKBLE_UPDATE=" + text;
         send(node, Bytes(reply.begin(), reply.end()), sender, Clock::duration::zero());
     };
@@ -362,8 +327,7 @@ asio::awaitable<void> Simulator::update(Node& node, udp::endpoint sender, std::s
     const ProgressReport report = progress;
     auto download = co_await download_firmware(sender.address().to_v4(), location,
                                                options_.update_chunk, report);
-    if (!*alive)
-        co_return;
+    if (!*alive) co_return;
     node.updating = false;
     if (!download.image) {
         progress("Download failed: " + download.error);

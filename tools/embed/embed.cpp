@@ -74,7 +74,8 @@ int main(int argc, char** argv) try {
               << stored.size() << "}, " << (raw ? "false" : "true") << ", " << data.size()
               << "},\n";
     }
-    src << "const EmbeddedAsset table[] = {\n" << table.str() << "};\n} // namespace\n\n"
+    src << "const EmbeddedAsset table[] = {\n"
+        << table.str() << "};\n} // namespace\n\n"
         << "std::span<const EmbeddedAsset> embedded_assets() { return table; }\n\n"
         << "} // namespace vantor::shell\n";
     std::ofstream out(argv[1], std::ios::binary);

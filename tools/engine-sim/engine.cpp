@@ -45,19 +45,21 @@ Engine::Engine(Options options) : options_(std::move(options)), state_(options_.
         setup_error_ = ready.error();
         return;
     }
-    auto phrase = options_.passphrase
-                      ? vantor::Result<std::string>(*options_.passphrase)
-                      : vantor::vt::read_passphrase_setting(
-                            options_.config_dir ? std::optional<std::filesystem::path>(
-                                                      *options_.config_dir)
-                                                : vantor::config_directory());
+    auto phrase =
+        options_.passphrase
+            ? vantor::Result<std::string>(*options_.passphrase)
+            : vantor::vt::read_passphrase_setting(
+                  options_.config_dir ? std::optional<std::filesystem::path>(*options_.config_dir)
+                                      : vantor::config_directory());
     if (!phrase) {
         setup_error_ = phrase.error();
         return;
     }
     auto key = vantor::vt::key_from_passphrase(phrase.value());
-    if (!key) setup_error_ = key.error();
-    else key_ = key.value();
+    if (!key)
+        setup_error_ = key.error();
+    else
+        key_ = key.value();
 }
 
 std::optional<Operation> Engine::operation_of(const std::string& method, const std::string& path) {
@@ -152,8 +154,8 @@ Reply Engine::upload(std::span<const std::uint8_t> body) {
         if (auto saved = vantor::files::replace_file(options_.save_upload, body); !saved)
             return error_reply(500, "could not keep the upload: " + saved.error());
     }
-    return json_reply(200, {{"bytes", report.bytes}, {"sha256", report.sha256},
-                            {"floors", report.floors}});
+    return json_reply(
+        200, {{"bytes", report.bytes}, {"sha256", report.sha256}, {"floors", report.floors}});
 }
 
 Reply Engine::answer(const Call& call, Clock::time_point now) {
@@ -165,8 +167,10 @@ Reply Engine::answer(const Call& call, Clock::time_point now) {
     if (*operation == Operation::auth) return log_in(call.body);
     if (!authorised(call.authorization)) return error_reply(401, "missing or unknown token");
     switch (*operation) {
-    case Operation::upload: return upload(call.body);
-    case Operation::status: return json_reply(200, {{"status", status_text(now)}});
+    case Operation::upload:
+        return upload(call.body);
+    case Operation::status:
+        return json_reply(200, {{"status", status_text(now)}});
     case Operation::stop:
         if (state(now) == ServiceState::running && !pending_ && !options_.stuck_running)
             pending_.emplace(ServiceState::not_installed, now + options_.stop_delay);
@@ -175,12 +179,14 @@ Reply Engine::answer(const Call& call, Clock::time_point now) {
         if (state(now) == ServiceState::not_installed && !pending_)
             pending_.emplace(ServiceState::running, now + options_.start_delay);
         return json_reply(200, {{"result", "installing"}});
-    case Operation::auth: break;
+    case Operation::auth:
+        break;
     }
     return error_reply(500, "unreachable");
 }
 
-void Engine::record(const std::string& method, const std::string& path, const std::string& outcome) {
+void Engine::record(const std::string& method, const std::string& path,
+                    const std::string& outcome) {
     requests_.push_back({{"method", method}, {"path", path}, {"outcome", outcome}});
     if (options_.verbose) std::cout << method << " " << path << " " << outcome << std::endl;
 }
@@ -188,8 +194,11 @@ void Engine::record(const std::string& method, const std::string& path, const st
 json Engine::log() const {
     json uploads = json::array();
     for (const auto& u : uploads_)
-        uploads.push_back({{"bytes", u.bytes}, {"sha256", u.sha256}, {"opened", u.opened},
-                           {"error", u.error}, {"floors", u.floors}});
+        uploads.push_back({{"bytes", u.bytes},
+                           {"sha256", u.sha256},
+                           {"opened", u.opened},
+                           {"error", u.error},
+                           {"floors", u.floors}});
     return {{"requests", requests_}, {"uploads", uploads}};
 }
 

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <chrono>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -24,7 +24,7 @@ struct UploadReport {
     std::size_t bytes = 0;
     std::string sha256; // hex
     bool opened = false;
-    std::string error;  // why it did not open
+    std::string error; // why it did not open
     std::size_t floors = 0;
 };
 
@@ -50,7 +50,8 @@ class Engine {
     const std::string& setup_error() const { return setup_error_; }
 
     // Which of the five operations a method and path name, if any.
-    static std::optional<Operation> operation_of(const std::string& method, const std::string& path);
+    static std::optional<Operation> operation_of(const std::string& method,
+                                                 const std::string& path);
 
     // The fault configured for an operation.
     std::optional<Fault> fault(Operation operation) const;

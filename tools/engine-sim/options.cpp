@@ -48,11 +48,16 @@ GET /sim/log answers the requests received and the uploads checked, as JSON.
 
 std::string operation_name(Operation operation) {
     switch (operation) {
-    case Operation::auth: return "auth";
-    case Operation::upload: return "upload";
-    case Operation::status: return "status";
-    case Operation::stop: return "stop";
-    case Operation::start: return "start";
+    case Operation::auth:
+        return "auth";
+    case Operation::upload:
+        return "upload";
+    case Operation::status:
+        return "status";
+    case Operation::stop:
+        return "stop";
+    case Operation::start:
+        return "start";
     }
     return "?";
 }
@@ -69,16 +74,16 @@ template <class T> bool parse_number(const std::string& text, T& out) {
 }
 
 std::optional<Operation> operation_named(const std::string& name) {
-    for (auto op : {Operation::auth, Operation::upload, Operation::status, Operation::stop,
-                    Operation::start})
+    for (auto op :
+         {Operation::auth, Operation::upload, Operation::status, Operation::stop, Operation::start})
         if (operation_name(op) == name) return op;
     return std::nullopt;
 }
 
 std::optional<Fault> fault_named(const std::string& name) {
     static const std::map<std::string, Fault> faults{
-        {"html", Fault::html},   {"empty", Fault::empty},   {"500", Fault::server_error},
-        {"hang", Fault::hang},   {"refuse", Fault::refuse}, {"no-token", Fault::no_token}};
+        {"html", Fault::html}, {"empty", Fault::empty},   {"500", Fault::server_error},
+        {"hang", Fault::hang}, {"refuse", Fault::refuse}, {"no-token", Fault::no_token}};
     auto it = faults.find(name);
     if (it == faults.end()) return std::nullopt;
     return it->second;
@@ -135,9 +140,12 @@ parse_options(const std::vector<std::string>& args) {
         {"--read-rate", [&](const std::string& v) { return parse_number(v, o.read_rate); }},
         {"--state",
          [&](const std::string& v) {
-             if (v == "running") o.initial_state = ServiceState::running;
-             else if (v == "not-installed") o.initial_state = ServiceState::not_installed;
-             else return false;
+             if (v == "running")
+                 o.initial_state = ServiceState::running;
+             else if (v == "not-installed")
+                 o.initial_state = ServiceState::not_installed;
+             else
+                 return false;
              return true;
          }},
         {"--stop-ms", millis(o.stop_delay)},

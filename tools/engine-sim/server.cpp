@@ -31,12 +31,18 @@ namespace {
 
 const char* fault_name(Fault fault) {
     switch (fault) {
-    case Fault::html: return "html";
-    case Fault::empty: return "empty";
-    case Fault::server_error: return "500";
-    case Fault::hang: return "hang";
-    case Fault::refuse: return "refuse";
-    case Fault::no_token: return "no-token";
+    case Fault::html:
+        return "html";
+    case Fault::empty:
+        return "empty";
+    case Fault::server_error:
+        return "500";
+    case Fault::hang:
+        return "hang";
+    case Fault::refuse:
+        return "refuse";
+    case Fault::no_token:
+        return "no-token";
     }
     return "?";
 }
@@ -45,17 +51,22 @@ const char* fault_name(Fault fault) {
 Reply faulted_reply(Fault fault) {
     switch (fault) {
     case Fault::html:
-        return {200, "text/html; charset=utf-8",
-                "<!DOCTYPE html><html><body><h1>Welcome</h1><script>alert(1)</script></body></html>"};
-    case Fault::empty: return {200, "application/json", ""};
-    case Fault::server_error: return {500, "application/json", R"({"error":"internal error"})"};
-    default: return {500, "application/json", R"({"error":"no answer"})"};
+        return {
+            200, "text/html; charset=utf-8",
+            "<!DOCTYPE html><html><body><h1>Welcome</h1><script>alert(1)</script></body></html>"};
+    case Fault::empty:
+        return {200, "application/json", ""};
+    case Fault::server_error:
+        return {500, "application/json", R"({"error":"internal error"})"};
+    default:
+        return {500, "application/json", R"({"error":"no answer"})"};
     }
 }
 
 // Every answer may be read by a page of any origin: the application's page has its own scheme.
 template <class Response> void allow_cross_origin(Response& response, const std::string& origin) {
-    response.set(http::field::access_control_allow_origin, origin.empty() ? std::string("*") : origin);
+    response.set(http::field::access_control_allow_origin,
+                 origin.empty() ? std::string("*") : origin);
     response.set(http::field::vary, "Origin");
 }
 

@@ -121,10 +121,9 @@ TEST_F(DispatcherTest, SaveThenOpenThroughTheCommands) {
 }
 
 TEST_F(DispatcherTest, CoveragePointsAreAnsweredInline) {
-    auto c = call("generate_coverage_points",
-                  {{"locatorPoint", {{"x", 1}, {"y", 2}, {"z", 3}}},
-                   {"rotate", {0, 0, 0}},
-                   {"availableAngle", 0.5}});
+    auto c = call("generate_coverage_points", {{"locatorPoint", {{"x", 1}, {"y", 2}, {"z", 3}}},
+                                               {"rotate", {0, 0, 0}},
+                                               {"availableAngle", 0.5}});
     ASSERT_TRUE(c.handled);
     // Answered before dispatch returned: no waiting.
     ASSERT_EQ(c.answer.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
@@ -158,15 +157,16 @@ TEST_F(DispatcherTest, CoverageArgumentErrors) {
     // The first failing argument in extraction order is the one reported.
     auto none = call("generate_coverage_points", json::object());
     EXPECT_THAT(none.answer.get().error(), HasSubstr("`locatorPoint`"));
-    auto no_angle = call("generate_coverage_points", {{"locatorPoint", point}, {"rotate", {0, 0, 0}}});
+    auto no_angle =
+        call("generate_coverage_points", {{"locatorPoint", point}, {"rotate", {0, 0, 0}}});
     EXPECT_THAT(no_angle.answer.get().error(), HasSubstr("`availableAngle`"));
 }
 
 TEST_F(DispatcherTest, CoverageAnswerCarriesOnlyFiniteNumbers) {
     // A locator on the floor would divide zero by zero in the projection.
-    auto answer = answer_of("generate_coverage_points", {{"locatorPoint", {4, 5, 0}},
-                                                         {"rotate", {0, 0.3, 0.1}},
-                                                         {"availableAngle", 0.5}});
+    auto answer = answer_of(
+        "generate_coverage_points",
+        {{"locatorPoint", {4, 5, 0}}, {"rotate", {0, 0.3, 0.1}}, {"availableAngle", 0.5}});
     ASSERT_TRUE(answer.ok());
     for (const auto& p : answer.value()) {
         EXPECT_EQ(p["x"], 4.0);
@@ -184,8 +184,8 @@ TEST_F(DispatcherTest, AddFileServesOnlyWhatThePageMayRead) {
     test::write_text(unpicked, "not picked");
     std::filesystem::create_symlink(settings, dir / "link-to-settings.json");
     ASSERT_TRUE(scope->allow_picked(picked, shell::ScopeEntry::Kind::file, false));
-    ASSERT_TRUE(scope->allow_picked(dir / "link-to-settings.json", shell::ScopeEntry::Kind::file,
-                                    false));
+    ASSERT_TRUE(
+        scope->allow_picked(dir / "link-to-settings.json", shell::ScopeEntry::Kind::file, false));
 
     auto& table = http::process_files();
     for (const std::string& path : {picked, config_file}) {
@@ -198,8 +198,7 @@ TEST_F(DispatcherTest, AddFileServesOnlyWhatThePageMayRead) {
     for (const std::string& path :
          {std::string("/etc/passwd"), settings, dir / "link-to-settings.json",
           config.path().string() + "/../" + config.path().filename().string() + "/settings.json",
-          unpicked, config / "absent.bin",
-          std::string("relative.bin")}) {
+          unpicked, config / "absent.bin", std::string("relative.bin")}) {
         auto refused = answer_of("add_file", {{"filename", "fw.bin"}, {"path", path}});
         ASSERT_FALSE(refused.ok()) << path;
         EXPECT_EQ(refused.error(), "Error reading file") << path;

@@ -95,7 +95,8 @@ TEST_F(RecoveryTest, LiveRunsWorkIsNeverOfferedAndAKilledRunsWorkIsOfferedOnce) 
     EXPECT_EQ(read.value(), document);
     EXPECT_FALSE(mine.read(left.id)) << "offered once";
     EXPECT_THAT(test::list_names(dir.path()),
-                testing::UnorderedElementsAre(mine.instance() + ".recovery", mine.instance() + ".lock",
+                testing::UnorderedElementsAre(mine.instance() + ".recovery",
+                                              mine.instance() + ".lock",
                                               third.instance() + ".lock"));
 }
 
@@ -249,7 +250,9 @@ TEST_F(RecoveryTest, AnUnusableDirectoryFailsWritesWithAReasonAndListsNothing) {
 
 // Long strings as parts: the page's text with string tokens, and what the host splices in.
 constexpr std::string_view nonce = "0123456789abcdef0123456789abcdef";
-std::string token(std::string_view id) { return "\"" + std::string(nonce) + ":" + std::string(id) + "\""; }
+std::string token(std::string_view id) {
+    return "\"" + std::string(nonce) + ":" + std::string(id) + "\"";
+}
 
 TEST(SplicePartsTest, ReplacesWholeStringTokensOnlyAndFailsOnUnknownIds) {
     const std::map<std::string, std::string, std::less<>> parts{{"1", R"("data:AAAA")"},
@@ -286,9 +289,10 @@ TEST(SplicePartsTest, ReplacesWholeStringTokensOnlyAndFailsOnUnknownIds) {
 
 TEST_F(RecoveryTest, WritesSpliceHeldPartsDropUnusedOnesAndRefuseUnknownOnes) {
     const std::string picture = "\"data:image/png;base64," + std::string(100'000, 'Q') + "\"";
-    const std::string whole = R"({"floors":[{"pictures":[)" + picture + "," + picture + R"(],"name":"Hall"}]})";
-    const std::string text = R"({"floors":[{"pictures":[)" + token("1") + "," + token("1") +
-                             R"(],"name":"Hall"}]})";
+    const std::string whole =
+        R"({"floors":[{"pictures":[)" + picture + "," + picture + R"(],"name":"Hall"}]})";
+    const std::string text =
+        R"({"floors":[{"pictures":[)" + token("1") + "," + token("1") + R"(],"name":"Hall"}]})";
     const std::string n(nonce);
     {
         RecoveryStore store(dir.path(), "parted");
@@ -309,7 +313,8 @@ TEST_F(RecoveryTest, WritesSpliceHeldPartsDropUnusedOnesAndRefuseUnknownOnes) {
         ASSERT_TRUE(store.write(text, "/home/u/site.vt", PartList{n, {"1"}}));
         EXPECT_EQ(store.write(token("2"), std::nullopt, PartList{n, {"2"}}).error(),
                   "unknown recovery part 2");
-        ASSERT_TRUE(store.write(text, "/home/u/site.vt", PartList{n, {"1"}})) << "part 1 is still held";
+        ASSERT_TRUE(store.write(text, "/home/u/site.vt", PartList{n, {"1"}}))
+            << "part 1 is still held";
     }
     RecoveryStore next(dir.path());
     auto listed = next.list();

@@ -71,8 +71,8 @@ TEST(PendingCallsTest, WaitsForHeldCallsUntilAnsweredOrTheLimit) {
 
 TEST(CloseRequestsTest, APageThatCannotAnswerNeverKeepsTheWindowOpen) {
     CloseRequests requests;
-    EXPECT_TRUE(requests.request(false, true).close_now);  // the web process has ended
-    EXPECT_TRUE(requests.request(true, false).close_now);  // never ready, or loading anew
+    EXPECT_TRUE(requests.request(false, true).close_now); // the web process has ended
+    EXPECT_TRUE(requests.request(true, false).close_now); // never ready, or loading anew
 
     auto first = requests.request(true, true);
     ASSERT_FALSE(first.close_now);

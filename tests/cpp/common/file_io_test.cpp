@@ -69,7 +69,8 @@ TEST(RealPath, LoopsAreReportedToEachCallerInItsWords) {
     EXPECT_EQ(resolve_physical(dir / "loop-a").error(),
               "too many levels of symbolic links in " + (dir / "loop-a"));
     const std::uint8_t byte = 1;
-    EXPECT_EQ(replace_file(dir / "loop-a", {&byte, 1}).error(), "Too many levels of symbolic links");
+    EXPECT_EQ(replace_file(dir / "loop-a", {&byte, 1}).error(),
+              "Too many levels of symbolic links");
 }
 
 } // namespace

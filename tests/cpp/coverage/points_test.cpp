@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace vantor::coverage {
 namespace {
@@ -108,7 +108,8 @@ TEST(CoveragePoints, DependsOnPositionThroughTheAxis) {
     // locator changes the outline's shape, not only its place.
     auto at_origin = generate_coverage_points({0, 0, 3}, {0, 0.3f, 0}, 0.5f);
     auto moved = generate_coverage_points({5, 5, 3}, {0, 0.3f, 0}, 0.5f);
-    EXPECT_GT(std::abs((moved[3].x - 5) - at_origin[3].x) + std::abs((moved[3].y - 5) - at_origin[3].y),
+    EXPECT_GT(std::abs((moved[3].x - 5) - at_origin[3].x) +
+                  std::abs((moved[3].y - 5) - at_origin[3].y),
               1e-3);
 }
 

@@ -138,8 +138,7 @@ Bytes step_payload(std::uint8_t type, std::uint8_t id, std::uint8_t index, std::
     p[24] = flag;
     p.insert(p.end(), chunk.begin(), chunk.end());
     p.push_back(static_cast<std::uint8_t>(targets.size()));
-    for (const auto& mac : targets)
-        p.insert(p.end(), mac.begin(), mac.end());
+    for (const auto& mac : targets) p.insert(p.end(), mac.begin(), mac.end());
     return p;
 }
 
@@ -164,8 +163,7 @@ TEST(Beacon, TakesChunkedCustomDataAndAppliesItAfterTheLastChunk) {
     Mac mac{0xd4, 0, 0x10, 0, 0, 1};
     Beacon beacon(3, mac, 2402);
     Bytes data(450);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = std::uint8_t(i);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = std::uint8_t(i);
     for (std::uint8_t k = 0; k < 3; ++k) {
         Bytes chunk(data.begin() + k * 200,
                     data.begin() + std::min<std::size_t>(450, k * 200 + 200));

@@ -27,13 +27,11 @@ class Devices {
     explicit Devices(devsim::Options options) : simulator_(io_, std::move(options)) {}
     ~Devices() {
         io_.stop();
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     std::optional<std::string> start() {
         auto error = simulator_.start();
-        if (!error)
-            thread_ = std::thread([this] { io_.run(); });
+        if (!error) thread_ = std::thread([this] { io_.run(); });
         return error;
     }
     std::string addr(std::size_t i) const {
@@ -63,8 +61,7 @@ class Host {
     std::vector<RecordedEvent> from(const std::string& addr, const std::string& prefix = "") const {
         std::vector<RecordedEvent> out;
         for (auto& e : sink->events())
-            if (e.payload["addr"] == addr && text_of(e).rfind(prefix, 0) == 0)
-                out.push_back(e);
+            if (e.payload["addr"] == addr && text_of(e).rfind(prefix, 0) == 0) out.push_back(e);
         return out;
     }
     bool wait_from(const std::string& addr, const std::string& prefix, std::size_t count = 1,
@@ -73,8 +70,7 @@ class Host {
             [&](const std::vector<RecordedEvent>& events) {
                 std::size_t n = 0;
                 for (auto& e : events)
-                    if (e.payload["addr"] == addr && text_of(e).rfind(prefix, 0) == 0)
-                        ++n;
+                    if (e.payload["addr"] == addr && text_of(e).rfind(prefix, 0) == 0) ++n;
                 return n >= count;
             },
             timeout);

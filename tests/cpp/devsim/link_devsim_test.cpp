@@ -37,11 +37,9 @@ std::optional<devsim::Bytes> frame_reply(Host& host, const std::string& addr, st
     std::optional<devsim::Bytes> found;
     host.sink->wait_until([&](const std::vector<RecordedEvent>& events) {
         for (auto& e : events) {
-            if (e.payload["addr"] != addr)
-                continue;
+            if (e.payload["addr"] != addr) continue;
             auto frame = devsim::decode(e.payload["data"].get<devsim::Bytes>());
-            if (frame && frame->cmd == cmd)
-                found = frame->data;
+            if (frame && frame->cmd == cmd) found = frame->data;
         }
         return found.has_value();
     });
@@ -63,8 +61,7 @@ TEST(Discovery, EveryLocatorAnswersTheBroadcastFromItsOwnAddress) {
         ASSERT_EQ(info_fields(text_of(e)).size(), 15u) << text_of(e);
     }
     std::set<std::string> expected;
-    for (std::size_t i = 0; i < 5; ++i)
-        expected.insert(devices.addr(i));
+    for (std::size_t i = 0; i < 5; ++i) expected.insert(devices.addr(i));
     EXPECT_EQ(addrs, expected);
 }
 
@@ -160,8 +157,7 @@ TEST(FirmwareUpgrade, DownloadsTheImageFromTheSenderAndReportsProgress) {
     ASSERT_FALSE(devices.start());
     Host host;
     http::Bytes image(100'000);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = std::uint8_t(i * 31);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t(i * 31);
     files.put("0123456789abcdef01234567.bin", std::make_shared<const http::Bytes>(image));
     auto port = http::start_server(host.runtime.services(), files,
                                    asio::ip::tcp::endpoint(asio::ip::address_v4::any(), 0));
@@ -172,8 +168,7 @@ TEST(FirmwareUpgrade, DownloadsTheImageFromTheSenderAndReportsProgress) {
     ASSERT_TRUE(host.send(addr, bytes_of("AT+BLE_UPDATE=" + location)));
     ASSERT_TRUE(host.wait_from(addr, "+OKBLE_UPDATE=Upgrade successful"));
     std::vector<std::string> texts;
-    for (auto& e : host.from(addr, "+OKBLE_UPDATE="))
-        texts.push_back(text_of(e).substr(14));
+    for (auto& e : host.from(addr, "+OKBLE_UPDATE=")) texts.push_back(text_of(e).substr(14));
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.front(), "Downloading 0%");
     EXPECT_EQ(texts[texts.size() - 2], "Downloading 100%");
@@ -207,8 +202,7 @@ std::vector<devsim::Bytes> reports(const std::vector<RecordedEvent>& events) {
     std::vector<devsim::Bytes> out;
     for (auto& e : events) {
         auto frame = devsim::decode(e.payload["data"].get<devsim::Bytes>());
-        if (frame && frame->cmd == 130)
-            out.push_back(frame->data);
+        if (frame && frame->cmd == 130) out.push_back(frame->data);
     }
     return out;
 }
@@ -222,8 +216,7 @@ TEST(Beacons, ReportWhileScanningAndAnswerOperationStepsChunkByChunk) {
     ASSERT_TRUE(host.broadcast(bytes_of("AT+BLESCAN_START=31,14")));
     ASSERT_TRUE(host.sink->wait_until([&](const auto& events) {
         std::set<int> types;
-        for (auto& r : reports(events))
-            types.insert(r[16]);
+        for (auto& r : reports(events)) types.insert(r[16]);
         return types == std::set<int>{0, 1, 2, 3};
     })) << "reports of the four types";
 

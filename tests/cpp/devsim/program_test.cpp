@@ -42,8 +42,7 @@ TEST(DevsimProgram, FloodsNumberedDatagramsThatArriveInOrder) {
         ASSERT_EQ(data.size(), 100u);
         ASSERT_EQ(std::string(data.begin(), data.begin() + 4), "FLOD");
         std::uint64_t sequence = 0;
-        for (int b = 4; b < 12; ++b)
-            sequence = sequence << 8 | data[std::size_t(b)];
+        for (int b = 4; b < 12; ++b) sequence = sequence << 8 | data[std::size_t(b)];
         ASSERT_EQ(sequence, i);
     }
 }

@@ -25,12 +25,10 @@ class InNamespace {
         : home_(::open("/proc/thread-self/ns/net", O_RDONLY)) {
         int target = ::open(path.c_str(), O_RDONLY);
         entered_ = target >= 0 && ::setns(target, CLONE_NEWNET) == 0;
-        if (target >= 0)
-            ::close(target);
+        if (target >= 0) ::close(target);
     }
     ~InNamespace() {
-        if (entered_)
-            ::setns(home_, CLONE_NEWNET);
+        if (entered_) ::setns(home_, CLONE_NEWNET);
         ::close(home_);
     }
     bool entered() const { return entered_; }
@@ -102,8 +100,7 @@ TEST_F(VethPair, BroadcastReachesDevicesInTheOtherNamespaceAndTheyAnswer) {
         addrs.insert(e.payload["addr"].get<std::string>());
     }
     EXPECT_EQ(addrs, (std::set<std::string>{devices->addr(0), devices->addr(1), devices->addr(2)}));
-    for (const auto& addr : addrs)
-        EXPECT_EQ(addr.rfind("198.51.100.2:", 0), 0u);
+    for (const auto& addr : addrs) EXPECT_EQ(addr.rfind("198.51.100.2:", 0), 0u);
 
     // And a unicast answer across the pair.
     host->sink->clear();

@@ -51,7 +51,8 @@ Options with(const std::function<void(Options&)>& set) {
 // An engine on a loopback port, served from a thread of its own.
 class Running {
   public:
-    explicit Running(Options options) : engine_(with_defaults(std::move(options))), server_(io_, engine_) {
+    explicit Running(Options options)
+        : engine_(with_defaults(std::move(options))), server_(io_, engine_) {
         EXPECT_FALSE(server_.start());
         port_ = server_.endpoint().port();
         thread_ = std::thread([this] { io_.run(); });
@@ -82,11 +83,14 @@ class Running {
         beast::flat_buffer buffer;
         http::response<http::string_body> response;
         // A synchronous read honours the stream's expiry only through an asynchronous call.
-        http::async_read(stream, buffer, response, [&](beast::error_code e, std::size_t) { ec = e; });
+        http::async_read(stream, buffer, response,
+                         [&](beast::error_code e, std::size_t) { ec = e; });
         io.run();
         if (ec) return {0, {}, {}, ec.message()};
-        return {response.result_int(), response.body(),
-                std::string(response[http::field::access_control_allow_origin]), {}};
+        return {response.result_int(),
+                response.body(),
+                std::string(response[http::field::access_control_allow_origin]),
+                {}};
     }
 
     std::string log_in() {
@@ -118,10 +122,10 @@ TEST(EngineSim, LogInGivesATokenOnlyForThePasswordAndOperationsNeedOne) {
         unsigned status;
     };
     for (const auto& [body, status] : std::vector<Case>{{R"({"password":"s3cret"})", 200},
-                                                         {R"({"password":"s3cre"})", 401},
-                                                         {R"({"password":""})", 401},
-                                                         {R"({"pass":"s3cret"})", 400},
-                                                         {"not json", 400}}) {
+                                                        {R"({"password":"s3cre"})", 401},
+                                                        {R"({"password":""})", 401},
+                                                        {R"({"pass":"s3cret"})", 400},
+                                                        {"not json", 400}}) {
         auto answer = engine.call(http::verb::post, "/api/auth", body);
         EXPECT_EQ(answer.status, status) << body;
         EXPECT_EQ(answer.json_body().contains("token"), status == 200) << body;
@@ -140,7 +144,9 @@ TEST(EngineSim, LogInGivesATokenOnlyForThePasswordAndOperationsNeedOne) {
 }
 
 std::string status_of(Running& engine, const std::string& token) {
-    return engine.call(http::verb::get, "/api/status/master", {}, token).json_body().value("status", "");
+    return engine.call(http::verb::get, "/api/status/master", {}, token)
+        .json_body()
+        .value("status", "");
 }
 
 TEST(EngineSim, TheServiceStopsAndStartsAfterItsDelays) {
@@ -208,8 +214,10 @@ TEST(EngineSim, ThePassPhraseComesFromTheApplicationsSettingsFile) {
     options.config_dir = dir.path().string();
     Engine engine(options);
     ASSERT_EQ(engine.setup_error(), "");
-    auto token = engine.answer({"POST", "/api/auth", "", std::span<const std::uint8_t>(
-                                    reinterpret_cast<const std::uint8_t*>(R"({"password":"pw"})"), 17)});
+    auto token =
+        engine.answer({"POST", "/api/auth", "",
+                       std::span<const std::uint8_t>(
+                           reinterpret_cast<const std::uint8_t*>(R"({"password":"pw"})"), 17)});
     auto bearer = "Bearer " + json::parse(token.body)["token"].get<std::string>();
     auto good = project_file(R"({"floors":[]})", "from settings");
     EXPECT_EQ(engine.answer({"PUT", "/api/vt", bearer, good}).status, 200u);
@@ -266,7 +274,8 @@ TEST(EngineSim, FaultsReplaceTheOperationsAnswer) {
 TEST(EngineSim, AThrottledUploadOfMoreThanAMegabyteIsReadNoFasterThanItsRate) {
     Running engine(with([](Options& o) { o.read_rate = 1 << 20; }));
     auto token = engine.log_in();
-    auto file = project_file(R"({"floors":[],"pad":")" + vantor::test::noisy_text(2 << 20, 7) + "\"}");
+    auto file =
+        project_file(R"({"floors":[],"pad":")" + vantor::test::noisy_text(2 << 20, 7) + "\"}");
     ASSERT_GT(file.size(), 1u << 20);
     auto started = std::chrono::steady_clock::now();
     auto answer =
@@ -282,10 +291,13 @@ TEST(EngineSimOptions, RefusesCommandLinesItCannotServe) {
     };
     for (const auto& [args, error] : std::vector<Case>{
              {{}, "a log-in password is needed (--password-file FILE)"},
-             {{"--password", "x", "--fault", "stop=no-token"}, "invalid value for --fault: stop=no-token"},
-             {{"--password", "x", "--fault", "status=slow"}, "invalid value for --fault: status=slow"},
+             {{"--password", "x", "--fault", "stop=no-token"},
+              "invalid value for --fault: stop=no-token"},
+             {{"--password", "x", "--fault", "status=slow"},
+              "invalid value for --fault: status=slow"},
              {{"--password", "x", "--state", "paused"}, "invalid value for --state: paused"},
-             {{"--password-file", "/nonexistent/pw"}, "invalid value for --password-file: /nonexistent/pw"},
+             {{"--password-file", "/nonexistent/pw"},
+              "invalid value for --password-file: /nonexistent/pw"},
              {{"--password", "x", "--fault", "auth=hang", "--state", "not-installed"}, ""}}) {
         auto parsed = parse_options(args);
         if (error.empty()) {

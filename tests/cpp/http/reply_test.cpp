@@ -15,16 +15,14 @@ class Replies : public ::testing::Test {
   protected:
     void SetUp() override {
         Bytes bytes(1000);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(i);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
         files.put("fw.bin", std::make_shared<const Bytes>(std::move(bytes)));
     }
 
     Reply ask(bh::verb method, const char* target,
               std::initializer_list<std::pair<bh::field, const char*>> fields = {}) {
         bh::request<bh::empty_body> request(method, target, 11);
-        for (auto [name, value] : fields)
-            request.set(name, value);
+        for (auto [name, value] : fields) request.set(name, value);
         return reply_to(request.base(), files);
     }
 
@@ -104,8 +102,7 @@ TEST_F(Replies, PreflightIsAllowedForAnyMethodAndHeader) {
     EXPECT_TRUE(has("Access-Control-Allow-Origin", "*"));
     EXPECT_TRUE(has("Access-Control-Allow-Methods", "*"));
     EXPECT_TRUE(has("Access-Control-Allow-Headers", "*"));
-    for (const auto& field : reply.fields)
-        EXPECT_NE(field.first, "Vary");
+    for (const auto& field : reply.fields) EXPECT_NE(field.first, "Vary");
 }
 
 TEST(FileNameOf, TakesOneDecodedSegment) {

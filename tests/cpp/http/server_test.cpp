@@ -32,8 +32,7 @@ using Response = bh::response<bh::vector_body<std::uint8_t>>;
 Bytes pattern(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     Bytes bytes(size);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(random());
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
     return bytes;
 }
 
@@ -51,13 +50,11 @@ struct Client {
                  bh::verb method = bh::verb::get) {
         bh::request<bh::empty_body> request(method, target, 11);
         request.set(bh::field::host, "127.0.0.1");
-        if (range)
-            request.set(bh::field::range, *range);
+        if (range) request.set(bh::field::range, *range);
         bh::write(socket, request);
         bh::response_parser<bh::vector_body<std::uint8_t>> parser;
         parser.body_limit(64 * 1024 * 1024);
-        if (method == bh::verb::head)
-            parser.skip(true);
+        if (method == bh::verb::head) parser.skip(true);
         bh::read(socket, buffer, parser);
         return parser.release();
     }
@@ -202,8 +199,7 @@ TEST_F(FileServer, HundredParallelDownloadsOfRandomRangesMatchByteForByte) {
                     bool open_end = random() % 4 == 0;
                     std::string range =
                         std::to_string(from) + "-" + (open_end ? "" : std::to_string(to));
-                    if (open_end || to > length)
-                        to = length;
+                    if (open_end || to > length) to = length;
                     auto response = client.get("/big.bin", range);
                     if (response.result_int() != 206 ||
                         response.body() != slice("big.bin", from, to))
@@ -214,8 +210,7 @@ TEST_F(FileServer, HundredParallelDownloadsOfRandomRangesMatchByteForByte) {
             }
         });
     }
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(mismatches.load(), 0);
 }
@@ -256,8 +251,7 @@ TEST_F(FileServer, ClosesAClientThatStopsReading) {
     Client client(impatient_port, 4096);
     std::string requests;
     constexpr int count = 40; // far more than the socket buffers on both sides hold
-    for (int i = 0; i < count; ++i)
-        requests += "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int i = 0; i < count; ++i) requests += "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n";
     asio::write(client.socket, asio::buffer(requests));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     auto started = std::chrono::steady_clock::now();

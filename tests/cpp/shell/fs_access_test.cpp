@@ -1,5 +1,5 @@
-#include "fixtures.hpp"
 #include "common/answer.hpp"
+#include "fixtures.hpp"
 #include "shell/plugins/fs/fs_plugin.hpp"
 
 #include <sys/stat.h>
@@ -13,8 +13,7 @@ using testing::ScratchDir;
 
 class FsAccessTest : public ::testing::Test {
   protected:
-    FsAccessTest()
-        : services(dir.root()), scope(std::make_shared<FsScope>()), plugin(scope) {
+    FsAccessTest() : services(dir.root()), scope(std::make_shared<FsScope>()), plugin(scope) {
         plugin.attach(services); // the application's directories from the services
         data = services.data_dir();
     }

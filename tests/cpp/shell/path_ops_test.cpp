@@ -14,14 +14,14 @@ struct Case {
 
 TEST(PathOps, Normalize) {
     for (auto [input, expected] : std::initializer_list<Case>{{"", "."},
-                                                               {"/", "/"},
-                                                               {"//a//b/", "/a/b/"},
-                                                               {"/a/./b/../c", "/a/c"},
-                                                               {"a/../..", ".."},
-                                                               {"../a/./b", "../a/b"},
-                                                               {"/../x", "/x"},
-                                                               {"a/b/..", "a"},
-                                                               {"./", "./"}})
+                                                              {"/", "/"},
+                                                              {"//a//b/", "/a/b/"},
+                                                              {"/a/./b/../c", "/a/c"},
+                                                              {"a/../..", ".."},
+                                                              {"../a/./b", "../a/b"},
+                                                              {"/../x", "/x"},
+                                                              {"a/b/..", "a"},
+                                                              {"./", "./"}})
         EXPECT_EQ(normalize(input), expected) << input;
 }
 
@@ -38,12 +38,12 @@ TEST(PathOps, DirnameBasenameExtname) {
              {"", ""}, {"/", ""}, {"/a/b/", "b"}, {"/x/.bashrc", ".bashrc"}})
         EXPECT_EQ(basename(input), expected) << input;
     for (auto [input, expected] : std::initializer_list<Case>{{"a.vt", ".vt"},
-                                                               {"a.tar.gz", ".gz"},
-                                                               {".bashrc", ""},
-                                                               {"a.", "."},
-                                                               {"..", ""},
-                                                               {"a/b.c/d", ""},
-                                                               {"/x/y.VT/", ".VT"}})
+                                                              {"a.tar.gz", ".gz"},
+                                                              {".bashrc", ""},
+                                                              {"a.", "."},
+                                                              {"..", ""},
+                                                              {"a/b.c/d", ""},
+                                                              {"/x/y.VT/", ".VT"}})
         EXPECT_EQ(extname(input), expected) << input;
     EXPECT_EQ(basename("/p/site.vt", std::string_view(".vt")), "site");
     EXPECT_EQ(basename(".vt", std::string_view(".vt")), ".vt"); // never down to nothing

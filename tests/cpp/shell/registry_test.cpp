@@ -18,11 +18,12 @@ class EchoPlugin final : public Plugin {
     std::vector<Operation> operations() override {
         std::vector<Operation> table;
         for (auto operation : operations_)
-            table.push_back({operation, runs_on_, [this, operation](const json&, Responder respond) {
-                                 calls.emplace_back(operation);
-                                 if (operation == "read_file") return respond(Error{"no such file"});
-                                 respond(json(operation));
-                             }});
+            table.push_back(
+                {operation, runs_on_, [this, operation](const json&, Responder respond) {
+                     calls.emplace_back(operation);
+                     if (operation == "read_file") return respond(Error{"no such file"});
+                     respond(json(operation));
+                 }});
         return table;
     }
     std::vector<std::string> calls;
@@ -90,7 +91,8 @@ TEST_F(RegistryTest, OnlyGrantedOperationsReachTheirPlugin) {
 TEST_F(RegistryTest, APluginsErrorNamesTheOperation) {
     EXPECT_EQ(call("plugin:fs|read_file").error(), "fs|read_file: no such file");
     // No plug-in of that name is registered: no table holds the operation.
-    EXPECT_EQ(call("plugin:os|platform").error(), "os|platform is not supported by this application");
+    EXPECT_EQ(call("plugin:os|platform").error(),
+              "os|platform is not supported by this application");
 }
 
 TEST(Registry, RunsEachOperationWhereItsEntrySays) {
@@ -98,14 +100,15 @@ TEST(Registry, RunsEachOperationWhereItsEntrySays) {
     std::vector<std::function<void()>> pool;
     registry.set_background([&](std::function<void()> work) { pool.push_back(std::move(work)); });
     registry.add(std::make_unique<EchoPlugin>("path", std::vector<std::string_view>{"join"}));
-    registry.add(std::make_unique<EchoPlugin>("fs", std::vector<std::string_view>{"read_dir", "exists"},
-                                              RunsOn::pool));
+    registry.add(std::make_unique<EchoPlugin>(
+        "fs", std::vector<std::string_view>{"read_dir", "exists"}, RunsOn::pool));
     registry.add(std::make_unique<EchoPlugin>(
         "store", std::vector<std::string_view>{"set", "save", "get"}, RunsOn::pool_in_order));
     std::vector<std::string> answers;
     auto call = [&](const char* name) {
-        registry.call(name, json::object(),
-                      [&](Result<json> r) { answers.push_back(r ? r.value().get<std::string>() : r.error()); });
+        registry.call(name, json::object(), [&](Result<json> r) {
+            answers.push_back(r ? r.value().get<std::string>() : r.error());
+        });
     };
 
     call("plugin:path|join");
@@ -119,7 +122,8 @@ TEST(Registry, RunsEachOperationWhereItsEntrySays) {
     // Each free pool call is a task of its own; a plug-in's in-order calls share one.
     ASSERT_EQ(pool.size(), 3u);
     for (auto& task : pool) task();
-    EXPECT_EQ(answers, (std::vector<std::string>{"join", "read_dir", "exists", "set", "save", "get"}));
+    EXPECT_EQ(answers,
+              (std::vector<std::string>{"join", "read_dir", "exists", "set", "save", "get"}));
 
     // Once its queue is empty, the next in-order call starts another task.
     pool.clear();

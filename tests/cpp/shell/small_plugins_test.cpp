@@ -1,6 +1,6 @@
 // The plug-ins that only answer facts or pass things on: opener, events, path, os.
-#include "fixtures.hpp"
 #include "common/base64.hpp"
+#include "fixtures.hpp"
 #include "shell/navigation.hpp"
 #include "shell/plugins/event/event_plugin.hpp"
 #include "shell/plugins/opener/opener_plugin.hpp"
@@ -32,7 +32,8 @@ TEST(Opener, OpensWhatAClickedLinkOpensOutside) {
                             "Tel:+4912345", "javascript:alert(1)", "file:///etc/passwd",
                             "httpx://example.com", "ftp://example.com", "data:text/html,x"}) {
         NavigationRequest click{url, true, false, false, true};
-        bool outside = decide_navigation(click, "app://localhost/") == NavigationVerdict::open_outside;
+        bool outside =
+            decide_navigation(click, "app://localhost/") == NavigationVerdict::open_outside;
         EXPECT_EQ(outside, !refuse_url(url)) << url;
     }
 }

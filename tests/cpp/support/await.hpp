@@ -27,8 +27,7 @@ inline bool eventually(const std::function<bool()>& ready,
                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (!ready()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
+        if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;

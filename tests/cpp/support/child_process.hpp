@@ -19,14 +19,12 @@ class ChildProcess {
   public:
     explicit ChildProcess(std::vector<std::string> argv) {
         int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             std::vector<char*> args;
-            for (auto& a : argv)
-                args.push_back(a.data());
+            for (auto& a : argv) args.push_back(a.data());
             args.push_back(nullptr);
             ::execv(args[0], args.data());
             ::_exit(127);
@@ -39,8 +37,7 @@ class ChildProcess {
             ::kill(pid_, SIGTERM);
             wait();
         }
-        if (out_ >= 0)
-            ::close(out_);
+        if (out_ >= 0) ::close(out_);
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -57,15 +54,12 @@ class ChildProcess {
             }
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return std::nullopt;
+            if (left.count() <= 0) return std::nullopt;
             pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, int(left.count())) <= 0)
-                return std::nullopt;
+            if (::poll(&p, 1, int(left.count())) <= 0) return std::nullopt;
             char buffer[4096];
             auto n = ::read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return std::nullopt;
+            if (n <= 0) return std::nullopt;
             pending_.append(buffer, std::size_t(n));
         }
     }
@@ -73,15 +67,13 @@ class ChildProcess {
     // Reads lines until one contains `text`.
     bool wait_for_line(const std::string& text) {
         while (auto line = read_line())
-            if (line->find(text) != std::string::npos)
-                return true;
+            if (line->find(text) != std::string::npos) return true;
         return false;
     }
 
     // The exit code once the program has ended.
     int wait() {
-        if (exit_code_)
-            return *exit_code_;
+        if (exit_code_) return *exit_code_;
         int status = 0;
         ::waitpid(pid_, &status, 0);
         exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

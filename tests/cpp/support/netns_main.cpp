@@ -1,5 +1,5 @@
-// The main of the GoogleTest programs that send datagrams or open listening sockets: before any test
-// runs, the process enters a network namespace of its own with only loopback up, so nothing it
+// The main of the GoogleTest programs that send datagrams or open listening sockets: before any
+// test runs, the process enters a network namespace of its own with only loopback up, so nothing it
 // sends reaches this machine's interfaces. Listing the tests (CTest's discovery) sends nothing and
 // needs no namespace; running one without the right to make a namespace fails, never runs outside.
 #include <gtest/gtest.h>

@@ -52,7 +52,7 @@ std::vector<std::string> list_names(const std::filesystem::path& dir);
 std::string noisy_text(std::size_t size, unsigned seed);
 
 struct ProgramExit {
-    int code = -1; // exit code, or -signal when killed
+    int code = -1;      // exit code, or -signal when killed
     std::string output; // standard output and standard error, interleaved
 };
 

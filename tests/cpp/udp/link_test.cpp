@@ -37,8 +37,7 @@ struct Peer {
         std::optional<std::pair<Bytes, udp::endpoint>> out;
         socket.async_receive_from(
             asio::buffer(buffer), from, [&](boost::system::error_code ec, std::size_t n) {
-                if (!ec)
-                    out.emplace(Bytes(buffer.begin(), buffer.begin() + n), from);
+                if (!ec) out.emplace(Bytes(buffer.begin(), buffer.begin() + n), from);
             });
         io.restart();
         io.run_for(std::chrono::seconds(1));
@@ -96,11 +95,9 @@ TEST_F(BoundLink, EmitsOneEventPerDatagramWithSenderAndBytes) {
     udp::endpoint to(make_address_v4("127.0.0.1"), link_port());
     // The largest payload an IPv4 datagram can carry.
     Bytes largest(65507);
-    for (std::size_t i = 0; i < largest.size(); ++i)
-        largest[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < largest.size(); ++i) largest[i] = static_cast<std::uint8_t>(i);
     std::vector<Bytes> sent{{}, {43, 79, 75}, largest};
-    for (const auto& bytes : sent)
-        device.socket.send_to(asio::buffer(bytes), to);
+    for (const auto& bytes : sent) device.socket.send_to(asio::buffer(bytes), to);
 
     ASSERT_TRUE(sink->wait_for(3));
     auto events = sink->events();

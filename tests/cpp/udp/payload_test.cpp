@@ -21,8 +21,7 @@ TEST(Payload, OfAnEmptyDatagramHasAnEmptyArray) {
 
 TEST(Payload, HoldsEveryByteOfTheLargestDatagram) {
     std::vector<std::uint8_t> bytes(65535);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     auto payload = make_payload(udp::endpoint(make_address_v4("10.0.0.1"), 1), bytes);
     ASSERT_EQ(payload["data"].size(), 65535u);
     EXPECT_EQ(payload["data"].get<std::vector<std::uint8_t>>(), bytes);
@@ -32,8 +31,7 @@ TEST(BroadcastTargets, OnePerInterfaceInListOrderOnPort8880) {
     std::vector<net::Ipv4Interface> interfaces{
         {0x7F000001, 8}, {0xC0A80A07, 24}, {0x0A000507, 16}, {0xC0A80117, 32}, {0xAC100001, 0}};
     std::vector<std::string> texts;
-    for (const auto& target : broadcast_targets(interfaces))
-        texts.push_back(endpoint_text(target));
+    for (const auto& target : broadcast_targets(interfaces)) texts.push_back(endpoint_text(target));
     EXPECT_EQ(texts, (std::vector<std::string>{"127.255.255.255:8880", "192.168.10.255:8880",
                                                "10.0.255.255:8880", "192.168.1.23:8880",
                                                "255.255.255.255:8880"}));

@@ -10,7 +10,8 @@ namespace {
 Bytes frame_of(std::string_view text) { return compress_document(text).value(); }
 
 TEST(DocumentCodec, WritesAStreamedFrameWithoutContentSizeOrChecksum) {
-    for (std::string text : {std::string(), std::string("{\"floors\":[]}"), std::string(300000, 'a')}) {
+    for (std::string text :
+         {std::string(), std::string("{\"floors\":[]}"), std::string(300000, 'a')}) {
         Bytes frame = frame_of(text);
         ASSERT_GT(frame.size(), 5u);
         EXPECT_EQ(ZSTD_getFrameContentSize(frame.data(), frame.size()), ZSTD_CONTENTSIZE_UNKNOWN);
@@ -72,8 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFrame{"SecondFrame", joined(frame_of("{}"), frame_of("{}")),
                  "Write after end of stream"},
         BadFrame{"NotZstd", Bytes{'{', '}', 0, 0, 0, 0, 0, 0}, "Unknown frame descriptor"},
-        BadFrame{"LatinOneText", frame_of("caf\xe9"), "incomplete utf-8 byte sequence from index 3"},
-        BadFrame{"BrokenUtf8Middle", frame_of("ab\xff" "cd"),
+        BadFrame{"LatinOneText", frame_of("caf\xe9"),
+                 "incomplete utf-8 byte sequence from index 3"},
+        BadFrame{"BrokenUtf8Middle",
+                 frame_of("ab\xff"
+                          "cd"),
                  "invalid utf-8 sequence of 1 bytes from index 2"}),
     [](const auto& info) { return info.param.name; });
 
@@ -93,15 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, Utf8Check,
     testing::Values(
         Utf8Case{"Ascii", "{\"name\":\"Floor 1\"}", ""},
-        Utf8Case{"AllWidths", "\x7f \xc2\x80 \xe0\xa0\x80 \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf", ""},
+        Utf8Case{"AllWidths",
+                 "\x7f \xc2\x80 \xe0\xa0\x80 \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf", ""},
         Utf8Case{"Cjk", "一楼平面图", ""},
         Utf8Case{"StrayContinuation", "a\x80", "invalid utf-8 sequence of 1 bytes from index 1"},
         Utf8Case{"OverlongTwoBytes", "\xc0\xaf", "invalid utf-8 sequence of 1 bytes from index 0"},
-        Utf8Case{"OverlongThreeBytes", "xx\xe0\x80\xaf", "invalid utf-8 sequence of 1 bytes from index 2"},
+        Utf8Case{"OverlongThreeBytes", "xx\xe0\x80\xaf",
+                 "invalid utf-8 sequence of 1 bytes from index 2"},
         Utf8Case{"Surrogate", "\xed\xa0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
-        Utf8Case{"AboveUnicode", "\xf4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+        Utf8Case{"AboveUnicode", "\xf4\x90\x80\x80",
+                 "invalid utf-8 sequence of 1 bytes from index 0"},
         Utf8Case{"BadThirdByte", "\xe4\xb8\x41", "invalid utf-8 sequence of 2 bytes from index 0"},
-        Utf8Case{"BadFourthByte", "ok\xf0\x9f\x98\x41", "invalid utf-8 sequence of 3 bytes from index 2"},
+        Utf8Case{"BadFourthByte", "ok\xf0\x9f\x98\x41",
+                 "invalid utf-8 sequence of 3 bytes from index 2"},
         Utf8Case{"CutAtEnd", "\xe4\xb8\x80\xe4\xb8", "incomplete utf-8 byte sequence from index 3"},
         Utf8Case{"NulIsValid", std::string("a\0b", 3), ""},
         // Long ASCII runs are skipped in words: a bad byte inside, at or after a word boundary.

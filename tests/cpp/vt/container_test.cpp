@@ -5,15 +5,15 @@
 #include "vt/passphrase.hpp"
 #include "vt/seal.hpp"
 
+#include <csignal>
 #include <fcntl.h>
-#include <grp.h>
+#include <future>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <csignal>
-#include <future>
 #include <unistd.h>
 
 namespace vantor::vt {
@@ -83,8 +83,8 @@ TEST_F(ProjectFile, EveryFlippedBitFailsAuthentication) {
         std::string changed = original;
         changed[bit / 8] = static_cast<char>(changed[bit / 8] ^ (1 << (bit % 8)));
         write_text(file, changed);
-        ASSERT_EQ(open_error(file), "Unauthenticated aad.") << "bit " << bit << " of "
-                                                             << original.size() * 8;
+        ASSERT_EQ(open_error(file), "Unauthenticated aad.")
+            << "bit " << bit << " of " << original.size() * 8;
     }
 }
 
@@ -137,7 +137,8 @@ TEST_F(ProjectFile, AuthenticatedButBrokenPlaintextNamesTheStep) {
 
 TEST_F(ProjectFile, TextSurvivesByteForByte) {
     for (std::string text :
-         {std::string(), std::string(R"({"floors":[{"name":"一楼 대회의실 Этаж ✓ 🛰"}]})"),
+         {std::string(),
+          std::string(R"({"floors":[{"name":"一楼 대회의실 Этаж ✓ 🛰"}]})"),
           std::string("{\"nul\":\"a\0b\"}", 13), test::noisy_text(3'000'000, 7)}) {
         ASSERT_TRUE(save(file, text).ok());
         auto opened = open(file);
@@ -250,9 +251,9 @@ class FailedSave : public ProjectFile {
     std::string save_in_child(const std::string& text, rlim_t max_file_size, bool as_nobody) {
         return test::in_child([&]() -> std::string {
             // As `setpriv --reuid --regid --clear-groups` would: no trace of root's groups.
-            if (as_nobody && (::setgroups(0, nullptr) != 0 ||
-                              ::setresgid(nobody, nobody, nobody) != 0 ||
-                              ::setresuid(nobody, nobody, nobody) != 0))
+            if (as_nobody &&
+                (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+                 ::setresuid(nobody, nobody, nobody) != 0))
                 return "dropping to the unprivileged user failed";
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{max_file_size, max_file_size};
@@ -309,9 +310,9 @@ TEST_F(FailedSave, FileTheUserMayNotWriteIsNeverReplaced) {
         uid_t owner;
         mode_t mode;
     };
-    for (const Case& c : {Case{"own read-only file", nobody, 0444},
-                          Case{"another user's file", 0, 0644},
-                          Case{"another user's file, group writable", 0, 0664}}) {
+    for (const Case& c :
+         {Case{"own read-only file", nobody, 0444}, Case{"another user's file", 0, 0644},
+          Case{"another user's file, group writable", 0, 0664}}) {
         ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
         ASSERT_EQ(::chown(file.c_str(), c.owner, c.owner), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);

@@ -29,8 +29,8 @@ TEST(ProjectKey, PhraseLongerThan32BytesIsRefusedNotCut) {
 struct SettingCase {
     std::string name;
     std::optional<std::string> settings; // content of settings.json; nothing: no file
-    std::string phrase;                   // expected phrase, or
-    std::string error;                    // expected start of the error
+    std::string phrase;                  // expected phrase, or
+    std::string error;                   // expected start of the error
     friend void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -51,17 +51,18 @@ TEST_P(PassphraseSetting, ReadsTheMemberOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PassphraseSetting,
-    testing::Values(
-        SettingCase{"NoFile", std::nullopt, std::string(default_passphrase), ""},
-        SettingCase{"NoMember", R"({"theme":"dark"})", std::string(default_passphrase), ""},
-        SettingCase{"Member", R"({"projectPassphrase":"Site-7 ✓"})", "Site-7 ✓", ""},
-        SettingCase{"TooLongIsStillRead", R"({"projectPassphrase":")" + std::string(40, 'x') + "\"}",
-                    std::string(40, 'x'), ""},
-        SettingCase{"Empty", "", "", "Settings file "},
-        SettingCase{"NotJson", "{projectPassphrase: x}", "", "Settings file "},
-        SettingCase{"NotAnObject", "[\"phrase\"]", "", "Settings file "},
-        SettingCase{"NotAString", R"({"projectPassphrase":42})", "",
-                    "Settings member projectPassphrase in "}),
+    testing::Values(SettingCase{"NoFile", std::nullopt, std::string(default_passphrase), ""},
+                    SettingCase{"NoMember", R"({"theme":"dark"})", std::string(default_passphrase),
+                                ""},
+                    SettingCase{"Member", R"({"projectPassphrase":"Site-7 ✓"})", "Site-7 ✓", ""},
+                    SettingCase{"TooLongIsStillRead",
+                                R"({"projectPassphrase":")" + std::string(40, 'x') + "\"}",
+                                std::string(40, 'x'), ""},
+                    SettingCase{"Empty", "", "", "Settings file "},
+                    SettingCase{"NotJson", "{projectPassphrase: x}", "", "Settings file "},
+                    SettingCase{"NotAnObject", "[\"phrase\"]", "", "Settings file "},
+                    SettingCase{"NotAString", R"({"projectPassphrase":42})", "",
+                                "Settings member projectPassphrase in "}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PassphraseSettingFile, UnreadableFileIsAnErrorNotTheDefault) {

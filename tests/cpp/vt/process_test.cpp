@@ -75,7 +75,8 @@ TEST_F(ProjectFileProcess, ConfiguredPhraseFormsTheKey) {
 
 TEST_F(ProjectFileProcess, PhraseLongerThan32BytesStopsSaveAndOpen) {
     ASSERT_TRUE(save(dir / "existing.vt", text).ok());
-    auto env = config_with(R"({"projectPassphrase":"This phrase is far longer than thirty-two bytes"})");
+    auto env =
+        config_with(R"({"projectPassphrase":"This phrase is far longer than thirty-two bytes"})");
     write_text(dir / "doc.json", text);
     const std::string refusal = "Project pass phrase is longer than 32 bytes\n";
 
@@ -134,7 +135,8 @@ TEST_P(Interop, HostOpensWhatTheIndependentWriterSaved) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Interop,
     testing::Values(InteropText{"Empty", ""},
-                    InteropText{"NonAscii", R"({"floors":[{"name":"一楼 대회의실 Этаж ✓ 🛰"}]})"},
+                    InteropText{"NonAscii",
+                                R"({"floors":[{"name":"一楼 대회의실 Этаж ✓ 🛰"}]})"},
                     InteropText{"TwoMegabytes", test::noisy_text(2'000'000, 11)}),
     [](const auto& info) { return info.param.name; });
 

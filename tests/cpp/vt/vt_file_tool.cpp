@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     }
     Runtime runtime(1, 1, 2);
     if (command == "save") {
-        auto saved =
-            test::run_sync(runtime, vt::save_vt(runtime.blocking(), argv[2], test::read_text(argv[3])));
+        auto saved = test::run_sync(
+            runtime, vt::save_vt(runtime.blocking(), argv[2], test::read_text(argv[3])));
         if (!saved) {
             std::cout << saved.error() << '\n';
             return 1;

@@ -96,8 +96,8 @@ void NativeDialogPresenter::attach(ShellServices& services) {
 void NativeDialogPresenter::pick(const FileDialogRequest& request, PickDone done) {
     using Kind = FileDialogRequest::Kind;
     GtkFileChooserAction action = request.kind == Kind::save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                  : request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                      : GTK_FILE_CHOOSER_ACTION_OPEN;
+                                  : request.directory        ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
     const char* fallback_title = request.kind == Kind::save ? "Save File"
                                  : request.directory        ? "Open Folder"
                                                             : "Open File";
@@ -168,7 +168,8 @@ void NativeDialogPresenter::on_pick_response(GtkNativeDialog* native, gint respo
     std::vector<std::string> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
-        for (GSList* it = files; it; it = it->next) paths.emplace_back(static_cast<char*>(it->data));
+        for (GSList* it = files; it; it = it->next)
+            paths.emplace_back(static_cast<char*>(it->data));
         g_slist_free_full(files, g_free);
     }
     g_object_unref(native);

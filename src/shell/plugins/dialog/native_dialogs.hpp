@@ -3,8 +3,8 @@
 #pragma once
 
 #include "shell/gtk_services.hpp"
-#include "shell/shell.hpp"
 #include "shell/plugins/dialog/dialog_plugin.hpp"
+#include "shell/shell.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -34,7 +34,9 @@ template <class Done, class Value> void answer(Done& done, Value value) {
 }
 
 // Frees the data of a signal handler when the handler goes.
-template <class T> void drop(gpointer data, GClosure*) { std::unique_ptr<T>(static_cast<T*>(data)); }
+template <class T> void drop(gpointer data, GClosure*) {
+    std::unique_ptr<T>(static_cast<T*>(data));
+}
 
 class NativeDialogPresenter : public DialogPresenter {
   public:

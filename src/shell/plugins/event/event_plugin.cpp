@@ -50,20 +50,22 @@ std::vector<Operation> EventPlugin::operations() {
              auto label = target_label(member(args, "target"));
              if (!label) return Result<json>(Error{label.error()});
              if (label.value() != own_label)
-                 return Result<json>(Error{"there is no window or web view named " + label.value()});
+                 return Result<json>(
+                     Error{"there is no window or web view named " + label.value()});
              return emit(event, args);
          })},
     };
 }
 
-OperationHandler EventPlugin::on_event(
-    std::function<Result<json>(const std::string&, const json&)> operation) {
+OperationHandler
+EventPlugin::on_event(std::function<Result<json>(const std::string&, const json&)> operation) {
     return answer_with([operation = std::move(operation)](const json& args) -> Result<json> {
         auto event = string_arg(args, "event");
         if (!event) return Error{event.error()};
         if (!valid_event_name(event.value()))
-            return Error{"event names may only hold letters, digits, \"-\", \"/\", \":\" and \"_\": " +
-                         event.value()};
+            return Error{
+                "event names may only hold letters, digits, \"-\", \"/\", \":\" and \"_\": " +
+                event.value()};
         return operation(event.value(), args);
     });
 }

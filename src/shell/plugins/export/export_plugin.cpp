@@ -13,8 +13,7 @@ namespace {
 
 bool ends_with_csv(std::string_view name) {
     constexpr std::string_view ext = ".csv";
-    if (name.size() < ext.size())
-        return false;
+    if (name.size() < ext.size()) return false;
     auto tail = name.substr(name.size() - ext.size());
     return std::equal(tail.begin(), tail.end(), ext.begin(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == b;
@@ -26,29 +25,24 @@ bool ends_with_csv(std::string_view name) {
 std::string csv_file_name(std::string_view suggested) {
     if (auto slash = suggested.find_last_of('/'); slash != std::string_view::npos)
         suggested.remove_prefix(slash + 1);
-    if (suggested.empty() || suggested == "." || suggested == "..")
-        return "export.csv";
+    if (suggested.empty() || suggested == "." || suggested == "..") return "export.csv";
     std::string name(suggested);
-    if (!ends_with_csv(name))
-        name += ".csv";
+    if (!ends_with_csv(name)) name += ".csv";
     return name;
 }
 
 Result<Unit> write_export(const std::string& path, std::string_view text) {
     auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     auto written = files::replace_file(path, bytes);
-    if (!written)
-        return Error{"could not write " + path + ": " + written.error()};
+    if (!written) return Error{"could not write " + path + ": " + written.error()};
     return Unit{};
 }
 
 void ExportPlugin::save_csv(const nlohmann::json& args, Responder respond) {
     auto text = string_arg(args, "text");
-    if (!text)
-        return respond(Error{text.error()});
+    if (!text) return respond(Error{text.error()});
     auto suggested = string_arg(args, "defaultName");
-    if (!suggested)
-        return respond(Error{suggested.error()});
+    if (!suggested) return respond(Error{suggested.error()});
 
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::save;
@@ -58,14 +52,11 @@ void ExportPlugin::save_csv(const nlohmann::json& args, Responder respond) {
     auto shared_text = std::make_shared<std::string>(std::move(text.value()));
     presenter_->pick(request, [shared_text, respond,
                                background = background_](Result<std::vector<std::string>> picked) {
-        if (!picked)
-            return respond(Error{picked.error()});
-        if (picked.value().empty())
-            return respond(nlohmann::json(false));
+        if (!picked) return respond(Error{picked.error()});
+        if (picked.value().empty()) return respond(nlohmann::json(false));
         auto work = [path = picked.value().front(), shared_text, respond] {
             auto written = write_export(path, *shared_text);
-            if (!written)
-                return respond(Error{written.error()});
+            if (!written) return respond(Error{written.error()});
             respond(nlohmann::json(true));
         };
         if (background)
@@ -76,8 +67,9 @@ void ExportPlugin::save_csv(const nlohmann::json& args, Responder respond) {
 }
 
 std::vector<Operation> ExportPlugin::operations() {
-    return {{"save_csv", RunsOn::ui,
-             [this](const nlohmann::json& args, Responder respond) { save_csv(args, std::move(respond)); }}};
+    return {{"save_csv", RunsOn::ui, [this](const nlohmann::json& args, Responder respond) {
+                 save_csv(args, std::move(respond));
+             }}};
 }
 
 } // namespace vantor::shell

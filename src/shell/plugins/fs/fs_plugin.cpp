@@ -108,33 +108,28 @@ void FsPlugin::attach(ShellServices& services) {
 std::vector<Operation> FsPlugin::operations() {
     constexpr auto pool = RunsOn::pool;
     return {
-        {"exists", pool, on_path([this](const std::string& path, const json&) {
-             return exists(path);
-         })},
+        {"exists", pool,
+         on_path([this](const std::string& path, const json&) { return exists(path); })},
         {"mkdir", pool, on_path([this](const std::string& path, const json& args) -> Result<json> {
              auto recursive = bool_arg(args, "recursive", false);
              if (!recursive) return Error{recursive.error()};
              return mkdir(path, recursive.value());
          })},
-        {"read_dir", pool, on_path([this](const std::string& path, const json&) {
-             return read_dir(path);
-         })},
-        {"read_file", pool, on_path([this](const std::string& path, const json&) {
-             return read_file(path, false);
-         })},
-        {"read_text_file", pool, on_path([this](const std::string& path, const json&) {
-             return read_file(path, true);
-         })},
-        {"read_text_file_lines", pool, on_path([this](const std::string& path, const json&) {
-             return open_lines(path);
-         })},
+        {"read_dir", pool,
+         on_path([this](const std::string& path, const json&) { return read_dir(path); })},
+        {"read_file", pool,
+         on_path([this](const std::string& path, const json&) { return read_file(path, false); })},
+        {"read_text_file", pool,
+         on_path([this](const std::string& path, const json&) { return read_file(path, true); })},
+        {"read_text_file_lines", pool,
+         on_path([this](const std::string& path, const json&) { return open_lines(path); })},
         {"read_text_file_lines_next", pool,
          answer_with([this](const json& args) { return next_line(args); })},
     };
 }
 
-OperationHandler FsPlugin::on_path(
-    std::function<Result<json>(const std::string&, const json&)> operation) {
+OperationHandler
+FsPlugin::on_path(std::function<Result<json>(const std::string&, const json&)> operation) {
     return answer_with([operation = std::move(operation)](const json& args) -> Result<json> {
         auto path = string_arg(args, "path");
         if (!path) return Error{path.error()};
@@ -195,9 +190,9 @@ Result<json> FsPlugin::read_dir(const std::string& path) const {
                                {"isDirectory", known && S_ISDIR(info.st_mode)},
                                {"isSymlink", known && S_ISLNK(info.st_mode)}});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const json& a, const json& b) { return a["name"].get_ref<const std::string&>() <
-                                                        b["name"].get_ref<const std::string&>(); });
+    std::sort(entries.begin(), entries.end(), [](const json& a, const json& b) {
+        return a["name"].get_ref<const std::string&>() < b["name"].get_ref<const std::string&>();
+    });
     return json(std::move(entries));
 }
 

@@ -26,8 +26,7 @@ std::optional<std::string> refuse_url(std::string_view url) {
         return std::string("not an address: ") + allowed;
     std::string scheme = uri_scheme(url);
     std::string_view rest = url.substr(colon + 1);
-    if (!opens_outside(scheme))
-        return "the " + scheme + ": scheme is refused: " + allowed;
+    if (!opens_outside(scheme)) return "the " + scheme + ": scheme is refused: " + allowed;
     // Nothing a launcher could read as a second argument or a line break.
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f)

@@ -29,11 +29,11 @@ constexpr const char* architecture =
 #elif defined(__arm__)
     "arm";
 #elif defined(__i386__)
-    "x86";
+        "x86";
 #elif defined(__riscv) && __riscv_xlen == 64
-    "riscv64";
+        "riscv64";
 #else
-    "unknown";
+        "unknown";
 #endif
 
 json user_locale() {

@@ -33,8 +33,10 @@ bool is_user_dir_name(std::string_view name) {
 }
 
 void PathPlugin::attach(ShellServices& services) {
-    app_dirs_ = {{"appConfig", services.config_dir()},   {"appData", services.data_dir()},
-                 {"appLocalData", services.local_data_dir()}, {"appCache", services.cache_dir()},
+    app_dirs_ = {{"appConfig", services.config_dir()},
+                 {"appData", services.data_dir()},
+                 {"appLocalData", services.local_data_dir()},
+                 {"appCache", services.cache_dir()},
                  {"appLog", services.log_dir()}};
 }
 
@@ -81,8 +83,10 @@ std::vector<Operation> PathPlugin::operations() {
         {"join", RunsOn::ui, on_paths([](const Parts& parts) { return paths::join(parts); })},
         {"resolve", RunsOn::ui,
          on_paths([](const Parts& parts) { return paths::resolve(parts, current_dir()); })},
-        {"normalize", RunsOn::ui, on_path([](const std::string& p) { return paths::normalize(p); })},
-        {"dirname", RunsOn::ui, on_path([](const std::string& p) { return files::parent_directory(p); })},
+        {"normalize", RunsOn::ui,
+         on_path([](const std::string& p) { return paths::normalize(p); })},
+        {"dirname", RunsOn::ui,
+         on_path([](const std::string& p) { return files::parent_directory(p); })},
         {"extname", RunsOn::ui, on_path([](const std::string& p) { return paths::extname(p); })},
         {"is_absolute", RunsOn::ui,
          on_path([](const std::string& p) { return paths::is_absolute(p); })},

@@ -58,8 +58,7 @@ void PersistedScopePlugin::attach(ShellServices& services) {
     });
     // The scope keeps this callback and the keeper keeps the scope: a weak hold breaks the cycle.
     keeper_->scope->on_grant([weak = std::weak_ptr<Keeper>(keeper_), &services] {
-        if (auto keeper = weak.lock())
-            services.in_background([keeper] { keeper->persist(); });
+        if (auto keeper = weak.lock()) services.in_background([keeper] { keeper->persist(); });
     });
 }
 

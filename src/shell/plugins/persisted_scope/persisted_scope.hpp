@@ -29,7 +29,7 @@ class PersistedScopePlugin final : public Plugin {
     struct Keeper {
         std::shared_ptr<FsScope> scope;
         std::string file;
-        std::mutex mutex;  // one write at a time, each of the grants as they are then
+        std::mutex mutex; // one write at a time, each of the grants as they are then
         bool keep = true; // off when a damaged file could not be set aside: never write over it
 
         void restore();

@@ -19,7 +19,8 @@ class StorePlugin final : public Plugin {
     std::vector<Operation> operations() override;
 
   private:
-    using StoreOperation = std::function<Result<nlohmann::json>(KeyValueStore&, const nlohmann::json&)>;
+    using StoreOperation =
+        std::function<Result<nlohmann::json>(KeyValueStore&, const nlohmann::json&)>;
 
     Result<std::string> store_name(const nlohmann::json& args) const;
     Result<nlohmann::json> load(const nlohmann::json& args);
@@ -28,7 +29,8 @@ class StorePlugin final : public Plugin {
     OperationHandler on_store(StoreOperation operation);
     // The same for one that also names a `key`.
     OperationHandler on_key(std::function<Result<nlohmann::json>(KeyValueStore&, const std::string&,
-                                                                 const nlohmann::json&)> operation);
+                                                                 const nlohmann::json&)>
+                                operation);
 
     std::string dir_;
     std::map<std::string, std::unique_ptr<KeyValueStore>> stores_;

@@ -16,11 +16,16 @@ using nlohmann::json;
 
 const char* kind_name(MessageBoxRequest::Kind kind) {
     switch (kind) {
-    case MessageBoxRequest::Kind::message: return "message";
-    case MessageBoxRequest::Kind::ask: return "ask";
-    case MessageBoxRequest::Kind::confirm: return "confirm";
-    case MessageBoxRequest::Kind::page_alert: return "page-alert";
-    case MessageBoxRequest::Kind::page_confirm: return "page-confirm";
+    case MessageBoxRequest::Kind::message:
+        return "message";
+    case MessageBoxRequest::Kind::ask:
+        return "ask";
+    case MessageBoxRequest::Kind::confirm:
+        return "confirm";
+    case MessageBoxRequest::Kind::page_alert:
+        return "page-alert";
+    case MessageBoxRequest::Kind::page_confirm:
+        return "page-confirm";
     }
     return "";
 }
@@ -92,13 +97,12 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
         json labels = json::array();
         if (buttons.cancel) labels.push_back(plain_label(*buttons.cancel));
         labels.push_back(plain_label(buttons.ok));
-        auto id = seam_->record_dialog(
-            {{"kind", kind_name(request.kind)},
-             {"title", request.title.value_or(default_title())},
-             {"message", request.message},
-             {"level", request.level},
-             {"buttons", labels},
-             {"shown", false}});
+        auto id = seam_->record_dialog({{"kind", kind_name(request.kind)},
+                                        {"title", request.title.value_or(default_title())},
+                                        {"message", request.message},
+                                        {"level", request.level},
+                                        {"buttons", labels},
+                                        {"shown", false}});
         auto finished = std::make_shared<bool>(false);
         GtkWidget* box =
             build_message_box(request, [seam = seam_, id, finished, done](Result<bool> ok) {

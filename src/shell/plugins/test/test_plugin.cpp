@@ -35,12 +35,10 @@ class TestPlugin final : public Plugin {
                  seam_->add_answers(answers);
                  return json(nullptr);
              })},
-            {"dialogs", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
-                 return seam_->dialogs();
-             })},
-            {"opened", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
-                 return seam_->opened();
-             })},
+            {"dialogs", RunsOn::ui,
+             answer_with([this](const json&) -> Result<json> { return seam_->dialogs(); })},
+            {"opened", RunsOn::ui,
+             answer_with([this](const json&) -> Result<json> { return seam_->opened(); })},
             {"reset", RunsOn::ui, answer_with([this](const json&) -> Result<json> {
                  seam_->reset();
                  return json(nullptr);

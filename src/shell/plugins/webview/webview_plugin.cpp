@@ -28,8 +28,8 @@ class WebviewPlugin final : public Plugin {
             {"webview_position", RunsOn::ui, on_view([](WebKitWebView* view) -> Result<json> {
                  GtkWidget* widget = GTK_WIDGET(view);
                  int x = 0, y = 0, scale = gtk_widget_get_scale_factor(widget);
-                 gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0,
-                                                  &x, &y);
+                 gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x,
+                                                  &y);
                  return json{{"x", x * scale}, {"y", y * scale}};
              })},
             {"webview_size", RunsOn::ui, on_view([](WebKitWebView* view) -> Result<json> {
@@ -48,7 +48,8 @@ class WebviewPlugin final : public Plugin {
     // An operation on the one web view, after the check of the label the arguments name.
     OperationHandler on_view(std::function<Result<json>(WebKitWebView*)> operation) {
         return [this, operation = std::move(operation)](const json& args, Responder respond) {
-            if (auto refused = refuse_other_label(args, "web view")) return respond(Error{*refused});
+            if (auto refused = refuse_other_label(args, "web view"))
+                return respond(Error{*refused});
             WebKitWebView* view = gtk_ ? gtk_->web_view() : nullptr;
             if (!view) return respond(Error{"the web view is closed"});
             respond(operation(view));

@@ -114,13 +114,15 @@ class WindowPlugin final : public Plugin {
                  return json(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
              })},
             {"scale_factor", RunsOn::ui, get([](Window w) { return json(scale_of(w)); })},
-            {"theme", RunsOn::ui, get([](Window) { return json(dark_theme() ? "dark" : "light"); })},
+            {"theme", RunsOn::ui,
+             get([](Window) { return json(dark_theme() ? "dark" : "light"); })},
             {"is_maximized", RunsOn::ui,
              get([](Window w) { return json(gtk_window_is_maximized(w) != 0); })},
             {"is_minimized", RunsOn::ui, flag(GDK_WINDOW_STATE_ICONIFIED)},
             {"is_fullscreen", RunsOn::ui, flag(GDK_WINDOW_STATE_FULLSCREEN)},
             {"is_always_on_top", RunsOn::ui, flag(GDK_WINDOW_STATE_ABOVE)},
-            {"is_focused", RunsOn::ui, get([](Window w) { return json(gtk_window_is_active(w) != 0); })},
+            {"is_focused", RunsOn::ui,
+             get([](Window w) { return json(gtk_window_is_active(w) != 0); })},
             {"is_decorated", RunsOn::ui,
              get([](Window w) { return json(gtk_window_get_decorated(w) != 0); })},
             {"is_resizable", RunsOn::ui,
@@ -155,7 +157,8 @@ class WindowPlugin final : public Plugin {
                  return extent(frame.width * scale, frame.height * scale);
              })},
             {"cursor_position", RunsOn::ui, get([](Window w) {
-                 GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display_of(w)));
+                 GdkDevice* pointer =
+                     gdk_seat_get_pointer(gdk_display_get_default_seat(display_of(w)));
                  int x = 0, y = 0, scale = scale_of(w);
                  gdk_device_get_position(pointer, nullptr, &x, &y);
                  return point(x * scale, y * scale);
@@ -193,11 +196,12 @@ class WindowPlugin final : public Plugin {
 
     // The same for what only a window on screen has.
     OperationHandler on_shown(std::function<json(GdkWindow*, int scale)> operation) {
-        return on_window([operation = std::move(operation)](GtkWindow* w, const json&) -> Result<json> {
-            GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
-            if (!gdk_window) return Error{"the window is not shown"};
-            return operation(gdk_window, scale_of(w));
-        });
+        return on_window(
+            [operation = std::move(operation)](GtkWindow* w, const json&) -> Result<json> {
+                GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w));
+                if (!gdk_window) return Error{"the window is not shown"};
+                return operation(gdk_window, scale_of(w));
+            });
     }
 
     OperationHandler close() {
