@@ -35,6 +35,8 @@ export class KwModal extends HTMLElement {
       return;
     }
     this.classList.remove('showing');
+    // A closing layer no longer takes clicks: the next one goes to what the user sees behind it.
+    this.style.pointerEvents = 'none';
     clearTimeout(this.detachTimer);
     this.detachTimer = window.setTimeout(() => super.remove(), DETACH_FALLBACK_MS);
   }
