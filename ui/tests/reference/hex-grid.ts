@@ -2,7 +2,7 @@
 // untilted locators, its spacing shrunk until it reaches the target on the area.
 
 import { coverageBoundary } from '../../src/editor/heatmap/boundary';
-import { areaCoverage, type AreaShares } from '../../src/editor/planner/planner';
+import { areaCoverage, type AreaShares } from '../../src/editor/planner/area-grid';
 import type { PlanePoint } from '../../src/project/document';
 
 export interface HexGrid {

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { LocatorPlacement } from '../../../src/editor/heatmap/boundary';
 import { HeatmapRenderer } from '../../../src/editor/heatmap/heatmap';
-import { areaShares, planCoverage, type PlanRequest } from '../../../src/editor/planner/planner';
+import { areaShares } from '../../../src/editor/planner/area-grid';
+import { planCoverage, type PlanRequest } from '../../../src/editor/planner/planner';
 import type { PlanePoint } from '../../../src/project/document';
 
 const rect = (x0: number, y0: number, x1: number, y1: number): PlanePoint[] => [
