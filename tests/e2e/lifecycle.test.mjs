@@ -63,9 +63,12 @@ const questionShown = () =>
  */
 async function answerQuestion(choice) {
   await until('the question', questionShown, 5000);
+  // A dialog that is closing keeps its empty layer while it fades out.
+  const open = `[...document.querySelectorAll('kw-modal')].filter((m) => m.childElementCount > 0)`;
+  assert.equal(await session().execute(`return ${open}.length;`), 1, 'one dialog is open');
   await session()
     .execute(
-      `const button = [...document.querySelectorAll('kw-modal button')].find((b) => b.querySelector('kw-i18n').getAttribute('key') === arguments[0]);
+      `const button = [...${open}[0].querySelectorAll('button')].find((b) => b.querySelector('kw-i18n').getAttribute('key') === arguments[0]);
        setTimeout(() => button.click(), 0);`,
       choice,
     )
@@ -109,7 +112,12 @@ describe('a day with one project', () => {
     mkdirSync(documents);
     const site = join(documents, 'site.vt');
     let s = await start(home);
+    // The key arrives in its own time: an edit made before it lands would make it ask.
+    await session().execute(`window.__startUpHistory = window.__vantorTest.history();`);
     keys('ctrl+n');
+    await until('the new project', () =>
+      session().execute(`return window.__vantorTest.history() !== window.__startUpHistory;`),
+    );
     await renameLocator('North door');
     await until('the edit to be stored', async () => (await state()).dirty);
     assert.equal((await s.invoke('plugin:test|answer_dialogs', { answers: [join(documents, 'site')] })).ok, true);
