@@ -100,7 +100,10 @@ std::optional<std::string> Simulator::start() {
             Locator(model, numbered_mac(0xc8, 0x47, 0x80, std::size_t(i + 1)), address.to_uint()),
             behaviour, udp::socket(io_));
         node->socket.open(udp::v4(), ec);
-        if (!ec) node->socket.set_option(asio::socket_base::reuse_address(true), ec);
+        // Only a shared fixed port needs sharing: with it, the system may give two sockets that
+        // ask for any port the same one.
+        if (!ec && options_.port != 0)
+            node->socket.set_option(asio::socket_base::reuse_address(true), ec);
         if (!ec) node->socket.bind(udp::endpoint(address, options_.port), ec);
         if (ec)
             return "cannot bind locator " + std::to_string(i + 1) + " to " + address.to_string() +
