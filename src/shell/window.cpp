@@ -23,6 +23,11 @@ void MainWindow::create(const Context& context, WebKitWebContext* web_context,
                      content, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // The page is canvas drawing read back often (hit tests, the heatmap image): composited, each
+    // canvas lives in GL and every read or upload waits on it, several times slower (measured by
+    // bench/heatmap; a 60 m x 40 m heatmap redraw went from ~29 ms to ~2 ms without it).
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
