@@ -7,6 +7,10 @@
 //
 // In the same pass it counts, per pixel, the locators whose boundary (cut by their own constraint)
 // holds the pixel's centre, for the coverage figures.
+//
+// An edit changes a few locators: when the others keep their drawings and their order, only the
+// boxes of the drawings that went or came are cleared and drawn again, from every drawing that
+// touches them, in order; the rest of the surfaces stays as the last render left it.
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement, type RampStops } from './boundary';
 import { CentreMarker, clipToBox, CoverageBuffer } from './raster';
@@ -50,6 +54,12 @@ interface Sprite extends Box {
   inside: Uint8Array;
 }
 
+/** A sprite as drawn by a render, under its placement's key. */
+interface Drawn {
+  key: string;
+  sprite: Sprite;
+}
+
 /** A locator's placement as text: equal texts draw equal sprites on one surface. */
 function spriteKey(l: LocatorPlacement): string {
   const { position: p, angles: a } = l;
@@ -73,9 +83,8 @@ export class HeatmapRenderer {
   private output = new Uint8ClampedArray(0);
   /** Pixels whose centre is covered by at least 1, 2 and 3 locators, counted as they are drawn. */
   private readonly atLeast = new Uint32Array(4);
-  /** The boxes drawn, x0 y0 x1 y1 each: only they need clearing and compositing. */
-  private boxes: number[] = [];
-  private previousBoxes: number[] = [];
+  /** What the surfaces hold: the sprites of the last render, in drawing order. */
+  private drawn: Drawn[] = [];
   private readonly fill = new CoverageBuffer();
   private readonly clip = new CoverageBuffer();
   private readonly marker = new CentreMarker();
@@ -97,35 +106,36 @@ export class HeatmapRenderer {
     const width = Math.floor(PIXELS_PER_METRE * floor.width);
     const height = Math.floor(PIXELS_PER_METRE * floor.height);
     if (!(width > 0 && height > 0)) return undefined;
-    this.prepare(width, height, left, top);
+    const sameSurface = this.prepare(width, height, left, top);
 
     const ox = PIXELS_PER_METRE * left;
     const oy = PIXELS_PER_METRE * top;
     const sprites = new Map<string, Sprite | null>();
+    const drawn: Drawn[] = [];
     for (const locator of locators) {
       const key = spriteKey(locator);
       let sprite = sprites.get(key) ?? this.sprites.get(key);
       if (sprite === undefined) sprite = this.drawSprite(locator, ox, oy, width, height);
       sprites.set(key, sprite);
-      if (!sprite) continue;
-      this.boxes.push(sprite.x0, sprite.y0, sprite.x1, sprite.y1);
-      this.accumulate(sprite);
+      if (sprite) drawn.push({ key, sprite });
     }
     // Only the sprites of this drawing are kept: an edit changes a few locators at a time.
     this.sprites = sprites;
-    const figures = this.composite();
+    const changed = sameSurface ? changedBoxes(this.drawn, drawn) : undefined;
+    if (changed) this.redrawBoxes(drawn, changed);
+    else this.redrawAll(drawn);
+    this.drawn = drawn;
+    const pixels = this.m.length;
+    const { atLeast } = this;
+    const figures = { atLeast1: atLeast[1]! / pixels, atLeast2: atLeast[2]! / pixels, atLeast3: atLeast[3]! / pixels };
     return { data: this.output, width, height, left, top, figures };
   }
 
-  private prepare(width: number, height: number, left: number, top: number): void {
-    [this.previousBoxes, this.boxes] = [this.boxes, this.previousBoxes];
-    this.boxes.length = 0;
-    this.atLeast.fill(0);
-    if (width === this.width && height === this.height && left === this.left && top === this.top) {
-      this.clearDrawn();
-      return;
-    }
+  /** Keeps the surfaces for this extent (true) or makes new, empty ones (false). */
+  private prepare(width: number, height: number, left: number, top: number): boolean {
+    if (width === this.width && height === this.height && left === this.left && top === this.top) return true;
     this.sprites.clear();
+    this.drawn = [];
     this.width = width;
     this.height = height;
     this.left = left;
@@ -135,28 +145,79 @@ export class HeatmapRenderer {
     this.m = new Uint8ClampedArray(pixels);
     this.counts = new Uint8Array(pixels);
     this.output = new Uint8ClampedArray(4 * pixels);
+    this.atLeast.fill(0);
+    return false;
+  }
+
+  /** Clears what the last render drew and draws every sprite. */
+  private redrawAll(drawn: readonly Drawn[]): void {
+    this.clearDrawn();
+    this.atLeast.fill(0);
+    for (const { sprite } of drawn) this.accumulate(sprite, sprite);
+    if (boxArea(drawn) >= this.m.length) {
+      differenceInto(this.a, this.m, this.output, 0, this.m.length);
+    } else {
+      // Overlapping boxes are composited twice, to the same result: A and M stay as they are.
+      for (const { sprite } of drawn) this.compositeBox(sprite);
+    }
+  }
+
+  /**
+   * Draws each box anew from every sprite that touches it, in drawing order. Boxes that overlap
+   * draw their common pixels twice, to the same result.
+   */
+  private redrawBoxes(drawn: readonly Drawn[], boxes: readonly Box[]): void {
+    for (const box of boxes) {
+      this.uncount(box);
+      this.clearBox(box);
+      for (const { sprite } of drawn) {
+        const part = {
+          x0: Math.max(box.x0, sprite.x0),
+          y0: Math.max(box.y0, sprite.y0),
+          x1: Math.min(box.x1, sprite.x1),
+          y1: Math.min(box.y1, sprite.y1),
+        };
+        if (part.x0 < part.x1 && part.y0 < part.y1) this.accumulate(sprite, part);
+      }
+      this.compositeBox(box);
+    }
   }
 
   /** Clears what the last render drew: its boxes, or everything when they cover more than the surface. */
   private clearDrawn(): void {
-    const { a, m, counts, output, width } = this;
-    const boxes = this.previousBoxes;
-    if (boxArea(boxes) >= counts.length) {
+    const { a, m, counts, output } = this;
+    if (boxArea(this.drawn) >= counts.length) {
       a.fill(0);
       m.fill(0);
       counts.fill(0);
       output.fill(0);
       return;
     }
-    for (let b = 0; b < boxes.length; b += 4) {
-      const [x0, y0, x1, y1] = [boxes[b]!, boxes[b + 1]!, boxes[b + 2]!, boxes[b + 3]!];
-      for (let y = y0; y < y1; y++) {
-        const from = y * width + x0;
-        const to = y * width + x1;
-        a.fill(0, 4 * from, 4 * to);
-        output.fill(0, 4 * from, 4 * to);
-        m.fill(0, from, to);
-        counts.fill(0, from, to);
+    for (const { sprite } of this.drawn) this.clearBox(sprite);
+  }
+
+  private clearBox({ x0, y0, x1, y1 }: Box): void {
+    const { a, m, counts, output, width } = this;
+    for (let y = y0; y < y1; y++) {
+      const from = y * width + x0;
+      const to = y * width + x1;
+      a.fill(0, 4 * from, 4 * to);
+      output.fill(0, 4 * from, 4 * to);
+      m.fill(0, from, to);
+      counts.fill(0, from, to);
+    }
+  }
+
+  /** Takes the pixels of a box out of the coverage figures, before the box is drawn anew. */
+  private uncount({ x0, y0, x1, y1 }: Box): void {
+    const { counts, atLeast, width } = this;
+    for (let y = y0; y < y1; y++) {
+      for (let p = y * width + x0, end = y * width + x1; p < end; p++) {
+        const seen = counts[p]!;
+        if (seen === 0) continue;
+        atLeast[1]!--;
+        if (seen >= 2) atLeast[2]!--;
+        if (seen >= 3) atLeast[3]!--;
       }
     }
   }
@@ -251,15 +312,18 @@ export class HeatmapRenderer {
     return sprite;
   }
 
-  /** A sprite into the surfaces: lighter into A (the clamped array saturates), source-over of magenta into M. */
-  private accumulate(sprite: Sprite): void {
+  /**
+   * The part of a sprite inside `part` (within its box) into the surfaces: lighter into A (the
+   * clamped array saturates), source-over of magenta into M.
+   */
+  private accumulate(sprite: Sprite, part: Box): void {
     const { a, m, counts, atLeast, width } = this;
-    const { x0, y0, x1, y1, rgba, inside } = sprite;
-    const bw = x1 - x0;
-    let i = 0;
-    for (let y = y0; y < y1; y++) {
-      let p = y * width + x0;
-      for (let x = 0; x < bw; x++, i++, p++) {
+    const { rgba, inside } = sprite;
+    const bw = sprite.x1 - sprite.x0;
+    for (let y = part.y0; y < part.y1; y++) {
+      let i = (y - sprite.y0) * bw + (part.x0 - sprite.x0);
+      let p = y * width + part.x0;
+      for (let x = part.x0; x < part.x1; x++, i++, p++) {
         if (inside[i]) {
           const seen = counts[p]!;
           if (seen < 3) atLeast[seen + 1]!++;
@@ -278,30 +342,35 @@ export class HeatmapRenderer {
     }
   }
 
-  /** M onto A with the difference blend (only where something was drawn), and the coverage figures. */
-  private composite(): CoverageFigures {
-    const boxes = this.boxes;
-    if (boxArea(boxes) >= this.m.length) {
-      differenceInto(this.a, this.m, this.output, 0, this.m.length);
-    } else {
-      // Overlapping boxes are composited twice, to the same result: A and M stay as they are.
-      const width = this.width;
-      for (let b = 0; b < boxes.length; b += 4) {
-        for (let y = boxes[b + 1]!; y < boxes[b + 3]!; y++) {
-          differenceInto(this.a, this.m, this.output, y * width + boxes[b]!, y * width + boxes[b + 2]!);
-        }
-      }
-    }
-    const pixels = this.m.length;
-    const { atLeast } = this;
-    return { atLeast1: atLeast[1]! / pixels, atLeast2: atLeast[2]! / pixels, atLeast3: atLeast[3]! / pixels };
+  /** M onto A with the difference blend, over one box. */
+  private compositeBox({ x0, y0, x1, y1 }: Box): void {
+    const width = this.width;
+    for (let y = y0; y < y1; y++) differenceInto(this.a, this.m, this.output, y * width + x0, y * width + x1);
   }
 }
 
-/** The number of pixels in a list of boxes (x0 y0 x1 y1 each), overlaps counted each time. */
-function boxArea(boxes: readonly number[]): number {
+/**
+ * The boxes to draw anew when the surfaces hold `before` and must show `after`: those of the sprites
+ * that went or came. Undefined when the sprites that stay changed their order or a placement is
+ * drawn twice (its sprites could not be told apart), or when so much changed that drawing
+ * everything costs less.
+ */
+function changedBoxes(before: readonly Drawn[], after: readonly Drawn[]): Box[] | undefined {
+  const beforeKeys = new Set(before.map((d) => d.key));
+  const afterKeys = new Set(after.map((d) => d.key));
+  if (beforeKeys.size !== before.length || afterKeys.size !== after.length) return undefined;
+  const stayed = before.filter((d) => afterKeys.has(d.key));
+  const stayedAfter = after.filter((d) => beforeKeys.has(d.key));
+  if (stayed.some((d, i) => d.key !== stayedAfter[i]!.key)) return undefined;
+  const changed = [...before.filter((d) => !afterKeys.has(d.key)), ...after.filter((d) => !beforeKeys.has(d.key))];
+  if (boxArea(changed) * 4 > boxArea(after)) return undefined;
+  return changed.map((d) => d.sprite);
+}
+
+/** The number of pixels in the sprites' boxes, overlaps counted each time. */
+function boxArea(drawn: readonly Drawn[]): number {
   let area = 0;
-  for (let b = 0; b < boxes.length; b += 4) area += (boxes[b + 2]! - boxes[b]!) * (boxes[b + 3]! - boxes[b + 1]!);
+  for (const { sprite: b } of drawn) area += (b.x1 - b.x0) * (b.y1 - b.y0);
   return area;
 }
 

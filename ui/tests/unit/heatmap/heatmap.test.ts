@@ -153,9 +153,16 @@ describe('heatmap raster', () => {
     ['a constraint vertex moved', (ls) => { ls[2]!.constraint![0]!.x = -2; }],
     ['a locator doubled', (ls) => { ls.push({ ...ls[0]!, position: { ...ls[0]!.position } }); }],
     ['the origin shifted by a fraction of a pixel', (_, floor) => { floor.origin.x += 0.1; }],
+    ['a locator removed', (ls) => { ls.splice(1, 1); }],
+    ['a locator added under the others', (ls) => { ls.unshift(at(0, -2)); }],
+    ['a locator moved onto another', (ls) => { ls[2]!.position.x = -2.5; }],
+    ['two overlapping locators drawn in the other order', (ls) => { ls.reverse(); }],
+    ['nothing', () => undefined],
   ])('draws the same as a fresh renderer after %s', (_, change) => {
     const floor = { ...FLOOR, origin: { ...FLOOR.origin } };
-    const locators = [at(-3, 0), at(3, 0), at(0, 3, { constraint: square() })];
+    // Enough others that an edit redraws only its own boxes.
+    const others = [-7, -3.5, 0, 3.5, 7].flatMap((x) => [at(x, -7), at(x, 7)]);
+    const locators = [at(-3, 0), at(3, 0), at(0, 3, { constraint: square() }), ...others];
     const renderer = new HeatmapRenderer();
     renderer.render(floor, locators);
     change(locators, floor);
