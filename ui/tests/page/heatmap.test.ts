@@ -66,6 +66,30 @@ describe('the stage adapter', () => {
     expect(result.figures!.atLeast2).toBeGreaterThan(0);
   });
 
+  it('shows an edit where the locator went and nothing where it was', async () => {
+    const [before, left, arrived] = await page.evaluate(() => {
+      const lab = (window as unknown as LabWindow).__heatmapLab;
+      // Enough locators that the edit redraws only the boxes it touches.
+      const scene = (firstY: number) => ({
+        name: 'row',
+        floor: { width: 60, height: 20, origin: { x: 30, y: 10 } },
+        locators: [-25, -20, -15, -10, -5, 0, 5, 10, 15, 20, 25].map((x, i) => ({
+          model: 'KR120-S',
+          position: { x, y: i === 0 ? firstY : 0, z: 3 },
+          angles: { yaw: 0, pitch: 0, roll: 0 },
+        })),
+      });
+      return [
+        lab.onStage(scene(0), 1, { x: -28, y: 0 }).colour,
+        lab.onStage(scene(8), 1, { x: -28, y: 0 }).colour,
+        lab.onStage(scene(8), 0, { x: -25, y: 8 }).colour,
+      ];
+    });
+    expect(before[3]).toBeGreaterThan(0);
+    expect(left).toEqual([0, 0, 0, 0]);
+    expect(arrived[3]).toBeGreaterThan(0);
+  });
+
   it('removes the image for a floor without area', async () => {
     const nodes = await page.evaluate(() => {
       const lab = (window as unknown as LabWindow).__heatmapLab;

@@ -29,15 +29,16 @@ export class HeatmapView {
       this.clear();
       return undefined;
     }
-    // Setting the size, even unchanged, gives the canvas a fresh backing store: writing into the
-    // one the stage last drew from makes the engine copy it first (WebKitGTK: several times slower).
-    this.canvas.width = image.width;
-    this.canvas.height = image.height;
-    // The renderer keeps its output buffer while the extent stays, so the wrapper can stay too.
-    if (this.imageData?.data !== image.data) {
+    // The renderer keeps its output buffer while the extent stays, so the wrapper can stay too, and
+    // the canvas, which then holds the renderer's last image, needs only what changed.
+    if (this.imageData?.data === image.data && image.changed) {
+      for (const { x0, y0, x1, y1 } of image.changed) this.context.putImageData(this.imageData, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    } else {
+      this.canvas.width = image.width;
+      this.canvas.height = image.height;
       this.imageData = new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height);
+      this.context.putImageData(this.imageData, 0, 0);
     }
-    this.context.putImageData(this.imageData, 0, 0);
 
     if (this.layer !== layer) this.clear();
     const attrs = {

@@ -38,10 +38,15 @@ export interface HeatmapImage {
   left: number;
   top: number;
   figures: CoverageFigures;
+  /**
+   * Where this image differs from the one the renderer returned before (in the same buffer);
+   * absent when it may differ anywhere.
+   */
+  changed?: readonly Box[];
 }
 
 /** A box of surface pixels, end exclusive. */
-interface Box {
+export interface Box {
   x0: number;
   y0: number;
   x1: number;
@@ -128,7 +133,7 @@ export class HeatmapRenderer {
     const pixels = this.m.length;
     const { atLeast } = this;
     const figures = { atLeast1: atLeast[1]! / pixels, atLeast2: atLeast[2]! / pixels, atLeast3: atLeast[3]! / pixels };
-    return { data: this.output, width, height, left, top, figures };
+    return { data: this.output, width, height, left, top, figures, ...(changed && { changed }) };
   }
 
   /** Keeps the surfaces for this extent (true) or makes new, empty ones (false). */
