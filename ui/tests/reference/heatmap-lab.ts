@@ -5,6 +5,7 @@
 import Konva from 'konva';
 import { HeatmapRenderer, type CoverageFigures } from '../../src/editor/heatmap/heatmap';
 import { HeatmapView } from '../../src/editor/heatmap/heatmap-view';
+import { CanvasRampPainter } from '../../src/editor/heatmap/ramp';
 import { compareImages, nearEdges, type Fidelity } from './fidelity';
 import { LiteralHeatmap } from './literal-heatmap';
 import { benchmarkScenes, fidelityScenes, randomScene, type Scene } from './scenes';
@@ -61,7 +62,7 @@ class Lab {
 
   /** The typed-array image and the literal drawing of a scene, straight RGBA each. */
   images(scene: Scene): { width: number; height: number; ours: Uint8ClampedArray; literal: Uint8ClampedArray } {
-    const image = new HeatmapRenderer().render(scene.floor, scene.locators);
+    const image = new HeatmapRenderer(new CanvasRampPainter().paint).render(scene.floor, scene.locators);
     const canvas = new LiteralHeatmap().render(scene.floor, scene.locators);
     if (!image || !canvas) throw new Error(`${scene.name}: the floor has no pixels`);
     const literal = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
@@ -98,7 +99,7 @@ class Lab {
       figures = this.redraw(scene, layer);
       times.push(performance.now() - start);
     }
-    const ours = new HeatmapRenderer().render(scene.floor, scene.locators)!;
+    const ours = new HeatmapRenderer(new CanvasRampPainter().paint).render(scene.floor, scene.locators)!;
     const literal = new LiteralHeatmap();
     const literalTimes: number[] = [];
     let literalData: Uint8ClampedArray | undefined;
@@ -157,7 +158,7 @@ class Lab {
   async profile(index: number, runs: number): Promise<{ render: number; put: number; stage: number }> {
     const scene = benchmarkScenes()[index]!;
     const layer = this.stageFor(scene);
-    const renderer = new HeatmapRenderer();
+    const renderer = new HeatmapRenderer(new CanvasRampPainter().paint);
     const canvas = document.createElement('canvas');
     const context = canvas.getContext('2d')!;
     const node = new Konva.Image({ image: canvas, scaleX: 1 / 3, scaleY: 1 / 3, opacity: 0.5, listening: false });

@@ -78,5 +78,7 @@ export function fidelityScenes(): Scene[] {
   return [
     randomScene('mixed, 60 m × 40 m', { width: 60, height: 40, count: 50, varied: true, seed: 7 }),
     randomScene('dense, 30 m × 20 m', { width: 30, height: 20, count: 25, varied: true, seed: 3 }),
+    // Untilted and apart: most covered pixels are anti-aliased rims, where the blend is sharpest.
+    randomScene('sparse, 80 m × 60 m, 3 m', { width: 80, height: 60, count: 30, z: 3, seed: 5 }),
   ];
 }

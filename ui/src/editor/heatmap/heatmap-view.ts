@@ -4,9 +4,11 @@
 import Konva from 'konva';
 import type { LocatorPlacement } from './boundary';
 import { HeatmapRenderer, type CoverageFigures, type FloorExtent } from './heatmap';
+import { CanvasRampPainter } from './ramp';
 
 export class HeatmapView {
-  private readonly renderer = new HeatmapRenderer();
+  // The engine paints each locator's ramp, so the rims are anti-aliased as its canvas does it.
+  private readonly renderer = new HeatmapRenderer(new CanvasRampPainter().paint);
   private readonly canvas = document.createElement('canvas');
   private readonly context: CanvasRenderingContext2D;
   private imageData: ImageData | undefined;

@@ -1,8 +1,9 @@
-// The heatmap of one floor computed on typed arrays, following what the canvas compositing does
+// The heatmap of one floor composited on typed arrays, following what the canvas compositing does
 // pixel by pixel: each locator's radial ramp filled inside its boundary (premultiplied colour
-// times the fill's coverage), cut by its own constraint (destination-in), added into A with
-// saturation (lighter); its magenta mask laid over M (source-over); then M drawn onto A with the
-// difference blend. Only each locator's bounding box is touched; outside it the ramp and the mask
+// times the fill's coverage, given by a ramp painter), cut by its own constraint
+// (destination-in), added into A with saturation (lighter); its magenta mask laid over M
+// (source-over); then M drawn onto A with the difference blend, rounded as the engine's 8-bit
+// blending rounds. Only each locator's bounding box is touched; outside it the ramp and the mask
 // are transparent, so the result is the same.
 //
 // In the same pass it counts, per pixel, the locators whose boundary (cut by their own constraint)
@@ -13,6 +14,7 @@
 // touches them, in order; the rest of the surfaces stays as the last render left it.
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement, type RampStops } from './boundary';
+import { computeRamp, type RampPainter } from './ramp';
 import { CentreMarker, clipToBox, CoverageBuffer } from './raster';
 
 /** What the heatmap needs of a floor (a document floor fits). */
@@ -53,9 +55,13 @@ export interface Box {
   y1: number;
 }
 
-/** One locator drawn over its box: premultiplied RGBA, and 1 where it covers a pixel's centre. */
+/**
+ * One locator drawn over its box: its ramp (premultiplied RGBA) and its mask's coverage, both cut
+ * by its constraint, and 1 where it covers a pixel's centre.
+ */
 interface Sprite extends Box {
   rgba: Uint8Array;
+  mask: Uint8Array;
   inside: Uint8Array;
 }
 
@@ -100,6 +106,9 @@ export class HeatmapRenderer {
   private insideClip = new Uint8Array(0);
   /** Each locator's drawing on this surface, by its placement (null: nothing to draw). */
   private sprites = new Map<string, Sprite | null>();
+
+  /** `paintRamp` fills each locator's ramp; by default it is computed from exact-area coverage. */
+  constructor(private readonly paintRamp: RampPainter = computeRamp) {}
 
   /**
    * The heatmap of a floor with these locators, or undefined when the floor has no pixels. The
@@ -250,68 +259,33 @@ export class HeatmapRenderer {
       this.clipAlpha = new Uint8Array(capacity);
       this.insideClip = new Uint8Array(capacity);
     }
-    const sprite: Sprite = { ...box, rgba: new Uint8Array(4 * size), inside: new Uint8Array(size) };
+    const sprite: Sprite = {
+      ...box,
+      rgba: new Uint8Array(4 * size),
+      mask: new Uint8Array(size),
+      inside: new Uint8Array(size),
+    };
     const { fillAlpha, clipAlpha, insideClip } = this;
-    const inside = sprite.inside;
+    const { rgba, mask, inside } = sprite;
     const boundaryLocal = (this.boundaryLocal = toBox(boundary.points, box.x0 + ox, box.y0 + oy, this.boundaryLocal));
     this.fill.reset(bw, bh);
     this.fill.addPolygon(clipToBox(boundaryLocal, bw, bh));
     this.fill.toAlpha(fillAlpha);
     this.marker.mark(boundaryLocal, bw, bh, inside);
-    const clipped = constraint !== undefined;
+    this.paintRamp(boundary, stops, { x0: box.x0, y0: box.y0, width: bw, height: bh, ox, oy }, fillAlpha, rgba, mask);
     if (constraint) {
       const constraintLocal = (this.constraintLocal = toBox(constraint, box.x0 + ox, box.y0 + oy, this.constraintLocal));
       this.clip.reset(bw, bh);
       this.clip.addPolygon(clipToBox(constraintLocal, bw, bh));
       this.clip.toAlpha(clipAlpha);
       this.marker.mark(constraintLocal, bw, bh, insideClip);
-      for (let i = 0; i < size; i++) inside[i] = inside[i]! & insideClip[i]!;
-    }
-
-    const rgba = sprite.rgba;
-    const cx = boundary.px - ox - box.x0;
-    const cy = boundary.py - oy - box.y0;
-    const dMax = boundary.dMax;
-    const { white, cyan } = stops;
-    const redSpan = cyan - white;
-    const greenSpan = 1 - cyan;
-    for (let y = 0; y < bh; y++) {
-      const dy = y + 0.5 - cy;
-      for (let x = 0; x < bw; x++) {
-        const i = y * bw + x;
-        const coverage = fillAlpha[i]!;
-        if (coverage === 0) continue;
-        // The ramp's colour at this pixel's centre (blue is 255 throughout).
-        const dx = x + 0.5 - cx;
-        const t = Math.sqrt(dx * dx + dy * dy) / dMax;
-        let red = 255;
-        let green = 255;
-        if (t >= 1) {
-          red = 0;
-          green = 0;
-        } else if (t > cyan) {
-          red = 0;
-          green = 255 * (1 - (t - cyan) / greenSpan);
-        } else if (t > white) {
-          red = 255 * (1 - (t - white) / redSpan);
-        }
-        // Fill: premultiplied colour times coverage, rounded to levels as the surface stores it.
-        let r = Math.round((red * coverage) / 255);
-        let g = Math.round((green * coverage) / 255);
-        let b = coverage;
-        if (clipped) {
-          const keep = clipAlpha[i]!;
-          if (keep === 0) continue;
-          r = Math.round((r * keep) / 255);
-          g = Math.round((g * keep) / 255);
-          b = Math.round((b * keep) / 255);
-        }
-        const q = 4 * i;
-        rgba[q] = r;
-        rgba[q + 1] = g;
-        rgba[q + 2] = b;
-        // The ramp is opaque blue-based: its alpha equals its blue.
-        rgba[q + 3] = b;
+      // Destination-in: the ramp and the mask keep the share of each pixel the constraint covers.
+      for (let i = 0; i < size; i++) {
+        inside[i] = inside[i]! & insideClip[i]!;
+        const keep = clipAlpha[i]!;
+        if (keep === 255) continue;
+        mask[i] = Math.round((mask[i]! * keep) / 255);
+        for (let q = 4 * i; q < 4 * i + 4; q++) rgba[q] = Math.round((rgba[q]! * keep) / 255);
       }
     }
     return sprite;
@@ -323,7 +297,7 @@ export class HeatmapRenderer {
    */
   private accumulate(sprite: Sprite, part: Box): void {
     const { a, m, counts, atLeast, width } = this;
-    const { rgba, inside } = sprite;
+    const { rgba, mask, inside } = sprite;
     const bw = sprite.x1 - sprite.x0;
     for (let y = part.y0; y < part.y1; y++) {
       let i = (y - sprite.y0) * bw + (part.x0 - sprite.x0);
@@ -335,14 +309,15 @@ export class HeatmapRenderer {
           if (seen < 255) counts[p] = seen + 1;
         }
         const q = 4 * i;
-        const coverage = rgba[q + 3]!;
-        if (coverage === 0) continue;
+        const alpha = rgba[q + 3]!;
+        const cover = mask[i]!;
+        if ((alpha | cover) === 0) continue;
         const o = 4 * p;
         a[o] = a[o]! + rgba[q]!;
         a[o + 1] = a[o + 1]! + rgba[q + 1]!;
         a[o + 2] = a[o + 2]! + rgba[q + 2]!;
-        a[o + 3] = a[o + 3]! + coverage;
-        m[p] = coverage + Math.round((m[p]! * (255 - coverage)) / 255);
+        a[o + 3] = a[o + 3]! + alpha;
+        m[p] = cover + Math.round((m[p]! * (255 - cover)) / 255);
       }
     }
   }
@@ -381,9 +356,9 @@ function boxArea(drawn: readonly Drawn[]): number {
 
 /**
  * Draws M = (s, 0, s, s) onto A with the difference blend, both premultiplied:
- * colour = Sc + Dc − 2·min(Sc·Da, Dc·Sa), alpha = Sa + Da − Sa·Da. A colour never exceeds its
- * alpha, so the minimum is Dc·Sa for red and blue; green's source is 0. The result is kept to whole
- * levels as a surface holds it, then written straight (the clamped array rounds and saturates).
+ * colour = Sc + Dc − 2·min(Sc·Da, Dc·Sa), alpha = Sa + Da·(1 − Sa), divided by 255 as the engine's
+ * 8-bit blending does it. Green's source is 0. The result is written straight, as the canvas hands
+ * it out.
  */
 function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint8ClampedArray, from: number, to: number): void {
   for (let p = from; p < to; p++) {
@@ -392,14 +367,21 @@ function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint
     const s = m[p]!;
     // Nothing drawn here: the output is still clear.
     if ((da | s) === 0) continue;
-    const keep = 1 - (2 * s) / 255;
-    const alpha = Math.round(s + da - (s * da) / 255);
+    const sda = s * da;
+    const alpha = s + div255(da * (255 - s));
     const k = 255 / alpha;
-    output[q] = Math.round(s + a[q]! * keep) * k;
-    output[q + 1] = a[q + 1]! * k;
-    output[q + 2] = Math.round(s + a[q + 2]! * keep) * k;
+    const red = a[q]!;
+    const blue = a[q + 2]!;
+    output[q] = Math.floor((s + red - 2 * div255(Math.min(sda, red * s))) * k + 0.5);
+    output[q + 1] = Math.floor(a[q + 1]! * k + 0.5);
+    output[q + 2] = Math.floor((s + blue - 2 * div255(Math.min(sda, blue * s))) * k + 0.5);
     output[q + 3] = alpha;
   }
+}
+
+/** v / 255 for v up to 255 × 255, the way 8-bit blending approximates it. */
+function div255(v: number): number {
+  return (v + 255) >> 8;
 }
 
 /** The polygon shifted by (−dx, −dy), in `scratch` when it fits (a view of it is returned). */
