@@ -24,7 +24,15 @@ function appWindow() {
   } catch {
     return undefined; // xdotool fails when nothing matches
   }
-  return ids.map((id) => ({ id, ...geometry(id) })).sort((a, b) => b.width * b.height - a.width * a.height)[0];
+  const found = [];
+  for (const id of ids) {
+    try {
+      found.push({ id, ...geometry(id) });
+    } catch {
+      // Destroyed between the search and this look: it is gone.
+    }
+  }
+  return found.sort((a, b) => b.width * b.height - a.width * a.height)[0];
 }
 
 // Looking while a window is being destroyed can fail too: gone means not found twice.
