@@ -12,7 +12,7 @@ const require = createRequire(join(ui, 'package.json'));
 const { build } = require('esbuild');
 
 const engine = process.argv[2] ?? 'chromium';
-const runs = Number(process.env.RUNS ?? 15);
+const runs = Number(process.env.RUNS ?? 31);
 const bundle = (
   await build({
     entryPoints: [join(ui, 'tests/reference/heatmap-lab.ts')],
@@ -61,16 +61,18 @@ try {
   const chosen = process.env.SCENES ? process.env.SCENES.split(',').map(Number) : names.map((_, i) => i);
   for (const i of chosen) {
     // The literal drawing of 1000 locators takes tens of seconds; LITERAL_1000=0 leaves it out, LITERAL=0 all.
-    const literalRuns = process.env.LITERAL === '0' ? 0 : i === 2 ? Number(process.env.LITERAL_1000 ?? 1) : 2;
+    const literalRuns = process.env.LITERAL === '0' ? 0 : i === 2 ? Number(process.env.LITERAL_1000 ?? 1) : 3;
     const t = await evaluate(`window.__heatmapLab.time(${i}, { runs: ${runs}, literalRuns: ${literalRuns} })`);
     const f = t.fidelity;
     console.log(
-      `${t.scene}: redraw median ${t.median.toFixed(1)} ms, max ${t.max.toFixed(1)} ms (${t.runs} runs after warm-up); ` +
-        (t.literalRuns ? `literal ${t.literalMedian.toFixed(0)} ms (${t.literalRuns} runs); speed-up ${t.speedUp.toFixed(0)}x` : 'literal not run'),
+      `${t.scene}: redraw median ${t.median.toFixed(1)} ms, mean ${t.mean.toFixed(2)} ms, max ${t.max.toFixed(1)} ms (${t.runs} runs after warm-up); ` +
+        (t.literalRuns
+          ? `literal median ${t.literalMedian.toFixed(0)} ms (${t.literalRuns} runs); speed-up ${t.speedUp.toFixed(0)}x (of means ${(t.literalMean / t.mean).toFixed(0)}x)`
+          : 'literal not run'),
     );
-    const parts = await evaluate(`window.__heatmapLab.profile(${i}, ${Math.min(runs, 7)})`);
+    const parts = await evaluate(`window.__heatmapLab.profile(${i}, ${runs})`);
     console.log(
-      `  parts (medians): raster pass ${parts.render.toFixed(1)} ms, putImageData ${parts.put.toFixed(1)} ms, layer draw ${parts.stage.toFixed(1)} ms`,
+      `  parts (means): raster pass ${parts.render.toFixed(2)} ms, image to canvas and node ${parts.put.toFixed(2)} ms, layer draw ${parts.stage.toFixed(2)} ms`,
     );
     console.log(
       `  figures: >=1 ${percent(t.figures.atLeast1)}, >=2 ${percent(t.figures.atLeast2)}, >=3 ${percent(t.figures.atLeast3)}`,

@@ -18,12 +18,12 @@ const untilted = (x, y, extra = {}) => ({
 
 /**
  * Puts these locators on a 20 m × 20 m floor with the origin at its centre, redraws as a history
- * change does, and returns the heatmap image's row through y = 0 (RGBA per 3 px/m pixel) and the
- * status bar's figures.
+ * change does, and returns the heatmap image's row through floor y = `y` (RGBA per 3 px/m pixel)
+ * and the status bar's figures.
  */
-async function show(locators) {
+async function show(locators, y = 0) {
   const result = await app.session.run(`
-    const [locators] = args;
+    const [locators, y] = args;
     const project = window.__vantorTest.project();
     const floor = project.floor;
     Object.assign(floor, { width: 20, height: 20, origin: { x: 10, y: 10 } });
@@ -31,7 +31,8 @@ async function show(locators) {
     project.redrawHeatmap();
     const image = project.heatmapLayer.findOne('.heatmap').image();
     const data = image.getContext('2d').getImageData(0, 0, image.width, image.height).data;
-    const row = Array.from(data.subarray(4 * image.width * 30, 4 * image.width * 31));
+    const at = 3 * (y + 10);
+    const row = Array.from(data.subarray(4 * image.width * at, 4 * image.width * (at + 1)));
     // Magenta inside the coverage (a rim pixel, half covered, is purple by the blend itself).
     const w = image.width;
     const covered = (p) => data[4 * p + 3] > 0;
@@ -45,7 +46,7 @@ async function show(locators) {
     }
     const figures = [1, 2, 3].map((n) => document.getElementById('statusbar-coverage-' + n).textContent);
     return { row, magenta, width: image.width, figures };
-  `, locators);
+  `, locators, y);
   assert.ok(result.ok, result.error);
   return result.value;
 }
@@ -78,6 +79,15 @@ test('only the first of two locators is constrained: the second is not clipped a
   assert.ok(Math.abs(Math.min(...second) - (3 - 5.41)) <= 1 / 3 && Math.abs(Math.max(...second) - (3 + 5.41)) <= 1 / 3,
     `${second.at(0)} .. ${second.at(-1)}`);
   assert.equal(shown.magenta, 0);
+});
+
+test('a locator moved: the image shows it where it went and nothing where it was', async () => {
+  // Enough others that the edit redraws only the boxes it touches; they cover only y > 0.
+  const others = Array.from({ length: 11 }, (_, i) => untilted(-9 + 1.8 * i, 6));
+  const before = xs(await show([untilted(-7, -6), ...others], -6), ([, , , a]) => a > 0);
+  const after = xs(await show([untilted(7, -6), ...others], -6), ([, , , a]) => a > 0);
+  assert.ok(before.length > 0 && before.every((x) => Math.abs(x + 7) < 5.41 + 0.5), `${before.at(0)} .. ${before.at(-1)}`);
+  assert.ok(after.length > 0 && after.every((x) => Math.abs(x - 7) < 5.41 + 0.5), `${after.at(0)} .. ${after.at(-1)}`);
 });
 
 test('two untilted KR120-S 4 m apart on 20 m × 20 m: the status bar reads about 33.4 %, 12.3 % and 0 %', async () => {

@@ -14,9 +14,12 @@ export interface SceneTiming {
   scene: string;
   /** Typed-array redraw after an edit (one locator moved), including the image reaching the stage, ms. */
   median: number;
+  /** The engine's clock may count whole milliseconds: the mean tells what the median rounds. */
+  mean: number;
   max: number;
   runs: number;
   literalMedian: number;
+  literalMean: number;
   literalRuns: number;
   speedUp: number;
   figures: CoverageFigures | undefined;
@@ -30,6 +33,10 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
 }
 
+function mean(values: number[]): number {
+  return values.reduce((sum, v) => sum + v, 0) / values.length;
+}
+
 /** An edit between two redraws: the run's locator moved by 10 cm, as a drag ends. */
 function moveOne(scene: Scene, run: number): void {
   const locator = scene.locators[run % scene.locators.length];
@@ -38,6 +45,20 @@ function moveOne(scene: Scene, run: number): void {
 
 function nextTask(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+/** A renderer that adds up the time its renders take. */
+class TimedRenderer extends HeatmapRenderer {
+  spent = 0;
+
+  override render(...args: Parameters<HeatmapRenderer['render']>): ReturnType<HeatmapRenderer['render']> {
+    const start = performance.now();
+    try {
+      return super.render(...args);
+    } finally {
+      this.spent += performance.now() - start;
+    }
+  }
 }
 
 class Lab {
@@ -116,9 +137,11 @@ class Lab {
     return {
       scene: scene.name,
       median: m,
+      mean: mean(times),
       max: Math.max(...times),
       runs: times.length,
       literalMedian,
+      literalMean: literalTimes.length ? mean(literalTimes) : NaN,
       literalRuns: literalTimes.length,
       speedUp: literalMedian / m,
       figures,
@@ -152,39 +175,35 @@ class Lab {
   }
 
   /**
-   * Medians of the redraw's parts after an edit (one locator moved): the raster pass, `putImageData`,
-   * and the layer drawing the image.
+   * Means of the redraw's parts after an edit (one locator moved): the raster pass, the image
+   * reaching the canvas and its node, and the layer drawing it. Means, as the engine's clock may
+   * count whole milliseconds.
    */
   async profile(index: number, runs: number): Promise<{ render: number; put: number; stage: number }> {
     const scene = benchmarkScenes()[index]!;
     const layer = this.stageFor(scene);
-    const renderer = new HeatmapRenderer(new CanvasRampPainter().paint);
-    const canvas = document.createElement('canvas');
-    const context = canvas.getContext('2d')!;
-    const node = new Konva.Image({ image: canvas, scaleX: 1 / 3, scaleY: 1 / 3, opacity: 0.5, listening: false });
-    layer.add(node);
-    const parts = { render: [] as number[], put: [] as number[], stage: [] as number[] };
+    // The layer holds only the image timed.
+    this.view.clear();
+    const renderer = new TimedRenderer(new CanvasRampPainter().paint);
+    const view = new HeatmapView(renderer);
+    const sums = { render: 0, put: 0, stage: 0 };
     for (let i = 0; i < runs + 3; i++) {
       await nextTask();
       moveOne(scene, i);
+      if (i === 3) renderer.spent = 0;
       const t0 = performance.now();
-      const image = renderer.render(scene.floor, scene.locators)!;
+      view.draw(layer, scene.floor, scene.locators);
       const t1 = performance.now();
-      canvas.width = image.width;
-      canvas.height = image.height;
-      context.putImageData(new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height), 0, 0);
-      context.getImageData(0, 0, 1, 1);
-      const t2 = performance.now();
       layer.draw();
       layer.getCanvas().getContext().getImageData(0, 0, 1, 1);
-      const t3 = performance.now();
+      const t2 = performance.now();
       if (i < 3) continue;
-      parts.render.push(t1 - t0);
-      parts.put.push(t2 - t1);
-      parts.stage.push(t3 - t2);
+      sums.put += t1 - t0;
+      sums.stage += t2 - t1;
     }
-    node.destroy();
-    return { render: median(parts.render), put: median(parts.put), stage: median(parts.stage) };
+    view.clear();
+    sums.put -= renderer.spent;
+    return { render: renderer.spent / runs, put: sums.put / runs, stage: sums.stage / runs };
   }
 
   /** Where ours and the literal drawing differ by more than 3 levels: near an edge or not, and samples. */

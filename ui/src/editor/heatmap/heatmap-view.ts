@@ -3,19 +3,19 @@
 
 import Konva from 'konva';
 import type { LocatorPlacement } from './boundary';
-import { HeatmapRenderer, type CoverageFigures, type FloorExtent } from './heatmap';
+import { HeatmapRenderer, type Box, type CoverageFigures, type FloorExtent, type HeatmapImage } from './heatmap';
 import { CanvasRampPainter } from './ramp';
 
 export class HeatmapView {
-  // The engine paints each locator's ramp, so the rims are anti-aliased as its canvas does it.
-  private readonly renderer = new HeatmapRenderer(new CanvasRampPainter().paint);
   private readonly canvas = document.createElement('canvas');
   private readonly context: CanvasRenderingContext2D;
-  private imageData: ImageData | undefined;
+  /** The renderer's buffer whose image the canvas shows. */
+  private source: Uint8ClampedArray | undefined;
   private node: Konva.Image | undefined;
   private layer: Konva.Container | undefined;
 
-  constructor() {
+  /** By default the engine paints each locator's ramp, so the rims are anti-aliased as its canvas does it. */
+  constructor(private readonly renderer = new HeatmapRenderer(new CanvasRampPainter().paint)) {
     const context = this.canvas.getContext('2d');
     if (!context) throw new Error('no 2D canvas context');
     this.context = context;
@@ -31,15 +31,15 @@ export class HeatmapView {
       this.clear();
       return undefined;
     }
-    // The renderer keeps its output buffer while the extent stays, so the wrapper can stay too, and
-    // the canvas, which then holds the renderer's last image, needs only what changed.
-    if (this.imageData?.data === image.data && image.changed) {
-      for (const { x0, y0, x1, y1 } of image.changed) this.context.putImageData(this.imageData, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    // The renderer keeps its output buffer while the extent stays; the canvas, which then holds
+    // the renderer's last image, needs only what changed.
+    if (this.source === image.data && image.changed) {
+      for (const box of image.changed) this.putBox(image, box);
     } else {
       this.canvas.width = image.width;
       this.canvas.height = image.height;
-      this.imageData = new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height);
-      this.context.putImageData(this.imageData, 0, 0);
+      this.context.putImageData(new ImageData(image.data as Uint8ClampedArray<ArrayBuffer>, image.width, image.height), 0, 0);
+      this.source = image.data;
     }
 
     if (this.layer !== layer) this.clear();
@@ -61,6 +61,21 @@ export class HeatmapView {
     }
     layer.getLayer()?.batchDraw();
     return image.figures;
+  }
+
+  /**
+   * Copies one box of the image to the canvas, through an image of the box's size: an image made
+   * on the renderer's buffer may hold a copy of it (WebKit's does), and the copy of the whole
+   * buffer costs more than the box.
+   */
+  private putBox(image: HeatmapImage, { x0, y0, x1, y1 }: Box): void {
+    const rowBytes = 4 * (x1 - x0);
+    const patch = new ImageData(x1 - x0, y1 - y0);
+    for (let y = y0; y < y1; y++) {
+      const from = 4 * (y * image.width + x0);
+      patch.data.set(image.data.subarray(from, from + rowBytes), (y - y0) * rowBytes);
+    }
+    this.context.putImageData(patch, x0, y0);
   }
 
   /** False when the image was taken off the stage by someone else (its floor's layers destroyed). */

@@ -71,10 +71,49 @@ interface Drawn {
   sprite: Sprite;
 }
 
-/** A locator's placement as text: equal texts draw equal sprites on one surface. */
-function spriteKey(l: LocatorPlacement): string {
-  const { position: p, angles: a } = l;
-  return JSON.stringify([l.model, p.x, p.y, p.z, a.yaw, a.pitch, a.roll, l.constraint]);
+/** A placement's values and its text. */
+interface PlacementKey {
+  model: unknown;
+  x: unknown;
+  y: unknown;
+  z: unknown;
+  yaw: unknown;
+  pitch: unknown;
+  roll: unknown;
+  constraint: string | undefined;
+  key: string;
+}
+
+/**
+ * Each locator's placement as text (equal texts draw equal sprites on one surface), kept with the
+ * values it was made from while the locator object holds them: the document is changed in place,
+ * and making the text anew for every locator is much of an edit's cost at campus scale.
+ */
+class SpriteKeys {
+  private readonly known = new WeakMap<LocatorPlacement, PlacementKey>();
+
+  of(locator: LocatorPlacement): string {
+    const { position: p, angles: a } = locator;
+    // Its points may change in place, so the constraint is compared as text.
+    const constraint = locator.constraint === undefined ? undefined : JSON.stringify(locator.constraint);
+    const k = this.known.get(locator);
+    if (
+      k && k.model === locator.model && k.x === p.x && k.y === p.y && k.z === p.z &&
+      k.yaw === a.yaw && k.pitch === a.pitch && k.roll === a.roll && k.constraint === constraint
+    ) {
+      return k.key;
+    }
+    const values = { model: locator.model, x: p.x, y: p.y, z: p.z, yaw: a.yaw, pitch: a.pitch, roll: a.roll, constraint };
+    const key = JSON.stringify(Object.values(values));
+    this.known.set(locator, { ...values, key });
+    return key;
+  }
+}
+
+/** A sprite kept for a placement, with the last render that drew it. */
+interface KeptSprite {
+  sprite: Sprite | null;
+  render: number;
 }
 
 /**
@@ -96,16 +135,18 @@ export class HeatmapRenderer {
   private readonly atLeast = new Uint32Array(4);
   /** What the surfaces hold: the sprites of the last render, in drawing order. */
   private drawn: Drawn[] = [];
-  private readonly fill = new CoverageBuffer();
+  /** Whether the last render drew one placement twice. */
+  private drawnTwice = false;
+  private renders = 0;
   private readonly clip = new CoverageBuffer();
   private readonly marker = new CentreMarker();
   private boundaryLocal: Float64Array = new Float64Array(0);
   private constraintLocal: Float64Array = new Float64Array(0);
-  private fillAlpha = new Uint8Array(0);
   private clipAlpha = new Uint8Array(0);
   private insideClip = new Uint8Array(0);
   /** Each locator's drawing on this surface, by its placement (null: nothing to draw). */
-  private sprites = new Map<string, Sprite | null>();
+  private readonly sprites = new Map<string, KeptSprite>();
+  private readonly keys = new SpriteKeys();
 
   /** `paintRamp` fills each locator's ramp; by default it is computed from exact-area coverage. */
   constructor(private readonly paintRamp: RampPainter = computeRamp) {}
@@ -124,20 +165,28 @@ export class HeatmapRenderer {
 
     const ox = PIXELS_PER_METRE * left;
     const oy = PIXELS_PER_METRE * top;
-    const sprites = new Map<string, Sprite | null>();
+    const render = ++this.renders;
     const drawn: Drawn[] = [];
+    let twice = false;
     for (const locator of locators) {
-      const key = spriteKey(locator);
-      let sprite = sprites.get(key) ?? this.sprites.get(key);
-      if (sprite === undefined) sprite = this.drawSprite(locator, ox, oy, width, height);
-      sprites.set(key, sprite);
-      if (sprite) drawn.push({ key, sprite });
+      const key = this.keys.of(locator);
+      let kept = this.sprites.get(key);
+      if (!kept) {
+        kept = { sprite: this.drawSprite(locator, ox, oy, width, height), render };
+        this.sprites.set(key, kept);
+      } else if (kept.render === render) {
+        twice ||= kept.sprite !== null;
+      }
+      kept.render = render;
+      if (kept.sprite) drawn.push({ key, sprite: kept.sprite });
     }
     // Only the sprites of this drawing are kept: an edit changes a few locators at a time.
-    this.sprites = sprites;
-    const changed = sameSurface ? changedBoxes(this.drawn, drawn) : undefined;
+    for (const [key, kept] of this.sprites) if (kept.render !== render) this.sprites.delete(key);
+    // Sprites drawn twice could not be told apart.
+    const changed = sameSurface && !twice && !this.drawnTwice ? changedBoxes(this.drawn, drawn) : undefined;
     if (changed) this.redrawBoxes(drawn, changed);
     else this.redrawAll(drawn);
+    this.drawnTwice = twice;
     this.drawn = drawn;
     const pixels = this.m.length;
     const { atLeast } = this;
@@ -253,9 +302,8 @@ export class HeatmapRenderer {
     const bw = box.x1 - box.x0;
     const bh = box.y1 - box.y0;
     const size = bw * bh;
-    if (this.fillAlpha.length < size) {
-      const capacity = Math.max(size, 2 * this.fillAlpha.length);
-      this.fillAlpha = new Uint8Array(capacity);
+    if (this.clipAlpha.length < size) {
+      const capacity = Math.max(size, 2 * this.clipAlpha.length);
       this.clipAlpha = new Uint8Array(capacity);
       this.insideClip = new Uint8Array(capacity);
     }
@@ -265,14 +313,11 @@ export class HeatmapRenderer {
       mask: new Uint8Array(size),
       inside: new Uint8Array(size),
     };
-    const { fillAlpha, clipAlpha, insideClip } = this;
+    const { clipAlpha, insideClip } = this;
     const { rgba, mask, inside } = sprite;
     const boundaryLocal = (this.boundaryLocal = toBox(boundary.points, box.x0 + ox, box.y0 + oy, this.boundaryLocal));
-    this.fill.reset(bw, bh);
-    this.fill.addPolygon(clipToBox(boundaryLocal, bw, bh));
-    this.fill.toAlpha(fillAlpha);
     this.marker.mark(boundaryLocal, bw, bh, inside);
-    this.paintRamp(boundary, stops, { x0: box.x0, y0: box.y0, width: bw, height: bh, ox, oy }, fillAlpha, rgba, mask);
+    this.paintRamp(boundary, stops, { x0: box.x0, y0: box.y0, width: bw, height: bh, ox, oy }, rgba, mask);
     if (constraint) {
       const constraintLocal = (this.constraintLocal = toBox(constraint, box.x0 + ox, box.y0 + oy, this.constraintLocal));
       this.clip.reset(bw, bh);
@@ -330,28 +375,71 @@ export class HeatmapRenderer {
 }
 
 /**
- * The boxes to draw anew when the surfaces hold `before` and must show `after`: those of the sprites
- * that went or came. Undefined when the sprites that stay changed their order or a placement is
- * drawn twice (its sprites could not be told apart), or when so much changed that drawing
- * everything costs less.
+ * The boxes to draw anew when the surfaces hold `before` and must show `after` (each placement
+ * drawn once): those of the sprites that went or came. Undefined when the sprites that stay changed
+ * their order, or when so much changed that drawing everything costs less.
  */
 function changedBoxes(before: readonly Drawn[], after: readonly Drawn[]): Box[] | undefined {
+  const changed = before.length === after.length ? replacedInPlace(before, after) : wentOrCame(before, after);
+  return changed && boxArea(changed) * 4 <= boxArea(after) ? mergeBoxes(changed.map((d) => d.sprite)) : undefined;
+}
+
+/**
+ * The drawings that differ at the same places in the two lists: the usual edit changes a few
+ * locators where they stand. A drawing that moved in the list is among them at both its places,
+ * so its box is drawn again in the new order.
+ */
+function replacedInPlace(before: readonly Drawn[], after: readonly Drawn[]): Drawn[] {
+  const changed: Drawn[] = [];
+  for (let i = 0; i < before.length; i++) if (before[i]!.key !== after[i]!.key) changed.push(before[i]!, after[i]!);
+  return changed;
+}
+
+/** The drawings that went or came; undefined when those that stay changed their order. */
+function wentOrCame(before: readonly Drawn[], after: readonly Drawn[]): Drawn[] | undefined {
   const beforeKeys = new Set(before.map((d) => d.key));
   const afterKeys = new Set(after.map((d) => d.key));
-  if (beforeKeys.size !== before.length || afterKeys.size !== after.length) return undefined;
   const stayed = before.filter((d) => afterKeys.has(d.key));
   const stayedAfter = after.filter((d) => beforeKeys.has(d.key));
   if (stayed.some((d, i) => d.key !== stayedAfter[i]!.key)) return undefined;
-  const changed = [...before.filter((d) => !afterKeys.has(d.key)), ...after.filter((d) => !beforeKeys.has(d.key))];
-  if (boxArea(changed) * 4 > boxArea(after)) return undefined;
-  return changed.map((d) => d.sprite);
+  return [...before.filter((d) => !afterKeys.has(d.key)), ...after.filter((d) => !beforeKeys.has(d.key))];
+}
+
+/**
+ * The boxes with those that overlap enough joined into one (when their union is no larger than
+ * the two apart): a locator moved a little leaves a box that mostly covers the one it came to.
+ */
+function mergeBoxes(boxes: readonly Box[]): Box[] {
+  const merged: Box[] = [];
+  for (let box of boxes) {
+    for (let i = 0; i < merged.length; i++) {
+      const other = merged[i]!;
+      const union = {
+        x0: Math.min(box.x0, other.x0),
+        y0: Math.min(box.y0, other.y0),
+        x1: Math.max(box.x1, other.x1),
+        y1: Math.max(box.y1, other.y1),
+      };
+      if (area(union) > area(box) + area(other)) continue;
+      // The grown box may now join one already passed.
+      box = union;
+      merged.splice(i, 1);
+      i = -1;
+    }
+    merged.push(box);
+  }
+  return merged;
+}
+
+function area(b: Box): number {
+  return (b.x1 - b.x0) * (b.y1 - b.y0);
 }
 
 /** The number of pixels in the sprites' boxes, overlaps counted each time. */
 function boxArea(drawn: readonly Drawn[]): number {
-  let area = 0;
-  for (const { sprite: b } of drawn) area += (b.x1 - b.x0) * (b.y1 - b.y0);
-  return area;
+  let total = 0;
+  for (const { sprite } of drawn) total += area(sprite);
+  return total;
 }
 
 /**

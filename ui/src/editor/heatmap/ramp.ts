@@ -8,6 +8,7 @@
 // coverage.
 
 import type { CoverageBoundary, RampStops } from './boundary';
+import { clipToBox, CoverageBuffer } from './raster';
 
 /**
  * The box a ramp is painted over: its corner (x0, y0) and size on the surface, in pixels, and the
@@ -24,22 +25,22 @@ export interface RampArea {
 
 /**
  * Writes the ramp, premultiplied RGBA, into `ramp` (4 × width × height, zeroed) and the solid
- * fill's coverage into `mask` (width × height). `coverage` is the boundary polygon's exact-area
- * coverage over the same box.
+ * fill's coverage into `mask` (width × height).
  */
-export type RampPainter = (
-  boundary: CoverageBoundary,
-  stops: RampStops,
-  area: RampArea,
-  coverage: Uint8Array,
-  ramp: Uint8Array,
-  mask: Uint8Array,
-) => void;
+export type RampPainter = (boundary: CoverageBoundary, stops: RampStops, area: RampArea, ramp: Uint8Array, mask: Uint8Array) => void;
 
-/** The ramp computed per pixel centre, times the exact coverage, rounded as a surface stores it. */
-export const computeRamp: RampPainter = (boundary, stops, area, coverage, out, mask) => {
-  mask.set(coverage.subarray(0, mask.length));
+/**
+ * The ramp computed per pixel centre, times the boundary polygon's exact-area coverage (the mask),
+ * rounded as a surface stores it.
+ */
+export const computeRamp: RampPainter = (boundary, stops, area, out, mask) => {
   const { width, height } = area;
+  const local = boundary.points.map((v, i) => v - (i % 2 ? area.oy + area.y0 : area.ox + area.x0));
+  const fill = new CoverageBuffer();
+  fill.reset(width, height);
+  fill.addPolygon(clipToBox(local, width, height));
+  fill.toAlpha(mask);
+  const coverage = mask;
   const cx = boundary.px - area.ox - area.x0;
   const cy = boundary.py - area.oy - area.y0;
   const dMax = boundary.dMax;
@@ -87,7 +88,7 @@ export class CanvasRampPainter {
     this.context = context;
   }
 
-  readonly paint: RampPainter = (boundary, stops, area, _coverage, out, mask) => {
+  readonly paint: RampPainter = (boundary, stops, area, out, mask) => {
     const { canvas, context } = this;
     const { width, height } = area;
     if (canvas.width < width || canvas.height < height) {

@@ -157,6 +157,8 @@ describe('heatmap raster', () => {
     ['a locator added under the others', (ls) => { ls.unshift(at(0, -2)); }],
     ['a locator moved onto another', (ls) => { ls[2]!.position.x = -2.5; }],
     ['two overlapping locators drawn in the other order', (ls) => { ls.reverse(); }],
+    ['two overlapping locators swapped in the list', (ls) => { [ls[0], ls[1]] = [ls[1]!, ls[0]!]; }],
+    ['a locator moved where another was, which moved on', (ls) => { ls[0]!.position.x = 3; ls[1]!.position.y = 1; }],
     ['nothing', () => undefined],
   ])('draws the same as a fresh renderer after %s', (_, change) => {
     const floor = { ...FLOOR, origin: { ...FLOOR.origin } };
