@@ -71,7 +71,8 @@ class Lab {
       const container = document.createElement('div');
       document.body.append(container);
       this.stage = new Konva.Stage({ container, width: 1000, height: 600 });
-      this.layer = new Konva.Layer();
+      // A layer of the heatmap alone: its image does not listen, so no hit canvas is drawn with it.
+      this.layer = new Konva.Layer({ listening: false });
       this.stage.add(this.layer);
     }
     const { floor } = scene;

@@ -43,22 +43,13 @@ export class HeatmapView {
     }
 
     if (this.layer !== layer) this.clear();
-    const attrs = {
-      image: this.canvas,
-      x: image.left,
-      y: image.top,
-      scaleX: 1 / 3,
-      scaleY: 1 / 3,
-      opacity: 0.5,
-      listening: false,
-    };
-    if (this.node) {
-      this.node.setAttrs(attrs);
-    } else {
-      this.node = new Konva.Image({ ...attrs, name: 'heatmap' });
+    if (!this.node) {
+      this.node = new Konva.Image({ image: this.canvas, scaleX: 1 / 3, scaleY: 1 / 3, opacity: 0.5, listening: false, name: 'heatmap' });
       layer.add(this.node);
       this.layer = layer;
     }
+    // The canvas stays the node's image; only the floor's corner may move.
+    this.node.position({ x: image.left, y: image.top });
     layer.getLayer()?.batchDraw();
     return image.figures;
   }
