@@ -12,7 +12,7 @@ const require = createRequire(join(ui, 'package.json'));
 const { build } = require('esbuild');
 
 const engine = process.argv[2] ?? 'chromium';
-const runs = Number(process.env.RUNS ?? 31);
+const runs = Number(process.env.RUNS ?? 61);
 const bundle = (
   await build({
     entryPoints: [join(ui, 'tests/reference/heatmap-lab.ts')],

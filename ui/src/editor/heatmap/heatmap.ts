@@ -9,9 +9,9 @@
 // In the same pass it counts, per pixel, the locators whose boundary (cut by their own constraint)
 // holds the pixel's centre, for the coverage figures.
 //
-// An edit changes a few locators: when the others keep their drawings and their order, only the
-// boxes of the drawings that went or came are cleared and drawn again, from every drawing that
-// touches them, in order; the rest of the surfaces stays as the last render left it.
+// An edit changes a few locators: only the boxes of the drawings that went, came or moved in the
+// list are cleared and drawn again, from every drawing that touches them, in order; the rest of
+// the surfaces stays as the last render left it.
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement, type RampStops } from './boundary';
 import { computeRamp, type RampPainter } from './ramp';
