@@ -3,7 +3,8 @@
 
 import Konva from 'konva';
 import type { LocatorPlacement } from './boundary';
-import { HeatmapRenderer, type Box, type CoverageFigures, type FloorExtent, type HeatmapImage } from './heatmap';
+import type { Box } from './edit-boxes';
+import { HeatmapRenderer, type CoverageFigures, type FloorExtent, type HeatmapImage } from './heatmap';
 import { CanvasRampPainter } from './ramp';
 
 export class HeatmapView {

@@ -14,6 +14,7 @@
 // the surfaces stays as the last render left it.
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement, type RampStops } from './boundary';
+import { boxArea, changedBoxes, SpriteKeys, type Box, type Drawn } from './edit-boxes';
 import { computeRamp, type RampPainter } from './ramp';
 import { CentreMarker, clipToBox, CoverageBuffer } from './raster';
 
@@ -47,14 +48,6 @@ export interface HeatmapImage {
   changed?: readonly Box[];
 }
 
-/** A box of surface pixels, end exclusive. */
-export interface Box {
-  x0: number;
-  y0: number;
-  x1: number;
-  y1: number;
-}
-
 /**
  * One locator drawn over its box: its ramp (premultiplied RGBA) and its mask's coverage, both cut
  * by its constraint, and 1 where it covers a pixel's centre.
@@ -63,51 +56,6 @@ interface Sprite extends Box {
   rgba: Uint8Array;
   mask: Uint8Array;
   inside: Uint8Array;
-}
-
-/** A sprite as drawn by a render, under its placement's key. */
-interface Drawn {
-  key: string;
-  sprite: Sprite;
-}
-
-/** A placement's values and its text. */
-interface PlacementKey {
-  model: unknown;
-  x: unknown;
-  y: unknown;
-  z: unknown;
-  yaw: unknown;
-  pitch: unknown;
-  roll: unknown;
-  constraint: string | undefined;
-  key: string;
-}
-
-/**
- * Each locator's placement as text (equal texts draw equal sprites on one surface), kept with the
- * values it was made from while the locator object holds them: the document is changed in place,
- * and making the text anew for every locator is much of an edit's cost at campus scale.
- */
-class SpriteKeys {
-  private readonly known = new WeakMap<LocatorPlacement, PlacementKey>();
-
-  of(locator: LocatorPlacement): string {
-    const { position: p, angles: a } = locator;
-    // Its points may change in place, so the constraint is compared as text.
-    const constraint = locator.constraint === undefined ? undefined : JSON.stringify(locator.constraint);
-    const k = this.known.get(locator);
-    if (
-      k && k.model === locator.model && k.x === p.x && k.y === p.y && k.z === p.z &&
-      k.yaw === a.yaw && k.pitch === a.pitch && k.roll === a.roll && k.constraint === constraint
-    ) {
-      return k.key;
-    }
-    const values = { model: locator.model, x: p.x, y: p.y, z: p.z, yaw: a.yaw, pitch: a.pitch, roll: a.roll, constraint };
-    const key = JSON.stringify(Object.values(values));
-    this.known.set(locator, { ...values, key });
-    return key;
-  }
 }
 
 /** A sprite kept for a placement, with the last render that drew it. */
@@ -134,7 +82,7 @@ export class HeatmapRenderer {
   /** Pixels whose centre is covered by at least 1, 2 and 3 locators, counted as they are drawn. */
   private readonly atLeast = new Uint32Array(4);
   /** What the surfaces hold: the sprites of the last render, in drawing order. */
-  private drawn: Drawn[] = [];
+  private drawn: Drawn<Sprite>[] = [];
   /** Whether the last render drew one placement twice. */
   private drawnTwice = false;
   private renders = 0;
@@ -166,7 +114,7 @@ export class HeatmapRenderer {
     const ox = PIXELS_PER_METRE * left;
     const oy = PIXELS_PER_METRE * top;
     const render = ++this.renders;
-    const drawn: Drawn[] = [];
+    const drawn: Drawn<Sprite>[] = [];
     let twice = false;
     for (const locator of locators) {
       const key = this.keys.of(locator);
@@ -213,7 +161,7 @@ export class HeatmapRenderer {
   }
 
   /** Clears what the last render drew and draws every sprite. */
-  private redrawAll(drawn: readonly Drawn[]): void {
+  private redrawAll(drawn: readonly Drawn<Sprite>[]): void {
     this.clearDrawn();
     this.atLeast.fill(0);
     for (const { sprite } of drawn) this.accumulate(sprite, sprite);
@@ -229,7 +177,7 @@ export class HeatmapRenderer {
    * Draws each box anew from every sprite that touches it, in drawing order. Boxes that overlap
    * draw their common pixels twice, to the same result.
    */
-  private redrawBoxes(drawn: readonly Drawn[], boxes: readonly Box[]): void {
+  private redrawBoxes(drawn: readonly Drawn<Sprite>[], boxes: readonly Box[]): void {
     for (const box of boxes) {
       this.uncount(box);
       this.clearBox(box);
@@ -372,74 +320,6 @@ export class HeatmapRenderer {
     const width = this.width;
     for (let y = y0; y < y1; y++) differenceInto(this.a, this.m, this.output, y * width + x0, y * width + x1);
   }
-}
-
-/**
- * The boxes to draw anew when the surfaces hold `before` and must show `after` (each placement
- * drawn once): those of the sprites that went or came. Undefined when the sprites that stay changed
- * their order, or when so much changed that drawing everything costs less.
- */
-function changedBoxes(before: readonly Drawn[], after: readonly Drawn[]): Box[] | undefined {
-  const changed = before.length === after.length ? replacedInPlace(before, after) : wentOrCame(before, after);
-  return changed && boxArea(changed) * 4 <= boxArea(after) ? mergeBoxes(changed.map((d) => d.sprite)) : undefined;
-}
-
-/**
- * The drawings that differ at the same places in the two lists: the usual edit changes a few
- * locators where they stand. A drawing that moved in the list is among them at both its places,
- * so its box is drawn again in the new order.
- */
-function replacedInPlace(before: readonly Drawn[], after: readonly Drawn[]): Drawn[] {
-  const changed: Drawn[] = [];
-  for (let i = 0; i < before.length; i++) if (before[i]!.key !== after[i]!.key) changed.push(before[i]!, after[i]!);
-  return changed;
-}
-
-/** The drawings that went or came; undefined when those that stay changed their order. */
-function wentOrCame(before: readonly Drawn[], after: readonly Drawn[]): Drawn[] | undefined {
-  const beforeKeys = new Set(before.map((d) => d.key));
-  const afterKeys = new Set(after.map((d) => d.key));
-  const stayed = before.filter((d) => afterKeys.has(d.key));
-  const stayedAfter = after.filter((d) => beforeKeys.has(d.key));
-  if (stayed.some((d, i) => d.key !== stayedAfter[i]!.key)) return undefined;
-  return [...before.filter((d) => !afterKeys.has(d.key)), ...after.filter((d) => !beforeKeys.has(d.key))];
-}
-
-/**
- * The boxes with those that overlap enough joined into one (when their union is no larger than
- * the two apart): a locator moved a little leaves a box that mostly covers the one it came to.
- */
-function mergeBoxes(boxes: readonly Box[]): Box[] {
-  const merged: Box[] = [];
-  for (let box of boxes) {
-    for (let i = 0; i < merged.length; i++) {
-      const other = merged[i]!;
-      const union = {
-        x0: Math.min(box.x0, other.x0),
-        y0: Math.min(box.y0, other.y0),
-        x1: Math.max(box.x1, other.x1),
-        y1: Math.max(box.y1, other.y1),
-      };
-      if (area(union) > area(box) + area(other)) continue;
-      // The grown box may now join one already passed.
-      box = union;
-      merged.splice(i, 1);
-      i = -1;
-    }
-    merged.push(box);
-  }
-  return merged;
-}
-
-function area(b: Box): number {
-  return (b.x1 - b.x0) * (b.y1 - b.y0);
-}
-
-/** The number of pixels in the sprites' boxes, overlaps counted each time. */
-function boxArea(drawn: readonly Drawn[]): number {
-  let total = 0;
-  for (const { sprite } of drawn) total += area(sprite);
-  return total;
 }
 
 /**
