@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build
-  cmake g++ make pkg-config clang libclang-rt-14-dev clang-format
+  cmake g++ make pkg-config ccache clang libclang-rt-14-dev clang-format
   libgtk-3-dev libwebkit2gtk-4.1-dev libboost-dev nlohmann-json3-dev libsodium-dev libzstd-dev
   libbrotli-dev libgtest-dev libgmock-dev
   # running without a display, in a network namespace
