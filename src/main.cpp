@@ -1,9 +1,9 @@
 // Process entry: builds the asynchronous runtime and runs the application on the main thread.
 #include "app/run.hpp"
 #include "app/start_path.hpp"
+#include "common/report.hpp"
 #include "common/runtime.hpp"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     try {
         runtime = std::make_unique<vantor::Runtime>();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Failed building the Runtime: %s\n", e.what());
+        vantor::fail("Failed building the Runtime", e.what());
         return 1;
     }
     vantor::app::RunOptions options;

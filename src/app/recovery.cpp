@@ -1,6 +1,7 @@
 #include "app/recovery.hpp"
 
 #include "common/file_io.hpp"
+#include "common/report.hpp"
 #include "common/user_dirs.hpp"
 #include "vt/container.hpp"
 
@@ -271,12 +272,10 @@ void RecoveryStore::set_aside(const std::string& id, std::vector<std::string>& n
     auto path = file_of(id).string();
     auto backup = files::set_aside(path);
     if (backup) {
-        std::fprintf(stderr, "recovery file %s does not open; kept as %s\n", path.c_str(),
-                     backup.value().c_str());
+        print_line(stderr, "recovery file " + path + " does not open; kept as " + backup.value());
         named.push_back(fs::path(backup.value()).filename().string());
     } else {
-        std::fprintf(stderr, "recovery file %s does not open and %s\n", path.c_str(),
-                     backup.error().c_str());
+        print_line(stderr, "recovery file " + path + " does not open and " + backup.error());
     }
 }
 
@@ -317,8 +316,7 @@ Result<LeftWorkList> RecoveryStore::list() {
             Locked locked = lock_file(lock_of(id));
             if (locked.held_elsewhere) continue; // its run is alive
             if (locked.fd < 0) {
-                std::fprintf(stderr, "cannot lock %s: %s\n", lock_of(id).c_str(),
-                             files::os_error(locked.error).message.c_str());
+                fail("cannot lock " + lock_of(id).string(), files::os_error(locked.error).message);
                 continue;
             }
             claims_[id] = locked.fd;

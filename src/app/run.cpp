@@ -4,6 +4,7 @@
 #include "app/parts.hpp"
 #include "app/recovery.hpp"
 #include "app/setup.hpp"
+#include "common/report.hpp"
 #include "shell/assets.hpp"
 #include "shell/plugins/clipboard/clipboard_plugin.hpp"
 #include "shell/plugins/dialog/dialog_plugin.hpp"
@@ -72,13 +73,12 @@ shell::Context build_context() {
         &job);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
-        std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+        fail("unable to create thread with 8MiB stack", std::strerror(rc));
         std::exit(1);
     }
     pthread_join(thread, nullptr);
     if (!job.context) {
-        std::fprintf(stderr, "the generated application context failed during its creation: %s\n",
-                     job.failure.c_str());
+        fail("the generated application context failed during its creation", job.failure);
         std::exit(101);
     }
     return std::move(*job.context);
@@ -87,8 +87,7 @@ shell::Context build_context() {
 } // namespace
 
 int run(Runtime& runtime, const RunOptions& options) {
-    if (auto problem = vt::check_passphrase_setting())
-        std::fprintf(stderr, "%s\n", problem->c_str());
+    if (auto problem = vt::check_passphrase_setting()) print_line(stderr, *problem);
 
     shell::Shell shell(shell::ShellOptions{options.automation});
     shell::BackgroundExecutor background = [&runtime](std::function<void()> work) {
@@ -131,7 +130,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell::Context context = build_context();
     auto result = shell.run(context);
     if (!result) {
-        std::fprintf(stderr, "error while running the application: %s\n", result.error().c_str());
+        fail("error while running the application", result.error());
         return 1;
     }
     if (shell.closed_by_force()) return 1;

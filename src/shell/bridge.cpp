@@ -1,10 +1,10 @@
 #include "shell/bridge.hpp"
 
 #include "common/answer.hpp"
+#include "common/report.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/main_thread.hpp"
 
-#include <cstdio>
 #include <string>
 
 namespace vantor::shell {
@@ -132,8 +132,8 @@ void Bridge::schedule_flush() {
 
 void Bridge::flush_events() {
     if (auto dropped = events_->take_dropped())
-        std::fprintf(stderr, "dropped %llu events: the page did not take them in time\n",
-                     static_cast<unsigned long long>(dropped));
+        print_line(stderr, "dropped " + std::to_string(dropped) +
+                               " events: the page did not take them in time");
     if (!view_) return;
     bool more = false;
     std::string batch = events_->take_batch(4 << 20, more);

@@ -1,5 +1,7 @@
 #include "shell/main_thread.hpp"
 
+#include "common/report.hpp"
+
 #include <glib.h>
 
 #include <cstdio>
@@ -15,9 +17,9 @@ gboolean run_task(gpointer data) {
     try {
         (*static_cast<Task*>(data))();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "UI task failed: %s\n", e.what());
+        fail("UI task failed", e.what());
     } catch (...) {
-        std::fprintf(stderr, "UI task failed\n");
+        print_line(stderr, "UI task failed");
     }
     return G_SOURCE_REMOVE;
 }

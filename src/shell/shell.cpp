@@ -2,6 +2,7 @@
 // plug-in registry, and the services the plug-ins see.
 #include "shell/shell.hpp"
 
+#include "common/report.hpp"
 #include "common/user_dirs.hpp"
 #include "common/version.hpp"
 #include "shell/bridge.hpp"
@@ -91,8 +92,11 @@ struct Shell::Native final : GtkServices {
             1,
             [](gpointer) -> gboolean {
                 gint64 now = g_get_monotonic_time();
-                if (now - last > 10000)
-                    std::fprintf(stderr, "ui stall %.1f ms\n", (now - last) / 1000.0);
+                if (now - last > 10000) {
+                    char line[48];
+                    std::snprintf(line, sizeof line, "ui stall %.1f ms", (now - last) / 1000.0);
+                    print_line(stderr, line);
+                }
                 last = now;
                 return G_SOURCE_CONTINUE;
             },
@@ -185,8 +189,8 @@ Result<Unit> Shell::run(const Context& context) {
     gtk_main();
     // The window is gone; commands still at work (a save) finish before the application ends.
     if (!native_->bridge.finish(finish_limit))
-        std::fprintf(stderr, "commands still running after %lld s; ending without them\n",
-                     static_cast<long long>(finish_limit.count()));
+        print_line(stderr, "commands still running after " + std::to_string(finish_limit.count()) +
+                               " s; ending without them");
     return Unit{};
 }
 

@@ -1,5 +1,6 @@
 #include "shell/window.hpp"
 
+#include "common/report.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/navigation.hpp"
 #include "shell/scheme.hpp"
@@ -91,8 +92,8 @@ gboolean MainWindow::on_close_deadline(gpointer data) {
     auto* deadline = static_cast<CloseDeadline*>(data);
     MainWindow* self = deadline->self;
     if (deadline->alive.lock() && self->close_requests_.overdue(deadline->id) && self->widget_) {
-        std::fprintf(stderr, "the page did not take the request to close in time; "
-                             "closing without it\n");
+        print_line(stderr, "the page did not take the request to close in time; "
+                           "closing without it");
         self->forced_close_ = true;
         // A page that cannot answer may be spinning: its web process would outlive the window,
         // burning a core, until it noticed it was orphaned. End it with the window.
@@ -105,7 +106,7 @@ gboolean MainWindow::on_close_deadline(gpointer data) {
 void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                            gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
-    std::fprintf(stderr, "the page's web process ended\n");
+    print_line(stderr, "the page's web process ended");
     self->page_running_ = false;
     if (self->events_.page_loading) self->events_.page_loading();
 }

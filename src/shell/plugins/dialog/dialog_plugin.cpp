@@ -1,8 +1,7 @@
 #include "shell/plugins/dialog/dialog_plugin.hpp"
 
+#include "common/report.hpp"
 #include "shell/plugin_args.hpp"
-
-#include <cstdio>
 
 namespace vantor::shell {
 
@@ -39,9 +38,7 @@ void grant(FsScope& scope, const FileDialogRequest& request,
     auto kind = request.directory ? ScopeEntry::Kind::directory : ScopeEntry::Kind::file;
     for (const auto& path : paths) {
         auto granted = scope.allow_picked(path, kind, request.recursive);
-        if (!granted)
-            std::fprintf(stderr, "could not grant access to the picked %s: %s\n", path.c_str(),
-                         granted.error().c_str());
+        if (!granted) fail("could not grant access to the picked " + path, granted.error());
     }
 }
 

@@ -2,11 +2,11 @@
 // for real, file choosers shown by the desktop. Only GTK code includes this header.
 #pragma once
 
+#include "common/report.hpp"
 #include "shell/gtk_services.hpp"
 #include "shell/plugins/dialog/dialog_plugin.hpp"
 #include "shell/shell.hpp"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,7 +29,7 @@ template <class Done, class Value> void answer(Done& done, Value value) {
     try {
         done(std::move(value));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "dialog answer failed: %s\n", e.what());
+        fail("dialog answer failed", e.what());
     }
 }
 

@@ -1,11 +1,11 @@
 // Hands addresses and files to the desktop: the default application for an address, the file
 // manager (over its D-Bus interface, else the folder's default application) to show a file.
+#include "common/report.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/plugins/opener/opener_plugin.hpp"
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace vantor::shell {
@@ -21,7 +21,7 @@ void finish(std::unique_ptr<Pending> pending, Result<Unit> result) {
     try {
         pending->done(std::move(result));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "launch answer failed: %s\n", e.what());
+        fail("launch answer failed", e.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/plugins/opener/opener_plugin.hpp"
 
+#include "common/report.hpp"
 #include "shell/fs_path.hpp"
 #include "shell/navigation.hpp"
 #include "shell/plugin_args.hpp"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
 
 namespace vantor::shell {
 
@@ -40,12 +40,11 @@ std::optional<std::string> refuse_url(std::string_view url) {
 void OpenerPlugin::attach(ShellServices& services) {
     services.set_link_opener([launcher = launcher_](const std::string& uri) {
         if (auto refused = refuse_url(uri)) {
-            std::fprintf(stderr, "not opening %s: %s\n", uri.c_str(), refused->c_str());
+            fail("not opening " + uri, *refused);
             return;
         }
         launcher->open_url(uri, [uri](Result<Unit> done) {
-            if (!done)
-                std::fprintf(stderr, "could not open %s: %s\n", uri.c_str(), done.error().c_str());
+            if (!done) fail("could not open " + uri, done.error());
         });
     });
 }

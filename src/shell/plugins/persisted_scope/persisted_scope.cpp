@@ -1,8 +1,8 @@
 #include "shell/plugins/persisted_scope/persisted_scope.hpp"
 
 #include "common/file_io.hpp"
+#include "common/report.hpp"
 
-#include <cstdio>
 #include <exception>
 #include <future>
 
@@ -52,7 +52,7 @@ void PersistedScopePlugin::attach(ShellServices& services) {
         try {
             keeper->restore();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "earlier file access grants are not available: %s\n", e.what());
+            fail("earlier file access grants are not available", e.what());
         }
         restored->set_value(); // checks wait for this, whatever became of the file
     });
@@ -65,8 +65,7 @@ void PersistedScopePlugin::attach(ShellServices& services) {
 void PersistedScopePlugin::Keeper::restore() {
     auto content = files::read_if_exists(file);
     if (!content) {
-        std::fprintf(stderr, "earlier file access grants are not available: %s\n",
-                     content.error().c_str());
+        fail("earlier file access grants are not available", content.error());
         return;
     }
     if (!content.value()) return;
@@ -90,10 +89,10 @@ void PersistedScopePlugin::Keeper::restore() {
             std::lock_guard lock(mutex);
             keep = backup.ok();
         }
-        std::fprintf(
-            stderr, "the file access grants in %s are damaged; %s\n", file.c_str(),
-            backup ? ("kept the file as " + backup.value() + " and started without them").c_str()
-                   : ("could not set it aside: " + backup.error()).c_str());
+        print_line(stderr,
+                   "the file access grants in " + file + " are damaged; " +
+                       (backup ? "kept the file as " + backup.value() + " and started without them"
+                               : "could not set it aside: " + backup.error()));
         return;
     }
     scope->restore(entries);
@@ -105,8 +104,7 @@ void PersistedScopePlugin::Keeper::persist() {
     json entries = json::array();
     for (const auto& entry : scope->picked()) entries.push_back(to_json(entry));
     auto saved = files::write_atomically(file, json{{"entries", entries}}.dump(2) + "\n");
-    if (!saved)
-        std::fprintf(stderr, "could not keep the file access grants: %s\n", saved.error().c_str());
+    if (!saved) fail("could not keep the file access grants", saved.error());
 }
 
 } // namespace vantor::shell

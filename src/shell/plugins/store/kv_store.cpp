@@ -1,8 +1,7 @@
 #include "shell/plugins/store/kv_store.hpp"
 
 #include "common/file_io.hpp"
-
-#include <cstdio>
+#include "common/report.hpp"
 
 namespace vantor::shell {
 
@@ -32,13 +31,12 @@ Result<Unit> KeyValueStore::reload() {
         // Keep the damaged file for the user and go on with an empty store.
         auto backup = files::set_aside(file_);
         if (!backup) {
-            std::fprintf(stderr, "store %s is damaged and could not be set aside: %s\n",
-                         file_.c_str(), backup.error().c_str());
+            fail("store " + file_ + " is damaged and could not be set aside", backup.error());
             return Error{file_ + " is damaged and could not be set aside: " + backup.error()};
         }
-        std::fprintf(stderr, "store %s is damaged (%s); kept it as %s and started an empty store\n",
-                     file_.c_str(), parsed.is_discarded() ? "not JSON" : "not a JSON object",
-                     backup.value().c_str());
+        print_line(stderr, "store " + file_ + " is damaged (" +
+                               (parsed.is_discarded() ? "not JSON" : "not a JSON object") +
+                               "); kept it as " + backup.value() + " and started an empty store");
         values_ = std::move(values);
         return Unit{};
     }
