@@ -24,7 +24,7 @@ using Answer = Result<json>;
 struct Services {
     Runtime& runtime;
     http::PageFileReader read_page_file;
-    std::shared_ptr<RecoveryStore> recovery;
+    std::shared_ptr<recovery::RecoveryStore> recovery;
 };
 
 // The arguments are the body's own: large strings are moved out, never copied.
@@ -95,20 +95,20 @@ Result<std::optional<std::string>> optional_string(const json& args, std::string
 constexpr std::string_view no_recovery = "recovery files are not available";
 
 // `nonce` and `parts` come together: the part ids the text's tokens refer to, an array of strings.
-Result<std::optional<PartList>> part_list(const json& args) {
+Result<std::optional<recovery::PartList>> part_list(const json& args) {
     auto nonce = optional_string(args, "write_recovery", "nonce");
     if (!nonce) return Error{nonce.error()};
     auto parts = args.find("parts");
     bool listed = parts != args.end() && !parts->is_null();
-    if (!nonce.value() && !listed) return std::optional<PartList>{};
+    if (!nonce.value() && !listed) return std::optional<recovery::PartList>{};
     if (!nonce.value() || !listed || !parts->is_array())
         return Error{"write_recovery: nonce and parts (an array of part ids) go together"};
-    PartList list{*nonce.value(), {}};
+    recovery::PartList list{*nonce.value(), {}};
     for (const auto& id : *parts) {
         if (!id.is_string()) return Error{"write_recovery: a part id is not a string"};
         list.ids.push_back(id.get<std::string>());
     }
-    return std::optional<PartList>{std::move(list)};
+    return std::optional<recovery::PartList>{std::move(list)};
 }
 
 asio::awaitable<Answer> run_write_recovery(Services with, json& args) {
@@ -137,7 +137,7 @@ asio::awaitable<Answer> run_put_recovery_part(Services with, json& args) {
     co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
 }
 
-json left_work_json(const LeftWorkList& listed) {
+json left_work_json(const recovery::LeftWorkList& listed) {
     json files = json::array();
     for (const auto& left : listed.files) {
         json file = json::object();

@@ -2,10 +2,10 @@
 // body (as a task on the command pool, or inline) and answers once through the responder.
 #pragma once
 
-#include "app/recovery.hpp"
 #include "common/responder.hpp"
 #include "common/runtime.hpp"
 #include "http/files.hpp"
+#include "recovery/store.hpp"
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,7 +23,7 @@ class Dispatcher {
     // `recovery`: this run's recovery files; without it the recovery commands fail.
     Dispatcher(Runtime& runtime, http::PageFileReader read_page_file,
                std::optional<std::string> start_project_path = {},
-               std::shared_ptr<RecoveryStore> recovery = {})
+               std::shared_ptr<recovery::RecoveryStore> recovery = {})
         : runtime_(runtime), read_page_file_(std::move(read_page_file)),
           start_project_path_(std::move(start_project_path)), recovery_(std::move(recovery)) {}
 
@@ -35,7 +35,7 @@ class Dispatcher {
     Runtime& runtime_;
     http::PageFileReader read_page_file_;
     std::optional<std::string> start_project_path_;
-    std::shared_ptr<RecoveryStore> recovery_;
+    std::shared_ptr<recovery::RecoveryStore> recovery_;
 };
 
 } // namespace vantor::app

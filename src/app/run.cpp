@@ -2,9 +2,9 @@
 
 #include "app/dispatcher.hpp"
 #include "app/parts.hpp"
-#include "app/recovery.hpp"
 #include "app/setup.hpp"
 #include "common/report.hpp"
+#include "recovery/store.hpp"
 #include "shell/assets.hpp"
 #include "shell/plugins/clipboard/clipboard_plugin.hpp"
 #include "shell/plugins/dialog/dialog_plugin.hpp"
@@ -114,8 +114,9 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell.add_plugin(std::make_unique<shell::ExportPlugin>(parts.dialogs, background));
     for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
     // This run's recovery files: kept unless the run ends cleanly.
-    std::shared_ptr<RecoveryStore> recovery;
-    if (auto dir = recovery_directory()) recovery = std::make_shared<RecoveryStore>(*dir);
+    std::shared_ptr<recovery::RecoveryStore> recovery;
+    if (auto dir = recovery::recovery_directory())
+        recovery = std::make_shared<recovery::RecoveryStore>(*dir);
     // The file server serves what `add_file` registers to the whole network: only files the
     // page could read itself.
     auto dispatcher = std::make_shared<Dispatcher>(

@@ -25,6 +25,10 @@ int Fd::close() {
     return rc == 0 ? 0 : errno;
 }
 
+Fd open_fd(const std::string& path, int flags, mode_t mode) {
+    return Fd(::open(path.c_str(), flags | O_CLOEXEC, mode));
+}
+
 Error os_error(int code) { return Error{std::generic_category().message(code)}; }
 
 Error path_error(std::string_view what, std::string_view path, std::string_view reason) {

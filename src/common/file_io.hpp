@@ -39,6 +39,10 @@ class Fd {
     int fd_ = -1;
 };
 
+// Opens `path` as open(2) does with `flags` (close-on-exec always): an invalid descriptor, with
+// errno set, when it fails.
+Fd open_fd(const std::string& path, int flags, mode_t mode = 0);
+
 // The operating system's text for an errno value.
 Error os_error(int code);
 // "<what> <path>: <reason>", the form of every failure that names its file.

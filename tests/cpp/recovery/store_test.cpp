@@ -1,8 +1,8 @@
 // Recovery files between runs: a live run's work is never offered to another, a run that was
 // killed leaves its work for the next, taking it over keeps it safe, and files that do not open
 // are set aside once. Other runs are real processes (forked), killed with SIGKILL.
-#include "app/recovery.hpp"
 #include "common/file_io.hpp"
+#include "recovery/store.hpp"
 #include "support/support.hpp"
 #include "vt/container.hpp"
 #include "vt/seal.hpp"
@@ -17,7 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace vantor::app {
+namespace vantor::recovery {
 namespace {
 
 using testing::ElementsAre;
@@ -323,4 +323,4 @@ TEST_F(RecoveryTest, WritesSpliceHeldPartsDropUnusedOnesAndRefuseUnknownOnes) {
 }
 
 } // namespace
-} // namespace vantor::app
+} // namespace vantor::recovery

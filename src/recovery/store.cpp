@@ -1,4 +1,4 @@
-#include "app/recovery.hpp"
+#include "recovery/store.hpp"
 
 #include "common/file_io.hpp"
 #include "common/report.hpp"
@@ -19,7 +19,7 @@
 #include <span>
 #include <system_error>
 
-namespace vantor::app {
+namespace vantor::recovery {
 
 namespace {
 
@@ -57,20 +57,19 @@ bool valid_id(std::string_view id) {
 // An exclusive lock on `path` (created when missing), taken without waiting: the descriptor
 // holding it, or why there is none (another live instance holds it, or `error`).
 struct Locked {
-    int fd = -1;
+    files::Fd fd;
     bool held_elsewhere = false;
     int error = 0;
 };
 
 Locked lock_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return {-1, false, errno};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    files::Fd fd = files::open_fd(path, O_RDWR | O_CREAT, 0600);
+    if (!fd.valid()) return {{}, false, errno};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
-        ::close(fd);
-        return {-1, error == EWOULDBLOCK, error};
+        return {{}, error == EWOULDBLOCK, error};
     }
-    return {fd, false, 0};
+    return {std::move(fd), false, 0};
 }
 
 bool all_digits(std::string_view text, std::size_t max) {
@@ -149,15 +148,14 @@ RecoveryStore::RecoveryStore(fs::path dir, std::string instance)
     // no other instance ever finds this instance's lock file unlocked.
     fs::path temporary = dir_ / ("." + instance_ + ".lock-new");
     Locked locked = lock_file(temporary);
-    if (locked.fd < 0 || ::rename(temporary.c_str(), lock_of(instance_).c_str()) != 0) {
-        int error = locked.fd < 0 ? locked.error : errno;
-        if (locked.fd >= 0) ::close(locked.fd);
+    if (!locked.fd.valid() || ::rename(temporary.c_str(), lock_of(instance_).c_str()) != 0) {
+        int error = locked.fd.valid() ? errno : locked.error;
         unlink_quietly(temporary);
         unusable_ =
             "cannot lock " + lock_of(instance_).string() + ": " + files::os_error(error).message;
         return;
     }
-    own_lock_ = locked.fd;
+    own_lock_ = std::move(locked.fd);
     remove_stale_temporaries();
 }
 
@@ -174,18 +172,14 @@ void RecoveryStore::remove_stale_temporaries() const {
         if (name.front() != '.' || infix == std::string::npos) continue;
         std::string id = name.substr(1, infix - 1);
         if (!valid_id(id) || id == instance_) continue;
-        int fd = ::open(lock_of(id).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        bool gone = fd < 0 ? errno == ENOENT : ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-        if (fd >= 0) ::close(fd);
+        files::Fd lock = files::open_fd(lock_of(id), O_RDONLY | O_NOFOLLOW);
+        bool gone = lock.valid() ? ::flock(lock.get(), LOCK_SH | LOCK_NB) == 0 : errno == ENOENT;
         if (gone) unlink_quietly(it->path());
     }
 }
 
-RecoveryStore::~RecoveryStore() {
-    // Without `end_cleanly` the files stay: the next run offers them.
-    for (auto& [id, fd] : claims_) ::close(fd);
-    if (own_lock_ >= 0) ::close(own_lock_);
-}
+// Without `end_cleanly` the files stay: the next run offers them.
+RecoveryStore::~RecoveryStore() = default;
 
 fs::path RecoveryStore::file_of(const std::string& id) const {
     return dir_ / (id + std::string(file_suffix));
@@ -288,8 +282,7 @@ void RecoveryStore::release_claim(const std::string& id, bool remove_files) {
         unlink_quietly(file_of(id));
         unlink_quietly(lock_of(id));
     }
-    ::close(claim->second);
-    claims_.erase(claim);
+    claims_.erase(claim); // lets go of its lock
 }
 
 Result<LeftWorkList> RecoveryStore::list() {
@@ -315,11 +308,11 @@ Result<LeftWorkList> RecoveryStore::list() {
         if (!claims_.contains(id)) {
             Locked locked = lock_file(lock_of(id));
             if (locked.held_elsewhere) continue; // its run is alive
-            if (locked.fd < 0) {
+            if (!locked.fd.valid()) {
                 fail("cannot lock " + lock_of(id).string(), files::os_error(locked.error).message);
                 continue;
             }
-            claims_[id] = locked.fd;
+            claims_[id] = std::move(locked.fd);
         }
         auto opened = open_file(id);
         if (!opened) {
@@ -370,11 +363,10 @@ void RecoveryStore::end_cleanly() {
     std::lock_guard guard(mutex_);
     ended_ = true;
     parts_.clear();
-    if (own_lock_ < 0) return;
+    if (!own_lock_.valid()) return;
     unlink_quietly(file_of(instance_));
     unlink_quietly(lock_of(instance_));
-    ::close(own_lock_);
-    own_lock_ = -1;
+    own_lock_ = files::Fd();
 }
 
-} // namespace vantor::app
+} // namespace vantor::recovery

@@ -12,6 +12,7 @@
 // store splices the part's JSON encoding back in, so the file holds the document's whole text.
 #pragma once
 
+#include "common/file_io.hpp"
 #include "common/result.hpp"
 
 #include <cstdint>
@@ -23,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantor::app {
+namespace vantor::recovery {
 
 // Work that a run left behind, as the page is told of it.
 struct LeftWork {
@@ -101,10 +102,10 @@ class RecoveryStore {
     std::filesystem::path dir_;
     std::string instance_;
     std::mutex mutex_;
-    int own_lock_ = -1;
+    files::Fd own_lock_;
     std::optional<std::string> unusable_; // why nothing can be written, when so
     bool ended_ = false;
-    std::map<std::string, int> claims_; // listed files of other runs, by id: their lock descriptors
+    std::map<std::string, files::Fd> claims_; // listed files of other runs, by id: their locks
     std::map<std::string, std::string, std::less<>>
         parts_; // held parts by id: JSON string literals
 };
@@ -112,4 +113,4 @@ class RecoveryStore {
 // $XDG_DATA_HOME/com.vantor.app/recovery, else $HOME/.local/share/com.vantor.app/recovery.
 std::optional<std::filesystem::path> recovery_directory();
 
-} // namespace vantor::app
+} // namespace vantor::recovery
