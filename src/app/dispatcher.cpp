@@ -25,21 +25,19 @@ struct Services {
     Runtime& runtime;
     http::PageFileReader read_page_file;
     std::shared_ptr<recovery::RecoveryStore> recovery;
+    std::optional<std::string> start_project_path; // the project file named on the command line
 };
 
 // The arguments are the body's own: large strings are moved out, never copied.
 using TaskBody = asio::awaitable<Answer> (*)(Services, json&);
+// Answers at once, on the calling thread: no I/O and no waiting.
+using InlineBody = Answer (*)(const Services&, const json&);
 
 // Unwraps one argument or returns its error from the enclosing coroutine.
 #define VANTOR_ARG(var, type, command, key)                                                        \
     auto var##_arg = take_arg<type>(args, command, key);                                           \
     if (!var##_arg) co_return Error{var##_arg.error()};                                            \
     type var = std::move(var##_arg).value()
-
-template <class T> Answer to_answer(Result<T> result) {
-    if (!result) return Error{result.error()};
-    return json(std::move(result).value());
-}
 
 asio::awaitable<Answer> run_open_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "open_vt", "path");
@@ -181,25 +179,6 @@ asio::awaitable<Answer> run_discard_recovery(Services with, json& args) {
     co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
 }
 
-struct TaskCommand {
-    std::string_view name;
-    TaskBody body;
-};
-
-constexpr std::array task_commands{
-    TaskCommand{"open_vt", run_open_vt},
-    TaskCommand{"save_vt", run_save_vt},
-    TaskCommand{"send_udp", run_send_udp},
-    TaskCommand{"broadcast_udp", run_broadcast_udp},
-    TaskCommand{"add_file", run_add_file},
-    TaskCommand{"get_http_info", run_get_http_info},
-    TaskCommand{"write_recovery", run_write_recovery},
-    TaskCommand{"list_recovery", run_list_recovery},
-    TaskCommand{"read_recovery", run_read_recovery},
-    TaskCommand{"discard_recovery", run_discard_recovery},
-    TaskCommand{"put_recovery_part", run_put_recovery_part},
-};
-
 json point_json(const coverage::Point3d& p) {
     json out = json::object();
     out["x"] = p.x;
@@ -208,7 +187,7 @@ json point_json(const coverage::Point3d& p) {
     return out;
 }
 
-Answer run_generate_coverage_points(const json& args) {
+Answer run_generate_coverage_points(const Services&, const json& args) {
     constexpr std::string_view command = "generate_coverage_points";
     auto point = extract_arg<coverage::Point3d>(args, command, "locatorPoint");
     if (!point) return Error{point.error()};
@@ -223,6 +202,37 @@ Answer run_generate_coverage_points(const json& args) {
     return out;
 }
 
+// Takes no arguments: the project file to open at start, or null.
+Answer run_start_project_path(const Services& with, const json&) {
+    return with.start_project_path ? json(*with.start_project_path) : json(nullptr);
+}
+
+// One entry per command, saying where its body runs: as a task on the command pool, or at once.
+struct Command {
+    std::string_view name;
+    TaskBody task = nullptr;
+    InlineBody at_once = nullptr;
+};
+
+constexpr Command task(std::string_view name, TaskBody body) { return {name, body, nullptr}; }
+constexpr Command at_once(std::string_view name, InlineBody body) { return {name, nullptr, body}; }
+
+constexpr std::array commands{
+    task("open_vt", run_open_vt),
+    task("save_vt", run_save_vt),
+    task("send_udp", run_send_udp),
+    task("broadcast_udp", run_broadcast_udp),
+    task("add_file", run_add_file),
+    task("get_http_info", run_get_http_info),
+    task("write_recovery", run_write_recovery),
+    task("list_recovery", run_list_recovery),
+    task("read_recovery", run_read_recovery),
+    task("discard_recovery", run_discard_recovery),
+    task("put_recovery_part", run_put_recovery_part),
+    at_once("start_project_path", run_start_project_path),
+    at_once("generate_coverage_points", run_generate_coverage_points),
+};
+
 // One task command's run, as a named coroutine with its state in parameters: GCC 12 may free a
 // capturing lambda coroutine's captures twice.
 asio::awaitable<std::optional<Answer>> run_task(Services with, TaskBody body, json args) {
@@ -232,31 +242,26 @@ asio::awaitable<std::optional<Answer>> run_task(Services with, TaskBody body, js
 } // namespace
 
 bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
-    // Takes no arguments: the project file to open at start, or null.
-    if (name == "start_project_path") {
-        respond(start_project_path_ ? json(*start_project_path_) : json(nullptr));
-        return true;
-    }
-    if (name == "generate_coverage_points") {
-        respond(run_generate_coverage_points(args));
-        return true;
-    }
-    for (const auto& command : task_commands) {
+    for (const auto& command : commands) {
         if (command.name != name) continue;
+        Services with{runtime_, read_page_file_, recovery_, start_project_path_};
+        if (command.at_once) {
+            respond(command.at_once(with, args));
+            return true;
+        }
         std::string command_name(name);
-        asio::co_spawn(
-            runtime_.commands(),
-            run_task(Services{runtime_, read_page_file_, recovery_}, command.body, std::move(args)),
-            [respond = std::move(respond), command_name](std::exception_ptr failure,
-                                                         std::optional<Answer> answer) {
-                // A body that throws still answers the call.
-                if (failure) {
-                    respond(
-                        Error{"command " + command_name + " failed: " + exception_text(failure)});
-                    return;
-                }
-                respond(std::move(*answer));
-            });
+        asio::co_spawn(runtime_.commands(),
+                       run_task(std::move(with), command.task, std::move(args)),
+                       [respond = std::move(respond), command_name](std::exception_ptr failure,
+                                                                    std::optional<Answer> answer) {
+                           // A body that throws still answers the call.
+                           if (failure) {
+                               respond(Error{"command " + command_name +
+                                             " failed: " + exception_text(failure)});
+                               return;
+                           }
+                           respond(std::move(*answer));
+                       });
         return true;
     }
     return false;

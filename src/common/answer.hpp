@@ -1,7 +1,10 @@
-// Answers that a plain JSON value cannot carry the way the page must receive them, held in the
-// answer's JSON value as a byte string (the one kind of value no command answers otherwise):
-// a JSON text whose object members keep the order they were written in, and raw bytes.
+// What the page receives for a call: a result turned into an answer, and the answers that a plain
+// JSON value cannot carry the way the page must receive them, held in the answer's JSON value as
+// a byte string (the one kind of value no command answers otherwise): a JSON text whose object
+// members keep the order they were written in, and raw bytes.
 #pragma once
+
+#include "common/result.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -9,6 +12,12 @@
 #include <vector>
 
 namespace vantor {
+
+// A command's or an operation's result as its answer: the value as JSON, or the error.
+template <class T> Result<nlohmann::json> to_answer(Result<T> result) {
+    if (!result) return Error{result.error()};
+    return nlohmann::json(std::move(result).value());
+}
 
 // The answer is `text`, a complete JSON text, sent to the page as written.
 nlohmann::json json_text_answer(const std::string& text);

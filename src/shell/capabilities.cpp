@@ -7,16 +7,19 @@ namespace vantor::shell {
 
 namespace {
 
+// `operations` are what the plug-in of that name must declare, each of them and nothing else;
+// `unprovided` are granted but provided by nothing, and answered as not supported.
 struct Area {
     std::string_view plugin;
     std::initializer_list<std::string_view> operations;
+    std::initializer_list<std::string_view> unprovided = {};
 };
 
 // The one capability of the window "main".
 const std::initializer_list<Area> grants = {
     {"app",
-     {"name", "version", "identifier", "bundle_type", "shell_version", "register_listener",
-      "remove_listener"}},
+     {"name", "version", "identifier", "bundle_type", "shell_version"},
+     {"register_listener", "remove_listener"}},
     {"clipboard", {"write_text"}},
     {"dialog", {"ask", "confirm", "message", "open", "save"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
@@ -75,8 +78,9 @@ const std::initializer_list<Area> grants = {
     {"test", {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset", "spin_page"}},
 #endif
     // Granted by default; nothing in this application provides them.
-    {"image", {"new", "from_bytes", "from_path", "rgba", "size"}},
+    {"image", {}, {"new", "from_bytes", "from_path", "rgba", "size"}},
     {"menu",
+     {},
      {"new",
       "create_default",
       "append",
@@ -99,23 +103,33 @@ const std::initializer_list<Area> grants = {
       "set_as_window_menu",
       "set_as_help_menu_for_nsapp",
       "set_as_windows_menu_for_nsapp"}},
-    {"resources", {"close"}},
+    {"resources", {}, {"close"}},
     {"tray",
+     {},
      {"new", "get_by_id", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
       "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
       "set_visible"}},
 };
+
+bool lists(std::initializer_list<std::string_view> operations, std::string_view operation) {
+    return std::find(operations.begin(), operations.end(), operation) != operations.end();
+}
 
 } // namespace
 
 Grant check_grant(std::string_view plugin, std::string_view operation) {
     for (const auto& area : grants) {
         if (area.plugin != plugin) continue;
-        bool listed = std::find(area.operations.begin(), area.operations.end(), operation) !=
-                      area.operations.end();
-        if (listed) return Grant::allowed;
+        if (lists(area.operations, operation) || lists(area.unprovided, operation))
+            return Grant::allowed;
     }
     return Grant::refused;
+}
+
+std::vector<std::string_view> provided_operations(std::string_view plugin) {
+    for (const auto& area : grants)
+        if (area.plugin == plugin) return {area.operations.begin(), area.operations.end()};
+    return {};
 }
 
 } // namespace vantor::shell

@@ -1,8 +1,10 @@
-// The operations of the shell's plug-ins that the page may call. Everything else is refused. A
-// grant says nothing about whether a plug-in provides the operation: the plug-ins' own tables do.
+// The operations of the shell's plug-ins that the page may call. Everything else is refused. The
+// plug-ins' own tables and these grants name the same operations (the registry refuses a plug-in
+// whose table differs); a few granted operations are provided by nothing.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 namespace vantor::shell {
 
@@ -12,5 +14,9 @@ enum class Grant {
 };
 
 Grant check_grant(std::string_view plugin, std::string_view operation);
+
+// The granted operations that the plug-in named `plugin` provides: each one it must declare, and
+// the only ones it may. None for a name without grants or whose grants nothing provides.
+std::vector<std::string_view> provided_operations(std::string_view plugin);
 
 } // namespace vantor::shell

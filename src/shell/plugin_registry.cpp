@@ -2,8 +2,9 @@
 
 #include "shell/capabilities.hpp"
 
-#include <cstdio>
+#include <algorithm>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 namespace vantor::shell {
@@ -28,13 +29,27 @@ PluginRegistry::~PluginRegistry() = default;
 void PluginRegistry::add(std::unique_ptr<Plugin> plugin) {
     auto loaded = std::make_shared<Loaded>();
     loaded->plugin = std::move(plugin);
-    std::string prefix = std::string(loaded->plugin->name()) + "|";
-    for (auto& op : loaded->plugin->operations()) {
-        auto entry = std::make_shared<Entry>(Entry{loaded, op.runs_on, std::move(op.handler)});
-        if (!entries_.emplace(prefix + std::string(op.name), std::move(entry)).second)
+    const std::string_view name = loaded->plugin->name();
+    const std::string prefix = std::string(name) + "|";
+    auto table = loaded->plugin->operations();
+    // The table and the grants name the same operations: checked in full before anything of the
+    // plug-in is registered.
+    std::set<std::string_view> declared;
+    for (const auto& op : table)
+        if (!declared.insert(op.name).second || entries_.contains(prefix + std::string(op.name)))
             throw std::logic_error("operation " + prefix + std::string(op.name) +
                                    " is declared twice");
-    }
+    const auto granted = provided_operations(name);
+    for (auto op : declared)
+        if (std::find(granted.begin(), granted.end(), op) == granted.end())
+            throw std::logic_error("operation " + prefix + std::string(op) + " has no grant entry");
+    for (auto op : granted)
+        if (!declared.contains(op))
+            throw std::logic_error("the grant " + prefix + std::string(op) +
+                                   " names no operation of the plug-in");
+    for (auto& op : table)
+        entries_.emplace(prefix + std::string(op.name),
+                         std::make_shared<Entry>(Entry{loaded, op.runs_on, std::move(op.handler)}));
     plugins_.push_back(std::move(loaded));
 }
 

@@ -23,7 +23,8 @@ class PluginRegistry {
     PluginRegistry(const PluginRegistry&) = delete;
     PluginRegistry& operator=(const PluginRegistry&) = delete;
 
-    // Reads the plug-in's table. An operation name it declares twice is a programming error.
+    // Reads the plug-in's table. A table that declares an operation twice, declares one without
+    // a grant, or leaves out one its grants name is a programming error: nothing of it is added.
     void add(std::unique_ptr<Plugin> plugin);
     // Where pool operations run; without one (tests) they run at once on the caller's thread.
     void set_background(BackgroundExecutor background) { background_ = std::move(background); }

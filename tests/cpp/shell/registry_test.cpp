@@ -39,10 +39,7 @@ class RegistryTest : public ::testing::Test {
     RegistryTest() {
         // The tray declares nothing: its grants name operations no plug-in provides.
         for (const char* name : {"fs", "window", "tray", "store"}) {
-            auto plugin = std::make_unique<EchoPlugin>(
-                name, std::string_view(name) == "tray"
-                          ? std::vector<std::string_view>{}
-                          : std::vector<std::string_view>{"read_file", "start_dragging", "load"});
+            auto plugin = std::make_unique<EchoPlugin>(name, provided_operations(name));
             plugins.push_back(plugin.get());
             registry.add(std::move(plugin));
         }
@@ -99,11 +96,10 @@ TEST(Registry, RunsEachOperationWhereItsEntrySays) {
     PluginRegistry registry;
     std::vector<std::function<void()>> pool;
     registry.set_background([&](std::function<void()> work) { pool.push_back(std::move(work)); });
-    registry.add(std::make_unique<EchoPlugin>("path", std::vector<std::string_view>{"join"}));
-    registry.add(std::make_unique<EchoPlugin>(
-        "fs", std::vector<std::string_view>{"read_dir", "exists"}, RunsOn::pool));
-    registry.add(std::make_unique<EchoPlugin>(
-        "store", std::vector<std::string_view>{"set", "save", "get"}, RunsOn::pool_in_order));
+    registry.add(std::make_unique<EchoPlugin>("path", provided_operations("path")));
+    registry.add(std::make_unique<EchoPlugin>("fs", provided_operations("fs"), RunsOn::pool));
+    registry.add(
+        std::make_unique<EchoPlugin>("store", provided_operations("store"), RunsOn::pool_in_order));
     std::vector<std::string> answers;
     auto call = [&](const char* name) {
         registry.call(name, json::object(), [&](Result<json> r) {
@@ -135,9 +131,56 @@ TEST(Registry, RunsEachOperationWhereItsEntrySays) {
 
 TEST(Registry, AnOperationDeclaredTwiceIsRefusedAtRegistration) {
     PluginRegistry registry;
-    EXPECT_THROW(registry.add(std::make_unique<EchoPlugin>(
-                     "store", std::vector<std::string_view>{"get", "get"})),
-                 std::logic_error);
+    auto twice = provided_operations("store");
+    twice.push_back("get");
+    EXPECT_THROW(registry.add(std::make_unique<EchoPlugin>("store", twice)), std::logic_error);
+}
+
+// A table and its grants that name different operations fail the registration, whichever side
+// has the one the other lacks, and nothing of the plug-in is registered.
+TEST(Registry, ATableThatDiffersFromItsGrantsIsRefused) {
+    auto store_with = [](std::string_view extra) {
+        auto table = provided_operations("store");
+        table.push_back(extra);
+        return table;
+    };
+    auto store_without = [](std::string_view left_out) {
+        auto table = provided_operations("store");
+        std::erase(table, left_out);
+        return table;
+    };
+    struct Case {
+        const char* plugin;
+        std::vector<std::string_view> table;
+        const char* error;
+    };
+    for (const auto& [plugin, table, error] : std::vector<Case>{
+             {"store", store_with("compact"), "operation store|compact has no grant entry"},
+             {"store", store_with("write_file"), "operation store|write_file has no grant entry"},
+             {"shell", {"execute"}, "operation shell|execute has no grant entry"},
+             {"tray", {"new"}, "operation tray|new has no grant entry"},
+             {"store", store_without("save"),
+              "the grant store|save names no operation of the plug-in"},
+             {"os", {}, "the grant os|arch names no operation of the plug-in"},
+         }) {
+        PluginRegistry registry;
+        try {
+            registry.add(std::make_unique<EchoPlugin>(plugin, table));
+            ADD_FAILURE() << plugin << " was registered";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), error);
+        }
+        // Not even the operations before the one that failed: they answer as undeclared.
+        for (auto operation : table) {
+            std::string label = std::string(plugin) + "|" + std::string(operation);
+            if (check_grant(plugin, operation) == Grant::refused) continue;
+            std::optional<Result<json>> answer;
+            registry.call("plugin:" + label, json::object(),
+                          [&](Result<json> r) { answer.emplace(std::move(r)); });
+            ASSERT_TRUE(answer && !answer->ok()) << label;
+            EXPECT_EQ(answer->error(), label + " is not supported by this application");
+        }
+    }
 }
 
 TEST(Capabilities, TheTestAreaExistsOnlyInTestingBuilds) {

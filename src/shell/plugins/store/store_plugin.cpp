@@ -1,5 +1,6 @@
 #include "shell/plugins/store/store_plugin.hpp"
 
+#include "common/answer.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace vantor::shell {
@@ -7,11 +8,6 @@ namespace vantor::shell {
 namespace {
 
 using nlohmann::json;
-
-template <class T> Result<json> as_json(Result<T> result) {
-    if (!result) return Error{result.error()};
-    return json(std::move(result.value()));
-}
 
 // The store's members as a list, each shaped by `item`.
 template <class Item> json listed(const KeyValueStore& kv, Item item) {
@@ -47,15 +43,15 @@ std::vector<Operation> StorePlugin::operations() {
         {"set", in_order,
          on_key([](Kv& kv, const std::string& key, const json& args) -> Result<json> {
              if (!args.contains("value")) return Error{"missing argument `value`"};
-             return as_json(kv.set(key, args.at("value")));
+             return to_answer(kv.set(key, args.at("value")));
          })},
         {"delete", in_order, on_key([](Kv& kv, const std::string& key, const json&) {
-             return as_json(kv.erase(key));
+             return to_answer(kv.erase(key));
          })},
-        {"clear", in_order, on_store([](Kv& kv, const json&) { return as_json(kv.clear()); })},
-        {"reset", in_order, on_store([](Kv& kv, const json&) { return as_json(kv.reset()); })},
-        {"reload", in_order, on_store([](Kv& kv, const json&) { return as_json(kv.reload()); })},
-        {"save", in_order, on_store([](Kv& kv, const json&) { return as_json(kv.save()); })},
+        {"clear", in_order, on_store([](Kv& kv, const json&) { return to_answer(kv.clear()); })},
+        {"reset", in_order, on_store([](Kv& kv, const json&) { return to_answer(kv.reset()); })},
+        {"reload", in_order, on_store([](Kv& kv, const json&) { return to_answer(kv.reload()); })},
+        {"save", in_order, on_store([](Kv& kv, const json&) { return to_answer(kv.save()); })},
         {"length", in_order,
          on_store([](Kv& kv, const json&) -> Result<json> { return json(kv.values().size()); })},
         {"keys", in_order, on_store([](Kv& kv, const json&) -> Result<json> {
