@@ -9,6 +9,8 @@ import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { appBinary, launch, makeHome, logStatuses, useEnglish } from './app.mjs';
+import * as input from './input.mjs';
+import { xdotool } from './input.mjs';
 
 const devsimBinary = join(dirname(appBinary), 'tools', 'devsim', 'devsim');
 const BEACONS = 1000;
@@ -53,24 +55,9 @@ after(async () => {
 });
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-const windowId = () => xdotool('search', '--sync', '--onlyvisible', '--classname', 'com.vantor.app').split('\n')[0];
-
-/** Moves the real pointer to the middle of the element (the page fills the window). */
-async function pointAt(selector) {
-  await s.waitFor(`document.getAnimations().every((a) => a.playState !== 'running')`);
-  const [x, y] = await s.execute(
-    `const r = document.querySelector(arguments[0]).getBoundingClientRect();
-     return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
-    selector,
-  );
-  xdotool('mousemove', '--window', windowId(), String(x), String(y));
-}
-
-async function click(selector) {
-  await pointAt(selector);
-  xdotool('click', '1');
-}
+/** Moves the real pointer to the middle of the element. */
+const pointAt = (selector) => input.pointAt(s, selector);
+const click = (selector) => input.click(s, selector);
 
 const rowCount = () => s.execute(`return document.querySelector('${TABLE}').fixedLeftValues().length;`);
 

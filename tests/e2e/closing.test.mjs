@@ -3,12 +3,12 @@
 // finishes before the process exits. The application runs under a small wrapper that records its
 // process id and exit status.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterEach, describe, test } from 'node:test';
 import { launch, launchWatched, makeHome, until } from './app.mjs';
+import { keys, windowId } from './input.mjs';
 
 let app;
 afterEach(async () => {
@@ -23,17 +23,9 @@ async function watch(home) {
   return watched;
 }
 
-function appWindowId() {
-  return execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Vantor$'], { encoding: 'utf8' })
-    .trim()
-    .split('\n')[0];
-}
-
 /** Alt+F4 through the window manager; answers when it was pressed. */
 function closeFromWindowManager() {
-  const id = appWindowId();
-  execFileSync('xdotool', ['windowactivate', '--sync', id]);
-  execFileSync('xdotool', ['key', 'alt+F4']);
+  keys('alt+F4');
   return Date.now();
 }
 
@@ -150,7 +142,7 @@ describe('a page that cannot answer a close request', () => {
     await until('the request', () => app.session.execute('return window.__closeRequests === 1'), 5000);
     await sleep(6500);
     assert.equal(watched.status(), undefined, 'the application still runs');
-    assert.ok(appWindowId());
+    assert.ok(windowId());
   });
 });
 

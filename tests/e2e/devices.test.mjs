@@ -2,12 +2,14 @@
 // namespace, in English: discovery, text from devices shown as text, restart, configuration
 // answered, refused and timed out, and a firmware upgrade checked byte for byte by devsim.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
 import { writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { appBinary, launch, makeHome, logStatuses, useEnglish } from './app.mjs';
+import * as input from './input.mjs';
+import { xdotool } from './input.mjs';
 
 const devsimBinary = join(dirname(appBinary), 'tools', 'devsim', 'devsim');
 // 50 locators that answer at once, and one that answers every command 8 s late.
@@ -45,19 +47,8 @@ after(async () => {
 });
 
 const TABLE = 'kw-table.device-management-table';
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-const windowId = () => xdotool('search', '--sync', '--onlyvisible', '--classname', 'com.vantor.app').split('\n')[0];
-
-/** Moves the real pointer to the middle of the element (the page fills the window). */
-async function pointAt(selector) {
-  await s.waitFor(`document.getAnimations().every((a) => a.playState !== 'running')`);
-  const [x, y] = await s.execute(
-    `const r = document.querySelector(arguments[0]).getBoundingClientRect();
-     return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
-    selector,
-  );
-  xdotool('mousemove', '--window', windowId(), String(x), String(y));
-}
+/** Moves the real pointer to the middle of the element. */
+const pointAt = (selector) => input.pointAt(s, selector);
 
 /** The rows' MACs in table order (from the table's store: only rows in sight have elements). */
 const macs = () => s.execute(`return document.querySelector('${TABLE}').fixedLeftValues().map((r) => r[0]);`);

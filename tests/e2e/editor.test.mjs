@@ -3,12 +3,12 @@
 // property field and on the stage. Also the zoom presets' scales and the screen size of a locator
 // body in WebKitGTK.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { deflateSync } from 'node:zlib';
 import { launch, makeHome } from './app.mjs';
+import { moveTo, xdotool } from './input.mjs';
 
 const home = makeHome();
 let app;
@@ -18,9 +18,6 @@ before(async () => {
 });
 after(async () => app?.stop());
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-const windowId = () => xdotool('search', '--sync', '--onlyvisible', '--classname', 'com.vantor.app').split('\n')[0];
-const moveTo = ([x, y]) => xdotool('mousemove', '--window', windowId(), String(Math.round(x)), String(Math.round(y)));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = async () => JSON.parse(await app.session.execute('return window.__vantorTest.document()'));
 

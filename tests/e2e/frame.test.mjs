@@ -2,11 +2,11 @@
 // re-rendering every text, and that choice surviving a restart. Screenshots of the frame in each
 // language are written beside the application binary, under e2e-screenshots/.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, test } from 'node:test';
 import { appBinary, launch, makeHome } from './app.mjs';
+import { moveTo, xdotool } from './input.mjs';
 
 const home = makeHome();
 // Two runs draw the same pixels only when the page is painted on the CPU by one thread: otherwise
@@ -28,10 +28,6 @@ function shown() {
         .map((e) => [e.getAttribute('key'), e.textContent]),
     };`);
 }
-
-// Pointer input goes through the X server, as a user's would: the page fills the undecorated
-// window, so page coordinates are window coordinates.
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 /** Waits until no transition or animation runs and every font has loaded. */
 function settled() {
@@ -81,8 +77,7 @@ async function pointAt(selector) {
      return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)];`,
     selector,
   );
-  const window = xdotool('search', '--sync', '--onlyvisible', '--classname', 'com.vantor.app').split('\n')[0];
-  xdotool('mousemove', '--window', window, String(x), String(y));
+  moveTo([x, y]);
 }
 
 async function click(selector) {

@@ -2,21 +2,18 @@
 // and the question asked before unsaved work would be lost, whether the window manager (Alt+F4)
 // or the title bar's close button asks to close. Keys go through the X server as a user types them.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterEach, describe, test } from 'node:test';
 import { launchWatched, makeHome, until } from './app.mjs';
+import { keys } from './input.mjs';
 
 let watched;
 afterEach(async () => {
   await watched?.app.stop().catch(() => undefined);
   watched = undefined;
 });
-
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-const windowId = () => xdotool('search', '--sync', '--onlyvisible', '--name', '^Vantor$').split('\n')[0];
 
 /** Starts the application in `home` and waits for its start-up project. */
 async function start(home, args = []) {
@@ -26,12 +23,6 @@ async function start(home, args = []) {
 }
 
 const session = () => watched.app.session;
-
-/** Keys typed into the application's window. */
-function keys(...combos) {
-  xdotool('windowactivate', '--sync', windowId());
-  for (const combo of combos) xdotool('key', combo);
-}
 
 /**
  * Renames the first locator of the floor shown as the property editor does: the document first,

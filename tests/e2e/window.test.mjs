@@ -6,12 +6,12 @@ import { execFileSync } from 'node:child_process';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, describe, test } from 'node:test';
 import { launch, makeHome } from './app.mjs';
+import { xdotool as x } from './input.mjs';
 
 const home = makeHome();
 let app;
 after(async () => app?.stop());
 
-const x = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
 /** The application's main window: the largest visible window titled "Vantor". */
 function appWindow() {
