@@ -63,6 +63,15 @@ describe('lookUp', () => {
   it('shows "Configured and restarting" as the key in Japanese and Korean only', () => {
     expect(lookUp(DICTIONARY, 'ja-JP', 'Configured and restarting')).toBe('Configured and restarting');
     expect(lookUp(DICTIONARY, 'ko-KR', 'Configured and restarting')).toBe('Configured and restarting');
-    expect(lookUp(DICTIONARY, 'de-DE', 'Configured and restarting')).toBeTruthy();
+    // The other languages have a text of their own: a lookup that fell back to the key would pass
+    // any check of the looked-up text alone.
+    const others = LANGUAGES.map((l) => l.key).filter((l) => l !== 'ja-JP' && l !== 'ko-KR');
+    expect(others).toHaveLength(8);
+    for (const language of others) {
+      const own = DICTIONARY['Configured and restarting']?.[language];
+      expect(own, language).toBeTruthy();
+      if (language !== 'en-US') expect(own, language).not.toBe('Configured and restarting');
+    }
+    expect(lookUp(DICTIONARY, 'de-DE', 'Configured and restarting')).toBe('Konfiguriert, Neustart läuft');
   });
 });

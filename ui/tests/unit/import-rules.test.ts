@@ -67,6 +67,8 @@ describe('the import graph', () => {
     ['i18n', ['i18n', 'components']],
     ['shell', ['shell', 'host', 'project', 'components', 'i18n']],
     ['devices', ['devices', 'host', 'project', 'components', 'i18n', 'shell']],
+    ['editor', ['editor', 'host', 'project', 'components', 'i18n', 'shell']],
+    ['deploy', ['deploy', 'host', 'project', 'components', 'i18n', 'shell']],
   ])('lets %s/ import only from %j', (folder, allowed) => {
     const outside = [...graph]
       .filter(([file]) => file.startsWith(`${folder}/`))
