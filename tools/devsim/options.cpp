@@ -1,8 +1,6 @@
 #include "options.hpp"
 
-#include <charconv>
-#include <functional>
-#include <map>
+#include "command_line.hpp"
 
 namespace devsim {
 
@@ -55,10 +53,8 @@ Flood (for throughput tests; no devices)
 
 namespace {
 
-template <class T> bool parse_number(const std::string& text, T& out) {
-    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return err == std::errc() && end == text.data() + text.size();
-}
+using command_line::parse_number;
+using command_line::Setter;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> out;
@@ -76,19 +72,11 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::variant<Options, HelpRequested, std::string>
 parse_options(const std::vector<std::string>& args) {
     Options o;
-    using Setter = std::function<bool(const std::string&)>;
     auto count = [](int& field) {
         return Setter(
             [&field](const std::string& v) { return parse_number(v, field) && field >= 0; });
     };
-    auto millis = [](std::chrono::milliseconds& field) {
-        return Setter([&field](const std::string& v) {
-            long value = 0;
-            if (!parse_number(v, value) || value < 0) return false;
-            field = std::chrono::milliseconds(value);
-            return true;
-        });
-    };
+    const auto millis = command_line::milliseconds;
     const std::map<std::string, Setter> with_value{
         {"--locators", count(o.locators)},
         {"--beacons", count(o.beacons)},
@@ -161,22 +149,13 @@ parse_options(const std::vector<std::string>& args) {
              return parse_number(v, o.size) && o.size >= 12 && o.size <= 65507;
          }},
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") return HelpRequested{};
-        if (arg == "--no-listen") {
-            o.listen.clear();
-            continue;
-        }
-        if (arg == "--verbose") {
-            o.verbose = true;
-            continue;
-        }
-        auto setter = with_value.find(arg);
-        if (setter == with_value.end()) return "unknown option " + arg;
-        if (i + 1 >= args.size()) return arg + " needs a value";
-        if (!setter->second(args[++i])) return "invalid value for " + arg + ": " + args[i];
-    }
+    const std::map<std::string, command_line::Flag> flags{
+        {"--no-listen", [&] { o.listen.clear(); }},
+        {"--verbose", [&] { o.verbose = true; }},
+    };
+    auto read = command_line::read(args, with_value, flags);
+    if (std::holds_alternative<HelpRequested>(read)) return HelpRequested{};
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
     if (o.silent + o.slow + o.lossy + o.erring > o.locators)
         return "more misbehaving locators than locators";
     if (o.erring_beacons > o.beacons) return "more erring beacons than beacons";

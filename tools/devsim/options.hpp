@@ -1,6 +1,8 @@
 // devsim's command line.
 #pragma once
 
+#include "command_line.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -50,7 +52,7 @@ struct Options {
 std::string usage();
 
 // The options, or the reason the command line is wrong. "--help" gives the text of usage().
-struct HelpRequested {};
+using command_line::HelpRequested;
 std::variant<Options, HelpRequested, std::string>
 parse_options(const std::vector<std::string>& args);
 

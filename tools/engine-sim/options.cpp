@@ -1,8 +1,8 @@
 #include "options.hpp"
 
-#include <charconv>
+#include "command_line.hpp"
+
 #include <fstream>
-#include <functional>
 
 namespace engine_sim {
 
@@ -68,10 +68,8 @@ std::string state_text(ServiceState state) {
 
 namespace {
 
-template <class T> bool parse_number(const std::string& text, T& out) {
-    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return err == std::errc() && end == text.data() + text.size();
-}
+using command_line::parse_number;
+using command_line::Setter;
 
 std::optional<Operation> operation_named(const std::string& name) {
     for (auto op :
@@ -95,15 +93,7 @@ std::variant<Options, HelpRequested, std::string>
 parse_options(const std::vector<std::string>& args) {
     Options o;
     bool have_password = false;
-    using Setter = std::function<bool(const std::string&)>;
-    auto millis = [](std::chrono::milliseconds& field) {
-        return Setter([&field](const std::string& v) {
-            long value = 0;
-            if (!parse_number(v, value) || value < 0) return false;
-            field = std::chrono::milliseconds(value);
-            return true;
-        });
-    };
+    const auto millis = command_line::milliseconds;
     const std::map<std::string, Setter> with_value{
         {"--address", [&](const std::string& v) { return !(o.address = v).empty(); }},
         {"--port", [&](const std::string& v) { return parse_number(v, o.port); }},
@@ -162,22 +152,13 @@ parse_options(const std::vector<std::string>& args) {
              return true;
          }},
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") return HelpRequested{};
-        if (arg == "--stuck-running") {
-            o.stuck_running = true;
-            continue;
-        }
-        if (arg == "--verbose") {
-            o.verbose = true;
-            continue;
-        }
-        auto setter = with_value.find(arg);
-        if (setter == with_value.end()) return "unknown option " + arg;
-        if (i + 1 >= args.size()) return arg + " needs a value";
-        if (!setter->second(args[++i])) return "invalid value for " + arg + ": " + args[i];
-    }
+    const std::map<std::string, command_line::Flag> flags{
+        {"--stuck-running", [&] { o.stuck_running = true; }},
+        {"--verbose", [&] { o.verbose = true; }},
+    };
+    auto read = command_line::read(args, with_value, flags);
+    if (std::holds_alternative<HelpRequested>(read)) return HelpRequested{};
+    if (auto* error = std::get_if<std::string>(&read)) return *error;
     if (!have_password) return "a log-in password is needed (--password-file FILE)";
     return o;
 }

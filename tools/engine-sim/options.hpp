@@ -1,6 +1,8 @@
 // engine-sim's command line.
 #pragma once
 
+#include "command_line.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -54,7 +56,7 @@ struct Options {
 
 std::string usage();
 
-struct HelpRequested {};
+using command_line::HelpRequested;
 // The options, or the reason the command line is wrong.
 std::variant<Options, HelpRequested, std::string>
 parse_options(const std::vector<std::string>& args);
