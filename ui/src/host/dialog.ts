@@ -1,8 +1,8 @@
-// The dialog plug-in: the system's file dialogs and message boxes.
+// The dialog plug-in: the system's file dialogs.
 import { invoke } from './bridge';
-import type { AskOptions, MessageOptions, OpenDialogOptions, SaveDialogOptions } from './commands';
+import type { OpenDialogOptions, SaveDialogOptions } from './commands';
 
-export type { AskOptions, FileFilter, MessageOptions, OpenDialogOptions, SaveDialogOptions } from './commands';
+export type { FileFilter, OpenDialogOptions, SaveDialogOptions } from './commands';
 
 /** The chosen path (paths with `multiple`), or null when cancelled. */
 export function openDialog(options: OpenDialogOptions & { multiple: true }): Promise<string[] | null>;
@@ -14,18 +14,4 @@ export function openDialog(options: OpenDialogOptions = {}): Promise<string | st
 /** The chosen path, or null when cancelled. */
 export function saveDialog(options: SaveDialogOptions = {}): Promise<string | null> {
   return invoke('plugin:dialog|save', options);
-}
-
-export async function messageDialog(message: string, options: MessageOptions = {}): Promise<void> {
-  await invoke('plugin:dialog|message', { message, ...options });
-}
-
-/** True for the yes answer. */
-export function askDialog(message: string, options: AskOptions = {}): Promise<boolean> {
-  return invoke('plugin:dialog|ask', { message, ...options });
-}
-
-/** True for the ok answer. */
-export function confirmDialog(message: string, options: AskOptions = {}): Promise<boolean> {
-  return invoke('plugin:dialog|confirm', { message, ...options });
 }

@@ -1,12 +1,8 @@
 // The page's use of the host's event path: events emitted here travel through the host and come
 // back to every listener of the page, in order, like the host's own events ("udp").
 import { invoke, listen as listenLocally, type HostEvent } from './bridge';
-import type { EmitTarget } from './commands';
 
 export type UnlistenFn = () => void;
-
-/** Target of `emitTo`: the one window and web view are both labelled "main". */
-export type { EmitTarget as EventTarget } from './commands';
 
 /** Listens to `event` (the host checks the name); the returned function stops listening. */
 export async function listen<T>(event: string, handler: (event: HostEvent<T>) => void): Promise<UnlistenFn> {
@@ -25,12 +21,4 @@ export async function once<T>(event: string, handler: (event: HostEvent<T>) => v
     handler(e);
   });
   return unlisten;
-}
-
-export async function emit(event: string, payload?: unknown): Promise<void> {
-  await invoke('plugin:event|emit', { event, payload: payload ?? null });
-}
-
-export async function emitTo(target: EmitTarget, event: string, payload?: unknown): Promise<void> {
-  await invoke('plugin:event|emit_to', { target, event, payload: payload ?? null });
 }

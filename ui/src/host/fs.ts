@@ -2,19 +2,6 @@
 // and folders the user picked in a dialog (in this run or an earlier one) may be read; anything
 // else is refused with an error that names the path. Paths must be absolute.
 import { invoke, invokeBulk } from './bridge';
-import type { DirEntry } from './commands';
-
-export type { DirEntry } from './commands';
-
-export const exists = (path: string): Promise<boolean> => invoke('plugin:fs|exists', { path });
-
-/** Creates a directory at the top of one of the application's own directories. */
-export async function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-  await invoke('plugin:fs|mkdir', { path, recursive: options.recursive ?? false });
-}
-
-/** The entries of a directory, sorted by name; links are reported, not followed. */
-export const readDir = (path: string): Promise<DirEntry[]> => invoke('plugin:fs|read_dir', { path });
 
 // The host reads the file off its UI thread and hands the bytes over as they are.
 const readBytes = (path: string): Promise<ArrayBuffer> => invokeBulk<ArrayBuffer>('plugin:fs|read_file', { path });
@@ -36,8 +23,6 @@ export async function readFileDataUrl(path: string, mediaType = 'application/oct
     reader.readAsDataURL(blob);
   });
 }
-
-export const readTextFile = (path: string): Promise<string> => invoke('plugin:fs|read_text_file', { path });
 
 /** The file's lines, without their line ends, read from the host one at a time. */
 export async function* readTextFileLines(path: string): AsyncGenerator<string, void, undefined> {

@@ -1,4 +1,4 @@
-// Path text operations (POSIX rules, as in Node's path.posix) and the well-known directories.
+// Joining paths (POSIX rules, as in Node's path.posix) and the well-known directories.
 import { invoke } from './bridge';
 import type { WellKnownDirectory } from './commands';
 
@@ -13,11 +13,3 @@ export function resolveDirectory(directory: WellKnownDirectory, path?: string): 
 export const documentDir = (): Promise<string> => resolveDirectory('document');
 
 export const join = (...paths: string[]): Promise<string> => invoke('plugin:path|join', { paths });
-export const resolve = (...paths: string[]): Promise<string> => invoke('plugin:path|resolve', { paths });
-export const normalize = (path: string): Promise<string> => invoke('plugin:path|normalize', { path });
-export const dirname = (path: string): Promise<string> => invoke('plugin:path|dirname', { path });
-export const extname = (path: string): Promise<string> => invoke('plugin:path|extname', { path });
-export const isAbsolute = (path: string): Promise<boolean> => invoke('plugin:path|is_absolute', { path });
-export function basename(path: string, ext?: string): Promise<string> {
-  return invoke('plugin:path|basename', ext === undefined ? { path } : { path, ext });
-}

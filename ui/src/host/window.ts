@@ -6,7 +6,6 @@ export const closeWindow = (): Promise<null> => invoke('plugin:window|close');
 export const minimizeWindow = (): Promise<null> => invoke('plugin:window|minimize');
 export const maximizeWindow = (): Promise<null> => invoke('plugin:window|maximize');
 export const unmaximizeWindow = (): Promise<null> => invoke('plugin:window|unmaximize');
-export const toggleMaximizeWindow = (): Promise<null> => invoke('plugin:window|toggle_maximize');
 export const isWindowMaximized = (): Promise<boolean> => invoke('plugin:window|is_maximized');
 /** Moves the window with the pointer while the button stays down. */
 export const startDraggingWindow = (): Promise<null> => invoke('plugin:window|start_dragging');
