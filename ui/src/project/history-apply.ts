@@ -6,7 +6,7 @@
 // names, and only when that floor has been drawn since the project was made; otherwise the item
 // is skipped. A hidden floor's data and drawing change without the stage switching floors.
 
-import type { Dimension, Floor, Locator, Picture, PlanePoint } from './document';
+import type { Floor, Locator, Picture, PlanePoint } from './document';
 import type {
   DimensionRecord,
   DimensionValues,
@@ -22,6 +22,7 @@ import type {
   VertexRecord,
 } from './history-items';
 import { rebuildFloor } from './floor-record';
+import { rebuildDimension, rebuildLocator, rebuildPicture } from './element-records';
 import { applyValues, DIMENSION_FIELDS, FLOOR_EXTENT, FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS } from './element-fields';
 import type { HistoryHooks, StageProject } from './stage';
 
@@ -29,33 +30,6 @@ export type Direction = 'forward' | 'backward';
 
 function copy<T>(value: T): T {
   return structuredClone(value);
-}
-
-function rebuildLocator(id: string, record: LocatorRecord): Locator {
-  const locator: Locator = {
-    id,
-    name: record.name,
-    model: record.model,
-    position: { x: record.x, y: record.y, z: record.z },
-    angles: { yaw: record.yaw, pitch: record.pitch, roll: record.roll },
-  };
-  if (record.mac !== undefined) locator.mac = record.mac;
-  if (record.locked !== undefined) locator.locked = record.locked;
-  return locator;
-}
-
-function rebuildPicture(id: string, record: PictureRecord): Picture {
-  const picture: Picture = { id, name: record.name, dataUrl: record.dataUrl, x: record.x, y: record.y };
-  for (const key of ['width', 'height', 'scaleX', 'scaleY', 'rotation', 'locked'] as const) {
-    if (record[key] !== undefined) (picture as unknown as Record<string, unknown>)[key] = record[key];
-  }
-  return picture;
-}
-
-function rebuildDimension(id: string, record: DimensionRecord): Dimension {
-  const dimension: Dimension = { id, name: '', points: [...record.points] };
-  if (record.locked !== undefined) dimension.locked = record.locked;
-  return dimension;
 }
 
 /** Applies items of one open project; one per `History`. */

@@ -323,6 +323,24 @@ describe('selection', () => {
   });
 });
 
+describe('delete and undo', () => {
+  it('brings a locator back with its constraint and the members the editor does not know', async () => {
+    const page = await openEditor();
+    await page.evaluate(() => {
+      const locator = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor!.locators[2]!;
+      (locator as unknown as Record<string, unknown>)['vendor'] = { shelf: 4 };
+    });
+    const original = (await doc(page)).floors[0].locators[2];
+    expect(original.constraint).toHaveLength(4);
+    await click(page, await screenOf(page, 5, 5));
+    await page.focus('.project:not(.device-management-table)');
+    await page.keyboard.press('Delete');
+    expect((await doc(page)).floors[0].locators).toHaveLength(3);
+    await undo(page);
+    expect((await doc(page)).floors[0].locators[2]).toEqual(original);
+  });
+});
+
 describe('context menu', () => {
   it('adds a 5 m dimension and a locator where the user right-clicked', async () => {
     const page = await openEditor();

@@ -7,6 +7,7 @@ import { showFormDialog, showMessageDialog } from '../../components/dialogs';
 import type { KwModal } from '../../components/kw-modal';
 import type { MessageKey } from '../../i18n/message-keys';
 import type { Floor, PlanePoint } from '../../project/document';
+import { locatorRecord } from '../../project/element-records';
 import { h, label } from '../../shell/dom';
 import { formatShare } from '../../shell/frame/statusbar';
 import { coverageBoundary, PIXELS_PER_METRE } from '../heatmap/boundary';
@@ -233,10 +234,7 @@ function applyPlan(project: EditorStage, floor: Floor, locators: ReturnType<type
   project.push(locators.map((locator, i) => ({
     type: 'add-locator' as const,
     id: locator.id,
-    data: {
-      floorId: floor.id, index: start + i, name: locator.name, model: locator.model,
-      x: locator.position.x, y: locator.position.y, z: locator.position.z, yaw: 0, pitch: 0, roll: 0,
-    },
+    data: locatorRecord(locator, { floorId: floor.id, index: start + i }),
   })));
   project.redrawHeatmap();
 }
