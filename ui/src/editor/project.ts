@@ -614,6 +614,6 @@ export class Project implements StageProject, EditorStage {
   /** Selects again what is selected on the floor shown (after lock changes). */
   reselect(): void {
     const layers = this.floor && this.layers.get(this.floor.id);
-    layers?.select([...layers.transformer.nodes()]);
+    layers?.select(layers.selection.nodes());
   }
 }

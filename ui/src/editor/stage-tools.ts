@@ -20,7 +20,7 @@ import { openCoveragePlanner } from './planner/plan-dialog';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
-import { editTypeOf, elementOf } from './selection';
+import { editTypeOf, elementOf, isLockedNode } from './selection';
 
 export class StageTools {
   private bandCorner: { x: number; y: number } | undefined;
@@ -82,7 +82,9 @@ export class StageTools {
       return;
     }
     const target = event.target;
-    if (target !== this.project.stage && (elementOf(target) || target.draggable())) return;
+    // A press on what can be dragged drags it; on a locked locator or picture it starts a band.
+    const element = elementOf(target);
+    if (target !== this.project.stage && (element ? !isLockedNode(element) : target.draggable())) return;
     this.project.env.bus.emit('STAGE_IN');
     const p = this.project.pointerFloorPosition();
     if (!p) return;
@@ -360,13 +362,19 @@ export class StageTools {
     this.project.push(items);
   }
 
-  /** Deletes the selection of the floor shown, only while the stage has the keyboard focus. */
+  /**
+   * Deletes the selection of the floor shown, only while the stage has the keyboard focus. Locked
+   * items of a group stay: only one selected alone is deleted.
+   */
   deleteSelection(): void {
     const shown = this.shown;
     if (!shown || document.activeElement !== this.project.container) return;
     const { floor, layers } = shown;
     const items: HistoryItem[] = [];
-    for (const node of layers.selection.nodes()) {
+    const selected = layers.selection.nodes();
+    const group = selected.length > 1;
+    for (const node of selected) {
+      if (group && isLockedNode(node)) continue;
       const type = editTypeOf(node);
       const floorId = floor.id;
       if (type === 'locator') {
@@ -389,7 +397,6 @@ export class StageTools {
         items.push({ type: 'rm-dimension', id: d.id, data: dimensionRecord(d, { floorId, index }) });
       }
     }
-    layers.transformer.nodes([]);
     layers.select([]);
     if (items.some((i) => i.type === 'rm-locator')) this.project.redrawHeatmap();
     this.project.push(items);

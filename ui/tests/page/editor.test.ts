@@ -491,6 +491,36 @@ describe('pictures', () => {
     expect(undone.width * undone.scaleX).toBeCloseTo(20, 9);
   });
 
+  it('a locked picture: a band starts on it and takes it in; a group drag leaves it, a group delete keeps it', async () => {
+    const page = await openEditor();
+    const png = await pngOf(page, 1000, 500);
+    await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/a.png'] = b; }, png);
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.zoomTo(50));
+    await addPicture(page, '/plans/a.png', { x: -9, y: -9 });
+    await expect.poll(async () => (await doc(page)).floors[0].images).toHaveLength(1);
+    await page.evaluate(() => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      project.floor!.images[0]!.locked = true;
+      project.redrawImage(project.floor!, project.floor!.images[0]!);
+    });
+    await setMode(page, 'select');
+    const { locators, images: [picture] } = (await doc(page)).floors[0];
+    // From a point on the picture to beyond the first locator: the picture, (0, 0) and (−5, −5).
+    await drag(page, await screenOf(page, -8.5, -8.5), await screenOf(page, 1, 0.5));
+    const selection = () => page.evaluate(() => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      return project.layers.get(project.floor!.id)!.selection.nodes().map((n) => n.id()).sort();
+    });
+    await expect.poll(selection).toEqual([picture.id, locators[0].id, locators[1].id].sort());
+    await drag(page, await screenOf(page, 0, 0), await screenOf(page, 1, 1));
+    await expect.poll(async () => (await doc(page)).floors[0].locators[1].position).toMatchObject({ x: -4, y: -4 });
+    expect((await doc(page)).floors[0].images[0]).toMatchObject({ x: -9, y: -9 });
+    await page.focus('.project:not(.device-management-table)');
+    await page.keyboard.press('Delete');
+    const after = (await doc(page)).floors[0];
+    expect([after.images.map((p: { id: string }) => p.id), after.locators.length]).toEqual([[picture.id], 2]);
+  });
+
   it.each([
     ['a file that cannot be read', '/plans/missing.png', undefined, 'The picture cannot be read'],
     ['bytes that do not decode', '/plans/bad.png', btoa('not a picture'), 'The picture cannot be read'],
