@@ -341,6 +341,33 @@ describe('delete and undo', () => {
   });
 });
 
+describe('keys typed in a property field', () => {
+  it('Ctrl+Z undoes the typing only; Ctrl+S saves the value being typed', async () => {
+    const page = await openEditor();
+    const name = (await doc(page)).floors[0].locators[0].name;
+    // An edit the history could undo.
+    await drag(page, await screenOf(page, -5, -5), await screenOf(page, -4, -4));
+    await page.waitForTimeout(300);
+    await click(page, await screenOf(page, 0, 0));
+    const field = page.locator('#titlebar-edit-area #name');
+    await field.click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('X');
+    await page.keyboard.press('Control+z');
+    expect(await field.textContent()).toBe(name);
+    await page.waitForTimeout(300);
+    const after = (await doc(page)).floors[0].locators;
+    expect([after[0].name, after[1].position, (await pushed(page)).length]).toEqual([name, { x: -4, y: -4, z: 2 }, 1]);
+
+    await page.evaluate(() => (window as unknown as { __fakeHost: { answers: { save: string[] } } }).__fakeHost.answers.save.push('/p/site.vt'));
+    await page.keyboard.type('Y');
+    await page.keyboard.press('Control+s');
+    const saved = () => page.evaluate(() => (window as unknown as { __fakeHost: { vtFiles: Map<string, string> } }).__fakeHost.vtFiles.get('/p/site.vt'));
+    await expect.poll(saved).toBeDefined();
+    expect(JSON.parse((await saved())!).floors[0].locators[0].name).toBe(`${name}Y`);
+  });
+});
+
 describe('context menu', () => {
   it('adds a 5 m dimension and a locator where the user right-clicked', async () => {
     const page = await openEditor();
