@@ -67,6 +67,8 @@ export class ItemApplier {
         return forward
           ? this.orderPicture(item.id, item.data)
           : this.unorderPicture(item.id, item.data);
+      case 'order-floors':
+        return this.moveFloor(item.id, forward ? item.data.to : item.data.index);
       case 'dimension':
         return this.changeDimension(item.id, forward ? item.data.curr : item.data.prev);
       case 'add-dimension':
@@ -138,6 +140,16 @@ export class ItemApplier {
 
   private async removeFloor(id: string): Promise<void> {
     await this.project.rmFloor(id);
+    this.hooks.floorsChange();
+  }
+
+  /** Puts the floor at `to` in the floor list (the stage shows what it showed). */
+  private moveFloor(id: string, to: number): void {
+    const floors = this.project.vtData.floors;
+    const from = floors.findIndex((f) => f.id === id);
+    if (from < 0) return;
+    const [floor] = floors.splice(from, 1);
+    floors.splice(Math.min(Math.max(to, 0), floors.length), 0, floor!);
     this.hooks.floorsChange();
   }
 

@@ -97,6 +97,12 @@ export type PictureRecord = ElementPlace & Omit<Picture, 'id'> & UnknownMembers;
 /** A whole dimension as `add-dimension` and `rm-dimension` keep it. */
 export type DimensionRecord = ElementPlace & Omit<Dimension, 'id' | 'name'> & Partial<Pick<Dimension, 'name'>> & UnknownMembers;
 
+/** A floor moved in the floor list: its index before the move and after it. */
+export interface FloorMove {
+  index: number;
+  to: number;
+}
+
 /** A constraint vertex: `index` is the vertex's place in the polygon, x and y relative to the locator. */
 export type VertexRecord = { floorId: string; index: number; x: number; y: number };
 
@@ -112,6 +118,7 @@ export type HistoryItem =
   | { type: 'image'; id: string; data: Change<ElementPlace & PictureValues> }
   | { type: 'add-image' | 'rm-image'; id: string; data: PictureRecord }
   | { type: 'order-images'; id: string; data: ElementPlace & { direction: OrderDirection } }
+  | { type: 'order-floors'; id: string; data: FloorMove }
   | { type: 'dimension'; id: string; data: Change<ElementPlace & DimensionValues> }
   | { type: 'add-dimension' | 'rm-dimension'; id: string; data: DimensionRecord }
   | { type: 'constraint-point'; id: string; data: Change<VertexRecord> }

@@ -103,7 +103,7 @@ describe('the drawer', () => {
     expect(await page.evaluate(() => (window as unknown as W).__pwned)).toBeUndefined();
   });
 
-  it('lists the floors with size and counts, opens one, reorders by dragging without recording, and deletes with undo', async () => {
+  it('lists the floors with size and counts, opens one, reorders by dragging as an edit, and deletes with undo', async () => {
     const page = await openSite();
     await page.click('#sidebar-item-floors');
     const cards = page.locator('.sidebar-menu-content .floor-item');
@@ -122,9 +122,11 @@ describe('the drawer', () => {
     await cards.nth(0).dragTo(cards.nth(2));
     expect((await doc(page)).floors.map((f) => f.id)).toEqual(['fb', 'fc', 'fa']);
     expect(await cardTexts(page, 'floor-item')).toEqual(['Second', 'Third', MARKUP]);
-    await cards.nth(2).dragTo(cards.nth(0));
-    expect((await doc(page)).floors.map((f) => f.id)).toEqual(['fa', 'fb', 'fc']);
     await page.waitForTimeout(300);
+    expect(await dirty(page)).toBe(true);
+    await undo(page);
+    expect((await doc(page)).floors.map((f) => f.id)).toEqual(['fa', 'fb', 'fc']);
+    expect(await cardTexts(page, 'floor-item')).toEqual([MARKUP, 'Second', 'Third']);
     expect(await dirty(page)).toBe(false);
 
     await cards.nth(0).click({ button: 'right' });

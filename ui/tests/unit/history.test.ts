@@ -299,6 +299,20 @@ describe('floors not shown', () => {
   });
 });
 
+describe('floor order', () => {
+  it('puts a moved floor back on undo and moves it again on redo, telling the floor list each time', async () => {
+    const floors = stage.vtData.floors;
+    floors.push(floors.shift()!);
+    record([{ type: 'order-floors', id: 'f1', data: { index: 0, to: 2 } }]);
+    expect(history.dirty()).toBe(true);
+    await history.undo();
+    expect(ids(floors)).toEqual(['f1', 'f2', 'f3']);
+    await history.redo();
+    expect(ids(floors)).toEqual(['f2', 'f3', 'f1']);
+    expect([hooks.floorsChanges, stage.floor?.id]).toEqual([2, 'f1']);
+  });
+});
+
 describe('picture order', () => {
   // Each case: the index moved, the direction; the move is applied as the order buttons do.
   it.each<[number, OrderDirection]>([

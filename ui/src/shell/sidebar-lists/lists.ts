@@ -139,8 +139,12 @@ export class SidebarLists {
       const stage = this.stage();
       if (dragged === undefined || !stage) return;
       event.preventDefault();
-      // The new order is the project's; it records no history and marks nothing changed.
-      if (moveOnto(stage.vtData.floors, dragged, id)) this.app.drawer.showList('sidebar-item-floors');
+      // A new order is an edit like any other: undone, saved, and kept for recovery.
+      const floors = stage.vtData.floors;
+      const index = floors.findIndex((f) => f.id === dragged);
+      if (!moveOnto(floors, dragged, id)) return;
+      this.app.history?.push([{ type: 'order-floors', id: dragged, data: { index, to: floors.findIndex((f) => f.id === dragged) } }]);
+      this.app.drawer.showList('sidebar-item-floors');
     });
   }
 
