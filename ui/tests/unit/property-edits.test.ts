@@ -93,12 +93,20 @@ describe('applying committed changes', () => {
     expect(f1()).toMatchObject({ name: 'Floor f1', width: 30, height: 20 });
   });
 
-  it('still records a commit of the stored value, with nothing in prev and no redraw', () => {
-    expect(commit('floor', { id: 'f1', defaultLocatorHeight: 3 })).toEqual([
-      { type: 'floor', id: 'f1', data: { prev: {}, curr: { defaultLocatorHeight: 3 } } },
-    ]);
-    expect(stage.callsOf('updateFloor')).toEqual([]);
-    expect(history.dirty()).toBe(true);
+  it.each<[string, () => unknown[]]>([
+    ['a floor field', () => commit('floor', { id: 'f1', defaultLocatorHeight: 3, width: 30 })],
+    ['a locator position and name', () => commit('locators', 'a', { x: 0, name: 'L a' })],
+    ['several locators sharing the value', () => commit('locators', 'a-b-c', { z: 2 })],
+    ['a picture position', () => commit('images', 'p0', { x: 0 })],
+  ])('records nothing and redraws nothing for a commit of the stored value: %s', (_, run) => {
+    expect(run()).toEqual([]);
+    expect([stage.callsOf('updateFloor'), stage.callsOf('redrawLocator'), stage.callsOf('redrawImage')]).toEqual([[], [], []]);
+    expect(history.dirty()).toBe(false);
+  });
+
+  it('records only the locators a shared value changes', () => {
+    f1().locators[1]!.position.z = 5;
+    expect(commit('locators', 'a-b-c', { z: 5 }).map((i) => i.id)).toEqual(['a', 'c']);
   });
 
   it('sets the yaw of three locators as one entry of three items, and one undo restores all', async () => {
@@ -132,8 +140,7 @@ describe('applying committed changes', () => {
       data: { prev: { floorId: 'f1', index: 0, scaleX: 0.02 }, curr: { floorId: 'f1', index: 0, scaleX: 0.04 } },
     });
     expect(f1().images[0]).toMatchObject({ width: 1000, height: 500, scaleX: 0.04, scaleY: 0.02 });
-    expect(commit('images', 'p0', { width: 40, height: 10 })[0]!.data).toMatchObject({ prev: { floorId: 'f1', index: 0 } });
-    await history.undo();
+    expect(commit('images', 'p0', { width: 40, height: 10 })).toEqual([]);
     await history.undo();
     expect(f1().images[0]).toMatchObject({ scaleX: 0.02, scaleY: 0.02 });
   });
