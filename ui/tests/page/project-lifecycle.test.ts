@@ -34,6 +34,13 @@ async function menu(page: Page, id: string): Promise<void> {
 
 const buttons = (page: Page) => page.$$eval('kw-modal .footer button', (b) => b.map((e) => [e.className, e.textContent]));
 const message = (page: Page) => page.textContent('kw-modal .content');
+/** The open failure's message key, then the file and the reason it shows. */
+const failure = (page: Page) =>
+  page.$eval('kw-modal .content', (c) => [
+    c.querySelector('kw-i18n')?.getAttribute('key'),
+    c.querySelector('.failure-file')?.textContent,
+    c.querySelector('.failure-reason')?.textContent,
+  ]).then(([key, ...detail]) => (key === 'Failed to open project' ? detail : [key, ...detail]));
 const press = (page: Page, text: string) => page.click(`kw-modal .footer button:has-text("${text}")`);
 const modalGone = (page: Page) =>
   page.waitForFunction(() => document.querySelectorAll('kw-modal').length === 0, undefined, { timeout: 2000 });
@@ -109,7 +116,7 @@ describe('project lifecycle in the page', () => {
     await page.hover('#titlebar-recent-projects >> xpath=..');
     await page.click('#titlebar-recent-projects > :nth-child(2)');
     await page.waitForSelector('kw-modal .footer button');
-    expect(await message(page)).toBe('Failed to open project');
+    expect(await failure(page)).toEqual(['/gone.vt', 'failed to read /gone.vt: No such file or directory']);
     expect(await buttons(page)).toEqual([['primary', 'OK']]);
     await press(page, 'OK');
     await modalGone(page);
@@ -172,7 +179,7 @@ describe('the project named at start', () => {
     // The page's own start-up asks for the named file.
     const page = await open({ host: { startProjectPath: '/gone.vt', stores: { 'store.json': { recentProjects: ['/old.vt'] } } } });
     await page.waitForSelector('kw-modal .footer button');
-    expect(await message(page)).toBe('Failed to open project');
+    expect(await failure(page)).toEqual(['/gone.vt', 'failed to read /gone.vt: No such file or directory']);
     // A new project is open behind the dialog, and the start is not held up by it.
     await page.waitForFunction(() => (window as unknown as TestWindow).__vantor.app?.project?.vtData.name === 'Untitled Project');
     expect(await filePath(page)).toBe(null);

@@ -4,6 +4,7 @@
 import type { CurrentProject } from '../../src/project/current';
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../src/project/document';
 import type { OrderDirection } from '../../src/project/history-items';
+import type { FailureDetail } from '../../src/project/history';
 import type { LifecycleServices } from '../../src/project/lifecycle';
 import type { EditedElement, HistoryHooks, StageProject } from '../../src/project/stage';
 
@@ -244,6 +245,7 @@ export class FakeServices implements LifecycleServices {
   written: Array<{ path: string; data: string }> = [];
   recent: Array<[string, string | undefined]> = [];
   failures: string[] = [];
+  failureDetails: FailureDetail[] = [];
   saveError: string | undefined;
   /** The save dialog's answer. */
   answer: string | null = '/home/u/Documents/site';
@@ -270,8 +272,9 @@ export class FakeServices implements LifecycleServices {
   async addRecent(path: string, drop?: string): Promise<void> {
     this.recent.push([path, drop]);
   }
-  async showFailure(message: string): Promise<void> {
+  async showFailure(message: string, detail?: FailureDetail): Promise<void> {
     this.failures.push(message);
+    if (detail) this.failureDetails.push(detail);
   }
   async openVt(path: string): Promise<string> {
     const text = this.disk.get(path);
