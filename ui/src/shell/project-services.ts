@@ -44,8 +44,7 @@ export function showFailure(message: MessageKey, detail?: FailureDetail): Promis
 
 /**
  * Asks "Cancel", "Discard" or "Save" about unsaved changes; true to go ahead. A failed or cancelled
- * save declines at once and leaves the question open: its buttons then only close it, "Save" once
- * it has saved.
+ * save leaves the question open and undecided: the user then cancels, discards or saves again.
  */
 export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean> {
   return new Promise((resolve) => {
@@ -71,7 +70,6 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
             .then((saved) => {
               saving = false;
               if (saved) answer(dialog, true);
-              else resolve(false);
             });
         },
       },

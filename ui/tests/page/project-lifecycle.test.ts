@@ -82,7 +82,7 @@ describe('project lifecycle in the page', () => {
     await page.waitForFunction(() => (window as unknown as TestWindow).__fakeHost.state.closed);
   });
 
-  it('keeps the project when "Save" fails, reports it, and leaves the question open to close', async () => {
+  it('keeps the question open when "Save" fails and reports it; "Discard" then discards and goes ahead', async () => {
     const page = await openWithProject({ dialogs: { save: [SITE] }, saveVtError: 'No space left on device' });
     await edit(page);
     const going = page.evaluate(() => (window as unknown as TestWindow).__vantor.app.lifecycle!.newProject());
@@ -93,8 +93,23 @@ describe('project lifecycle in the page', () => {
       'Failed to save project',
     ]);
     await page.click('kw-modal:last-of-type .footer button.primary');
-    expect(await going).toBe(false);
+    const id = () => page.evaluate(() => (window as unknown as TestWindow).__vantor.app.project!.vtData.id);
+    const before = await id();
     await press(page, 'Discard');
+    expect(await going).toBe(true);
+    await modalGone(page);
+    expect(await id()).not.toBe(before);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.history!.dirty())).toBe(false);
+  });
+
+  it('after a cancelled "Save", "Cancel" keeps the project', async () => {
+    const page = await openWithProject({ dialogs: { save: [] } });
+    await edit(page);
+    const going = page.evaluate(() => (window as unknown as TestWindow).__vantor.app.lifecycle!.newProject());
+    await press(page, 'Save');
+    await page.waitForFunction(() => (window as unknown as TestWindow).__fakeHost.calls.some((c) => c.name === 'plugin:dialog|save'));
+    await press(page, 'Cancel');
+    expect(await going).toBe(false);
     await modalGone(page);
     expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.history!.dirty())).toBe(true);
   });
