@@ -317,10 +317,13 @@ export class StageTools {
 
   private async addFloor(floor: Floor): Promise<void> {
     const index = this.project.vtData.floors.length;
+    const shownBefore = this.project.floor?.id;
     this.project.vtData.floors.push(floor);
     await this.project.openFloor(floor);
     this.project.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
-    this.project.push([{ type: 'add-floor', id: floor.id, data: floorRecord(floor, index) }]);
+    const record = floorRecord(floor, index);
+    if (shownBefore !== undefined) record.shownBefore = shownBefore;
+    this.project.push([{ type: 'add-floor', id: floor.id, data: record }]);
   }
 
   // ---- origin and delete ---------------------------------------------------------------------

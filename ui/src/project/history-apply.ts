@@ -48,7 +48,7 @@ export class ItemApplier {
       case 'rm-floor':
         return forward === (item.type === 'add-floor')
           ? this.addFloor(item.id, item.data)
-          : this.removeFloor(item.id);
+          : this.removeFloor(item.id, item.data.shownBefore);
       case 'locator':
         return this.changeLocator(item.id, forward ? item.data.curr : item.data.prev);
       case 'add-locator':
@@ -138,8 +138,8 @@ export class ItemApplier {
     this.hooks.floorsChange();
   }
 
-  private async removeFloor(id: string): Promise<void> {
-    await this.project.rmFloor(id);
+  private async removeFloor(id: string, then: string | undefined): Promise<void> {
+    await this.project.rmFloor(id, then);
     this.hooks.floorsChange();
   }
 

@@ -34,6 +34,8 @@ export interface FloorRecord extends FloorFields {
   dimensions?: Dimension[];
   /** The floor's members this version does not know, kept as they were. */
   others?: Record<string, unknown>;
+  /** Of an `add-floor`: the floor shown before it was added, shown again when it is undone. */
+  shownBefore?: string;
 }
 
 /** Locator values: x, y, z stand for `position`, yaw, pitch, roll for `angles`. */

@@ -413,6 +413,23 @@ describe('context menu', () => {
     expect([undone.origin, undone.locators[2].position, undone.dimensions[0].points]).toEqual([{ x: 10, y: 10 }, { x: 5, y: 5, z: 2 }, [0, 0, 4, 0]]);
   });
 
+  it('undoing "Add floor" shows the floor shown before it', async () => {
+    const page = await openEditor();
+    const second = await page.evaluate(async () => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      const floor = { ...structuredClone(project.floor!), id: 'f2', name: 'Second', locators: [], images: [], dimensions: [] };
+      await project.insertFloor(floor, 1);
+      return floor.id;
+    });
+    await contextMenuEntry(page, await screenOf(page, 3, -3), 'context-menu-add-floor');
+    await page.locator('kw-modal button.primary').click();
+    const shown = () => page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor?.name);
+    await expect.poll(shown).toBe('new floor');
+    await undo(page);
+    await expect.poll(async () => (await doc(page)).floors.length).toBe(2);
+    expect([await shown(), second]).toEqual(['Second', 'f2']);
+  });
+
   it('with no floor shown offers only Add Floor; the dialog refuses bad sizes and makes the floor', async () => {
     const page = await openEditor();
     await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.rmFloor(
@@ -516,6 +533,37 @@ describe('pictures', () => {
     await undo(page);
     const undone = (await doc(page)).floors[0].images[0];
     expect(undone.width * undone.scaleX).toBeCloseTo(20, 9);
+  });
+
+  it('resizing with the handle stores the scale the screen showed, and rotating a locator keeps its position', async () => {
+    const page = await openEditor();
+    const png = await pngOf(page, 400, 200);
+    await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/a.png'] = b; }, png);
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.zoomTo(50));
+    await addPicture(page, '/plans/a.png', { x: -9, y: 6 });
+    await expect.poll(async () => (await doc(page)).floors[0].images).toHaveLength(1);
+    await click(page, await screenOf(page, -8, 7));
+    /** The page point of a handle anchor, and a record of the scale shown while the handle moves. */
+    const anchor = (name: string) => page.evaluate((n) => {
+      const w = window as unknown as EditorWindow & { __shown?: number };
+      const project = w.__vantor.editor.editorProject(w.__vantor.app)!;
+      for (const node of project.transformer!.nodes()) node.on('transform.test', () => { w.__shown = node.scaleX(); });
+      const p = project.transformer!.findOne(`.${n}`)!.getAbsolutePosition();
+      return { x: p.x + 72, y: p.y + 36 };
+    }, name);
+    const corner = await anchor('bottom-right');
+    await drag(page, corner, { x: corner.x + 37, y: corner.y + 13 });
+    await expect.poll(async () => (await pushed(page)).flat().map((i) => i.type)).toEqual(['add-image', 'image']);
+    const shown = await page.evaluate(() => (window as unknown as { __shown: number }).__shown);
+    const picture = (await doc(page)).floors[0].images[0];
+    expect(Math.abs(picture.scaleX - shown)).toBeLessThan(1e-9);
+    expect(Math.abs(picture.scaleX - Math.round(shown * 1000) / 1000)).toBeGreaterThan(1e-9);
+
+    await click(page, await screenOf(page, 0, 0));
+    const rotater = await anchor('rotater');
+    await drag(page, rotater, { x: rotater.x + 40, y: rotater.y + 25 });
+    await expect.poll(async () => (await doc(page)).floors[0].locators[0].angles.yaw).not.toBe(0);
+    expect((await doc(page)).floors[0].locators[0].position).toEqual({ x: 0, y: 0, z: 2 });
   });
 
   it('a locked picture: a band starts on it and takes it in; a group drag leaves it, a group delete keeps it', async () => {

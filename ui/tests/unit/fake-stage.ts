@@ -47,15 +47,15 @@ export class FakeStage implements StageProject, CurrentProject {
     await this.openFloor(floor);
   }
 
-  async rmFloor(floorId: string): Promise<void> {
+  async rmFloor(floorId: string, then?: string): Promise<void> {
     const wasShown = this.floor?.id === floorId;
     removeById(this.vtData.floors, floorId);
     this.layers.delete(floorId);
     this.calls.push(['rmFloor', floorId]);
     if (wasShown) {
       this.floor = undefined;
-      const first = this.vtData.floors[0];
-      if (first) await this.openFloor(first);
+      const next = this.vtData.floors.find((f) => f.id === then) ?? this.vtData.floors[0];
+      if (next) await this.openFloor(next);
     }
   }
 
