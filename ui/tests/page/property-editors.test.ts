@@ -255,6 +255,14 @@ describe('the property editors', () => {
     expect(await page.textContent('#titlebar-edit-area #width')).toBe('0.02');
     await typeInto(page, 'width', '2');
     expect((await doc(page)).floors[0]!.images[0]).toMatchObject({ width: 1, scaleX: 2, scaleY: 0.02 });
+    // The card centres the view on the picture's middle as it now is: (1, 0.01).
+    await page.click('.image-item');
+    const centre = await page.evaluate(() => {
+      const stage = (window as unknown as W).__vantor.editor.editorProject((window as unknown as W).__vantor.app)!.stage;
+      return [(stage.width() / 2 - stage.x()) / stage.scaleX(), (stage.height() / 2 - stage.y()) / stage.scaleY()];
+    });
+    expect(centre[0]).toBeCloseTo(1, 6);
+    expect(centre[1]).toBeCloseTo(0.01, 6);
     await page.click('#titlebar-button-move-top');
     await page.waitForTimeout(300);
     // The only picture is already on top: the move records nothing.

@@ -7,7 +7,7 @@ import { applyEditChange } from '../../src/project/edit-changes';
 import { floorRecord } from '../../src/project/floor-record';
 import { History } from '../../src/project/history';
 import { accepts, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
-import { dimensionLengthText, moveOnto, pointText } from '../../src/shell/sidebar-lists/card-text';
+import { dimensionLengthText, moveOnto, pictureMiddle, pointText } from '../../src/shell/sidebar-lists/card-text';
 import { FakeHooks, FakeServices, type FakeStage, fixtureStage } from './fake-stage';
 
 describe('accepted forms', () => {
@@ -59,6 +59,19 @@ describe('card texts and the floor order', () => {
     const floors = ['a', 'b'].map((id) => ({ id }));
     expect([moveOnto(floors, 'a', 'a'), moveOnto(floors, 'x', 'a'), moveOnto(floors, 'a', 'x')]).toEqual([false, false, false]);
     expect(floors.map((f) => f.id)).toEqual(['a', 'b']);
+  });
+});
+
+describe('the middle a picture card centres on', () => {
+  it.each([
+    ['at the initial scale', { x: 2, y: 3, width: 1000, height: 500, scaleX: 0.02, scaleY: 0.02 }, { x: 12, y: 8 }],
+    ['calibrated to 0.05 m per pixel', { x: 2, y: 3, width: 1000, height: 500, scaleX: 0.05, scaleY: 0.05 }, { x: 27, y: 15.5 }],
+    ['turned 90° clockwise about its corner', { x: 0, y: 0, width: 100, height: 50, scaleX: 0.1, scaleY: 0.1, rotation: 90 }, { x: -2.5, y: 5 }],
+    ['without scales or size yet', { x: 1, y: 1 }, { x: 1, y: 1 }],
+  ])('%s', (_, picture, middle) => {
+    const got = pictureMiddle(picture);
+    expect(got.x).toBeCloseTo(middle.x, 9);
+    expect(got.y).toBeCloseTo(middle.y, 9);
   });
 });
 

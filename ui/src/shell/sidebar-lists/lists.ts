@@ -9,7 +9,7 @@ import type { HistoryItem } from '../../project/history-items';
 import type { App } from '../app';
 import { h, icon, label } from '../dom';
 import { menuItem } from '../frame/menu';
-import { dimensionLengthText, dimensionMidpoint, floorSizeText, moveOnto, pointText } from './card-text';
+import { dimensionLengthText, dimensionMidpoint, floorSizeText, moveOnto, pictureMiddle, pointText } from './card-text';
 
 /** What the lists use of the open project's stage. */
 export interface SidebarStage {
@@ -184,9 +184,10 @@ export class SidebarLists {
       if (url) element.append(h('img', { attributes: { src: url, alt: '', draggable: 'false' } }));
       element.append(nameLine(picture.name));
       element.addEventListener('click', () =>
-        this.onShown<Picture>((f) => f.images, picture.id, (s, p) =>
-          s.gotoPosition(p.x + (p.width ?? 0) / 100, p.y + (p.height ?? 0) / 100),
-        ),
+        this.onShown<Picture>((f) => f.images, picture.id, (s, p) => {
+          const middle = pictureMiddle(p);
+          s.gotoPosition(middle.x, middle.y);
+        }),
       );
       content.append(element);
     }
