@@ -438,7 +438,7 @@ describe('context menu', () => {
     await expect.poll(() => page.locator('kw-context-menu.stage-menu kw-i18n').evaluateAll((els) => els.map((e) => e.getAttribute('key')))).toEqual(['context-menu-add-floor']);
     await page.locator('kw-context-menu.stage-menu kw-i18n[key="context-menu-add-floor"]').click();
     const width = page.locator('.floor-dialog input[name="width"]');
-    for (const [value, key] of [['2001', 'Width must not exceed 2000 m'], ['1.5', 'Width must be a positive integer'], ['0', '']]) {
+    for (const [value, key] of [['2001', 'Width must not exceed 2000 m'], ['1.5', 'Width must be a positive integer'], ['0', 'Width must be a positive integer'], ['1', '']]) {
       await width.fill(value);
       expect(await page.locator('.floor-dialog .form-error').nth(1).getAttribute('data-key')).toBe(key);
     }

@@ -190,6 +190,38 @@ describe('the property editors', () => {
     expect(await page.textContent('#titlebar-edit-area #width')).toBe('30');
   });
 
+  it('refuses values a locator or floor cannot have, says why under the field, and keeps the document', async () => {
+    const page = await openSite();
+    await typeInto(page, 'width', '0');
+    const problem = (field: string) =>
+      page.$eval(`#titlebar-edit-area .titlebar-edit-item:has(#${field}) .field-problem`, (e) => (e as HTMLElement).hidden ? '' : e.dataset['key']);
+    expect(await problem('width')).toBe('Width must be a positive integer');
+    await typeInto(page, 'name', ' ');
+    expect(await problem('name')).toBe('Name is required');
+    await page.click('#sidebar-item-locators');
+    await page.click('.locator-item >> nth=2');
+    const before = (await doc(page)).floors[0]!.locators[2]!;
+    for (const [field, text, key] of [
+      ['x', '1000000000', 'Position must be within 10 km of the origin'],
+      ['z', '-3', 'Height must be between 0 and 100 m'],
+      ['z', '1000', 'Height must be between 0 and 100 m'],
+      ['mac', 'zz', 'MAC must be valid'],
+      ['name', ' ', 'Name is required'],
+    ]) {
+      await typeInto(page, field!, text!);
+      expect([field, await fieldClass(page, field!), await problem(field!)]).toEqual([field, expect.stringContaining('error'), key]);
+    }
+    // The reason stands below its field, in view.
+    const box = await page.$eval('#titlebar-edit-area .titlebar-edit-item:has(#name) .field-problem', (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.top >= 36, r.width > 0, r.right <= window.innerWidth];
+    });
+    expect(box).toEqual([true, true, true]);
+    await page.waitForTimeout(300);
+    expect((await doc(page)).floors[0]!.locators[2]).toEqual(before);
+    expect((await doc(page)).floors[0]!.width).toBe(30);
+  });
+
   it('edits one locator, several locators as one entry, and locks them all', async () => {
     const page = await openSite();
     await page.click('#sidebar-item-locators');

@@ -6,31 +6,40 @@ import type { Floor } from '../../src/project/document';
 import { applyEditChange } from '../../src/project/edit-changes';
 import { floorRecord } from '../../src/project/floor-record';
 import { History } from '../../src/project/history';
-import { accepts, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
+import { FIELD_FORMS, problemOf, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
 import { dimensionLengthText, moveOnto, pictureMiddle, pointText } from '../../src/shell/sidebar-lists/card-text';
 import { FakeHooks, FakeServices, type FakeStage, fixtureStage } from './fake-stage';
 
 describe('accepted forms', () => {
-  const width: FieldForm = { form: 'digits', max: 2000 };
-  const defaults: FieldForm = { form: 'decimal' };
-  const signed: FieldForm = { form: 'signed' };
-  const unsigned: FieldForm = { form: 'unsigned' };
-  it.each<[string, FieldForm, string, boolean]>([
-    ['floor width in whole metres', width, '30', true],
-    ['floor width with a fraction', width, '12.5', false],
-    ['floor width past the largest floor', width, '2001', false],
-    ['floor width, empty', width, '', false],
-    ['floor width between spaces', width, ' 40 ', true],
-    ['default height with a fraction', defaults, '2.5', true],
-    ['default height ending in a point', defaults, '2.', false],
-    ['default angle below zero', defaults, '-1', false],
-    ['locator X ending in a point', signed, '-3.', true],
-    ['locator X in words', signed, 'abc', false],
-    ['locator X as a lone minus', signed, '-', false],
-    ['multi-locator Z below zero', unsigned, '-1', false],
-    ['multi-locator Z', unsigned, '2.75', true],
-  ])('%s: %j accepts %j → %s', (_, form, text, accepted) => {
-    expect(accepts(form, text)).toBe(accepted);
+  const F = FIELD_FORMS;
+  it.each<[string, FieldForm, string, string]>([
+    ['floor width in whole metres', F.floorWidth, ' 40 ', ''],
+    ['floor width with a fraction', F.floorWidth, '12.5', 'Width must be a positive integer'],
+    ['floor width of 0', F.floorWidth, '0', 'Width must be a positive integer'],
+    ['floor height past the largest floor', F.floorHeight, '2001', 'Height must not exceed 2000 m'],
+    ['floor width, empty', F.floorWidth, '', 'Width must be a positive integer'],
+    ['default height with a fraction', F.defaultHeight, '2.5', ''],
+    ['default height ending in a point', F.defaultHeight, '2.', 'Enter a number'],
+    ['default height past 100 m', F.defaultHeight, '100.5', 'Height must be between 0 and 100 m'],
+    ['default angle below zero', F.decimal, '-1', 'Enter a number'],
+    ['locator X ending in a point', F.position, '-3.', ''],
+    ['locator X at 10 km', F.position, '-10000', ''],
+    ['locator X of 10⁹', F.position, '1000000000', 'Position must be within 10 km of the origin'],
+    ['locator X in words', F.position, 'abc', 'Enter a number'],
+    ['locator X as a lone minus', F.position, '-', 'Enter a number'],
+    ['locator Z below the floor', F.height, '-3', 'Height must be between 0 and 100 m'],
+    ['locator Z of 1000 m', F.height, '1000', 'Height must be between 0 and 100 m'],
+    ['locator Z', F.height, '2.75', ''],
+    ['multi-locator Z below zero', F.sharedHeight, '-1', 'Enter a number'],
+    ['a MAC with colons', F.mac, 'c8:47:80:00:00:0A', ''],
+    ['a MAC of hex digits only', F.mac, 'C84780000001', ''],
+    ['no MAC', F.mac, '  ', ''],
+    ['a MAC "zz"', F.mac, 'zz', 'MAC must be valid'],
+    ['a MAC one digit short', F.mac, 'c8:47:80:00:00:0', 'MAC must be valid'],
+    ['an empty name', F.name, ' ', 'Name is required'],
+    ['a name', F.name, 'Gate', ''],
+  ])('%s: %j → %j', (_, form, text, problem) => {
+    expect(problemOf(form, text)).toBe(problem);
   });
 
   it('shows locator and picture numbers to three decimals without trailing zeros', () => {
