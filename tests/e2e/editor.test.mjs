@@ -236,10 +236,10 @@ test('a locator with a constraint deleted with Delete comes back by Ctrl+Z with 
   assert.deepEqual((await doc()).floors[0].locators[2], original);
 });
 
-test('Ctrl+Z typed in the name field is the field’s own undo and changes nothing of the project', async () => {
+test('Ctrl+Z typed in the name field takes back the typing and changes nothing of the project', async () => {
   const before = await doc();
   const undoable = await app.session.execute('return window.__vantorTest.history().index');
-  const { position } = before.floors[0].locators[0];
+  const { name, position } = before.floors[0].locators[0];
   moveTo(await windowPoint(position.x, position.y));
   xdotool('click', '1');
   await app.session.waitFor(`!!document.querySelector('#titlebar-edit-area #name')`);
@@ -252,8 +252,9 @@ test('Ctrl+Z typed in the name field is the field’s own undo and changes nothi
   await sleep(300);
   xdotool('key', 'ctrl+z');
   await sleep(500);
-  // The key went to the field, which keeps its own undo; the project is as it was.
+  // The key went to the field, which took back the typing; the project is as it was.
   assert.deepEqual(await app.session.execute('return window.__keys'), [['Control', 'name'], ['z', 'name']]);
+  assert.equal(await app.session.execute(`return document.querySelector('#titlebar-edit-area #name').textContent`), name);
   assert.deepEqual(await doc(), before);
   assert.equal(await app.session.execute('return window.__vantorTest.history().index'), undoable);
   xdotool('key', 'Escape');

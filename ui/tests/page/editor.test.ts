@@ -355,6 +355,10 @@ describe('keys typed in a property field', () => {
     await page.keyboard.type('X');
     await page.keyboard.press('Control+z');
     expect(await field.textContent()).toBe(name);
+    await page.keyboard.press('Control+Shift+Z');
+    expect(await field.textContent()).toBe(`${name}X`);
+    await page.keyboard.press('Control+z');
+    expect(await field.textContent()).toBe(name);
     await page.waitForTimeout(300);
     const after = (await doc(page)).floors[0].locators;
     expect([after[0].name, after[1].position, (await pushed(page)).length]).toEqual([name, { x: -4, y: -4, z: 2 }, 1]);

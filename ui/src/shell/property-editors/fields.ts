@@ -60,6 +60,32 @@ export function fieldItem(spec: FieldSpec): HTMLElement {
     problem.style.left = `${Math.max(0, Math.min(box.left, window.innerWidth - problem.offsetWidth - 4))}px`;
     problem.style.top = `${Math.max(box.bottom, bar) + 4}px`;
   });
+  // Undo and redo in a field take back and bring again what was typed since it got the focus. The
+  // engine's own undo is not used: it also reaches edits of fields that are gone.
+  let atFocus = spec.shown;
+  let undone: string | undefined;
+  const setText = (text: string): void => {
+    field.textContent = text;
+    window.getSelection()?.selectAllChildren(field);
+    window.getSelection()?.collapseToEnd();
+    field.dispatchEvent(new Event('input'));
+  };
+  field.addEventListener('focus', () => {
+    atFocus = field.textContent ?? '';
+    undone = undefined;
+  });
+  field.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'z') return;
+    event.preventDefault();
+    const text = field.textContent ?? '';
+    if (!event.shiftKey && text !== atFocus) {
+      undone = text;
+      setText(atFocus);
+    } else if (event.shiftKey && undone !== undefined) {
+      setText(undone);
+      undone = undefined;
+    }
+  });
   field.addEventListener('change', (event) => {
     if (field.classList.contains('error')) return;
     const text = (field.textContent ?? '').trim();
