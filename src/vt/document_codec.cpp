@@ -74,7 +74,7 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
     return out;
 }
 
-Result<std::string> decompress_document(std::span<const std::uint8_t> frame) {
+Result<std::string> decompress_document(std::span<const std::uint8_t> frame, std::size_t limit) {
     std::unique_ptr<ZSTD_DCtx, DCtxFree> dctx(ZSTD_createDCtx());
     if (!dctx) return Error{"zstd decompression context could not be created"};
 
@@ -83,13 +83,17 @@ Result<std::string> decompress_document(std::span<const std::uint8_t> frame) {
     // every byte with zeros before the decoder overwrote it. A document is mostly pictures'
     // base64, which zstd shrinks to about three quarters: twice the frame is a fair first guess.
     std::string text;
-    text.reserve(frame.size() * 2);
+    text.reserve(std::min(frame.size() * 2, limit));
     std::unique_ptr<char[]> piece(new char[decode_piece]);
     ZSTD_inBuffer input{frame.data(), frame.size(), 0};
     for (;;) {
         ZSTD_outBuffer output{piece.get(), decode_piece, 0};
         auto rc = ZSTD_decompressStream(dctx.get(), &output, &input);
         if (ZSTD_isError(rc)) return zstd_error(rc);
+        if (output.pos > limit - text.size()) return Error{"Project file is too large"};
+        // Grown by doubling, but never past the limit: the last step must not ask for twice it.
+        if (text.size() + output.pos > text.capacity())
+            text.reserve(std::min(std::max(text.capacity() * 2, text.size() + output.pos), limit));
         text.append(piece.get(), output.pos);
         if (rc == 0) break; // the frame is complete and fully flushed
         if (output.pos < output.size && input.pos == input.size) {

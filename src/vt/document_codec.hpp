@@ -21,10 +21,16 @@ using Bytes = std::vector<std::uint8_t>;
 // capacity are reserved after the frame so that the sealing step can append without copying.
 Result<Bytes> compress_document(std::string_view text, std::size_t spare = 0);
 
+// The longest document text a project file may hold. A few kilobytes of frame can stand for
+// gigabytes of text, so the decoder stops at this many bytes instead of taking all memory.
+inline constexpr std::size_t max_document_text = std::size_t{1} << 30;
+
 // Decodes exactly one zstd frame and checks that its content is UTF-8: the open path's step after
 // authentication. Fails with the compression library's text, "zstd stream did not finish",
-// "Write after end of stream" or the UTF-8 error.
-Result<std::string> decompress_document(std::span<const std::uint8_t> frame);
+// "Write after end of stream", "Project file is too large" (more than `limit` bytes of text,
+// found while decoding) or the UTF-8 error.
+Result<std::string> decompress_document(std::span<const std::uint8_t> frame,
+                                        std::size_t limit = max_document_text);
 
 // The position of the first invalid UTF-8 sequence in `text`, as an error text; nothing when the
 // whole text is valid.

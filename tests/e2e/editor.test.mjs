@@ -197,3 +197,101 @@ test('Delete in a property field edits the field and removes nothing on the stag
   await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[1].locators.length === 0`);
   assert.equal((await hall()).images.length, 1);
 });
+
+/** The page point of an anchor of the transform handle, in window coordinates. */
+function anchorPoint(name) {
+  return app.session.execute(
+    `const p = window.__vantorTest.project(); const r = p.stage.container().getBoundingClientRect();
+     const a = p.transformer.findOne('.' + arguments[0]).getAbsolutePosition(); return [r.x + a.x, r.y + a.y];`, name);
+}
+
+async function dragWindow(a, b) {
+  moveTo(a);
+  xdotool('mousedown', '1');
+  for (let i = 1; i <= 8; i++) {
+    moveTo([a[0] + ((b[0] - a[0]) * i) / 8, a[1] + ((b[1] - a[1]) * i) / 8]);
+    await sleep(30);
+  }
+  xdotool('mouseup', '1');
+  await sleep(300);
+}
+
+test('a locator with a constraint deleted with Delete comes back by Ctrl+Z with the constraint it had', async () => {
+  await app.session.execute(`const p = window.__vantorTest.project(); return p.openFloorById(p.vtData.floors[0].id);`);
+  await app.session.waitFor(`window.__vantorTest.project().floor.name === 'Untitled Floor'`);
+  await sleep(300);
+  const original = (await doc()).floors[0].locators[2];
+  assert.equal(original.constraint.length, 4);
+  moveTo(await windowPoint(original.position.x, original.position.y));
+  xdotool('click', '1');
+  await app.session.waitFor(`window.__vantorTest.project().transformer.nodes().map((n) => n.id()).join() === ${JSON.stringify(original.id)}`);
+  xdotool('key', 'Delete');
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[0].locators.length === 3`);
+  await sleep(400);
+  xdotool('key', 'ctrl+z');
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[0].locators.length === 4`);
+  assert.deepEqual((await doc()).floors[0].locators[2], original);
+});
+
+test('Ctrl+Z typed in the name field takes back the typing and changes nothing of the project', async () => {
+  const before = await doc();
+  const undoable = await app.session.execute('return window.__vantorTest.history().index');
+  const { name, position } = before.floors[0].locators[0];
+  moveTo(await windowPoint(position.x, position.y));
+  xdotool('click', '1');
+  await app.session.waitFor(`!!document.querySelector('#titlebar-edit-area #name')`);
+  await clickOn('#titlebar-edit-area #name');
+  xdotool('key', 'End');
+  xdotool('type', 'XY');
+  await app.session.waitFor(`document.querySelector('#titlebar-edit-area #name').textContent.endsWith('XY')`);
+  await app.session.execute(`window.__keys = [];
+    document.addEventListener('keydown', (e) => window.__keys.push([e.key, document.activeElement.id]), { capture: true });`);
+  await sleep(300);
+  xdotool('key', 'ctrl+z');
+  await sleep(500);
+  // The key went to the field, which took back the typing; the project is as it was.
+  assert.deepEqual(await app.session.execute('return window.__keys'), [['Control', 'name'], ['z', 'name']]);
+  assert.equal(await app.session.execute(`return document.querySelector('#titlebar-edit-area #name').textContent`), name);
+  assert.deepEqual(await doc(), before);
+  assert.equal(await app.session.execute('return window.__vantorTest.history().index'), undoable);
+  xdotool('key', 'Escape');
+});
+
+test('a picture resized with the handle is stored with the scale the screen showed', async () => {
+  await app.session.execute(`const p = window.__vantorTest.project(); return p.openFloorById(p.vtData.floors[1].id);`);
+  await app.session.waitFor(`window.__vantorTest.project().floor.name === 'Hall'`);
+  await sleep(300);
+  const [picture] = (await doc()).floors[1].images;
+  moveTo(await windowPoint(picture.x + 1, picture.y + 1));
+  xdotool('click', '1');
+  await app.session.waitFor(`window.__vantorTest.project().transformer.nodes().map((n) => n.id()).join() === ${JSON.stringify(picture.id)}`);
+  await app.session.execute(`const node = window.__vantorTest.project().transformer.nodes()[0];
+    node.on('transform.e2e', () => { window.__shownScale = [node.scaleX(), node.scaleY()]; });`);
+  const corner = await anchorPoint('bottom-right');
+  await dragWindow(corner, [corner[0] + 37, corner[1] + 13]);
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[1].images[0].scaleX !== 0.02`);
+  const shown = await app.session.execute('return window.__shownScale');
+  const stored = (await doc()).floors[1].images[0];
+  assert.ok(Math.abs(stored.scaleX - shown[0]) < 1e-9 && Math.abs(stored.scaleY - shown[1]) < 1e-9, JSON.stringify([stored, shown]));
+});
+
+test('a locked picture inside a band keeps its position in a group drag and survives Delete', async () => {
+  // A locked picture, and a locator beside it on the same floor.
+  await app.session.execute(`const p = window.__vantorTest.project(); const f = p.floor;
+    f.images[0].locked = true; p.redrawImage(f, f.images[0]);
+    p.insertLocator(f, { id: 'e2e00000000000000000000a', name: 'Gate', model: 'KR120-S', mac: '', locked: false,
+      position: { x: 4, y: 1, z: 3 }, angles: { yaw: 0, pitch: 0, roll: 0 } }, f.locators.length);`);
+  const [picture] = (await doc()).floors[1].images;
+  // The band starts on the picture.
+  await dragFloor([picture.x + 0.5, picture.y + 0.5], [5, 2]);
+  const selected = `const p = window.__vantorTest.project(); return p.layers.get(p.floor.id).selection.nodes().map((n) => n.id()).sort()`;
+  assert.deepEqual(await app.session.execute(selected), [picture.id, 'e2e00000000000000000000a'].sort());
+  await dragFloor([4, 1], [5, 2]);
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[1].locators[0].position.x > 4.5`);
+  const moved = (await doc()).floors[1];
+  assert.deepEqual([moved.images[0].x, moved.images[0].y], [picture.x, picture.y]);
+  xdotool('key', 'Delete');
+  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[1].locators.length === 0`);
+  const after = (await doc()).floors[1];
+  assert.deepEqual(after.images.map((p) => [p.id, p.x, p.y]), [[picture.id, picture.x, picture.y]]);
+});

@@ -2,7 +2,8 @@
 // and the question asked before unsaved work would be lost, whether the window manager (Alt+F4)
 // or the title bar's close button asks to close. Keys go through the X server as a user types them.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { createCipheriv, randomBytes } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { afterEach, describe, test } from 'node:test';
@@ -142,5 +143,46 @@ describe('a day with one project', () => {
     assert.equal(reopened.dirty, false);
     assert.deepEqual(reopened.floors, saved.floors.map(([floor, locators]) => [floor, locators.map(([n, p], i) => [i === 0 ? 'East door' : n, p])]));
     assert.deepEqual(recentList(home), [site]);
+  });
+});
+
+describe('a project file that would not fit in memory', () => {
+  /** One zstd frame of `size` spaces as run-length blocks: a few bytes for every 128 KiB of text. */
+  function runLengthFrame(size) {
+    const block = 128 * 1024;
+    const parts = [Buffer.from([0x28, 0xb5, 0x2f, 0xfd, 0x00, 0x38])];
+    for (let left = size; left > 0; ) {
+      const n = Math.min(left, block);
+      left -= n;
+      const header = (left === 0 ? 1 : 0) | (1 << 1) | (n << 3);
+      parts.push(Buffer.from([header & 0xff, (header >> 8) & 0xff, (header >> 16) & 0xff, 0x20]));
+    }
+    return Buffer.concat(parts);
+  }
+
+  test('a document of more than 2 GiB is refused as too large, the host staying well below 2 GiB', async () => {
+    const phrase = 'bounded e2e phrase';
+    const home = makeHome({ passphrase: phrase });
+    const huge = join(home.root, 'huge.vt');
+    const key = Buffer.concat([Buffer.from(phrase), Buffer.alloc(32 - Buffer.byteLength(phrase))]);
+    const nonce = randomBytes(12);
+    const cipher = createCipheriv('chacha20-poly1305', key, nonce, { authTagLength: 16 });
+    const sealed = Buffer.concat([cipher.update(runLengthFrame(2 ** 31 + 4096)), cipher.final()]);
+    writeFileSync(huge, Buffer.concat([sealed, cipher.getAuthTag(), nonce]));
+
+    const s = await start(home);
+    const started = Date.now();
+    // The open ends when its message is closed.
+    await s.run(`window.__opening = window.__vantorTest.app.lifecycle.openProject(args[0]); return true;`, huge);
+    await s.waitFor(`!!document.querySelector('kw-modal .failure-reason kw-i18n[key="Project file is too large"]')`, 30000);
+    const seconds = (Date.now() - started) / 1000;
+    assert.equal(await s.execute(`return document.querySelector('kw-modal .failure-file').textContent`), huge);
+    await s.execute(`document.querySelector('kw-modal .footer button.primary').click();`);
+    const opened = await s.run(`return await window.__opening;`);
+    const peak = Number(/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${watched.pid()}/status`, 'utf8'))[1]) / 1024;
+    console.log(`open of ${statSync(huge).size} bytes standing for 2 GiB of text: refused after ${seconds.toFixed(2)} s, host peak ${peak.toFixed(0)} MiB`);
+    assert.equal(opened.value, false);
+    assert.equal(JSON.parse(await s.execute('return window.__vantorTest.document()')).name, 'Untitled Project');
+    assert.ok(peak < 2048, `the host's memory peaked at ${peak} MiB`);
   });
 });

@@ -72,6 +72,23 @@ std::string noisy_text(std::size_t size, unsigned seed) {
     return text;
 }
 
+std::vector<std::uint8_t> run_length_frame(std::uint64_t size, char byte) {
+    constexpr std::uint64_t block = 128 * 1024;
+    // Magic number; a descriptor without content size or checksum; a 128 KiB window.
+    std::vector<std::uint8_t> frame{0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x38};
+    do {
+        const std::uint64_t n = std::min(size, block);
+        size -= n;
+        // Block header, little-endian: last-block bit, type 1 (run length), then the run's length.
+        const std::uint32_t header =
+            (size == 0 ? 1u : 0u) | (1u << 1) | static_cast<std::uint32_t>(n << 3);
+        frame.insert(frame.end(),
+                     {static_cast<std::uint8_t>(header), static_cast<std::uint8_t>(header >> 8),
+                      static_cast<std::uint8_t>(header >> 16), static_cast<std::uint8_t>(byte)});
+    } while (size > 0);
+    return frame;
+}
+
 namespace {
 
 struct Exec {

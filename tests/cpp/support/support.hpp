@@ -51,6 +51,10 @@ std::vector<std::string> list_names(const std::filesystem::path& dir);
 // Deterministic text of `size` bytes that zstd cannot shrink much.
 std::string noisy_text(std::size_t size, unsigned seed);
 
+// One zstd frame, without content size, of `size` bytes `byte` written as run-length blocks: a few
+// bytes of frame for every 128 KiB of text, as a crafted file would hold gigabytes.
+std::vector<std::uint8_t> run_length_frame(std::uint64_t size, char byte);
+
 struct ProgramExit {
     int code = -1;      // exit code, or -signal when killed
     std::string output; // standard output and standard error, interleaved

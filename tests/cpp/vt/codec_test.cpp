@@ -1,4 +1,5 @@
 // The plaintext layer: one zstd frame of UTF-8 text.
+#include "support/support.hpp"
 #include "vt/document_codec.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,26 @@ TEST(DocumentCodec, AcceptsAFrameWithContentSizeAndChecksum) {
 TEST(DocumentCodec, GrowsTheOutputForHighlyCompressibleText) {
     std::string text(20'000'000, 'x');
     EXPECT_EQ(decompress_document(frame_of(text)).value(), text);
+}
+
+TEST(DocumentCodec, StopsAtTheTextLimitWhileDecoding) {
+    constexpr std::size_t limit = 3 * 128 * 1024;
+    struct Case {
+        std::uint64_t size;
+        bool fits;
+    };
+    for (auto [size, fits] :
+         {Case{limit, true}, Case{limit + 1, false}, Case{std::uint64_t{4} << 30, false}}) {
+        auto decoded = decompress_document(test::run_length_frame(size, 'a'), limit);
+        if (fits) {
+            ASSERT_TRUE(decoded.ok()) << decoded.error();
+            EXPECT_EQ(decoded.value(), std::string(limit, 'a'));
+        } else {
+            ASSERT_FALSE(decoded.ok()) << size;
+            EXPECT_EQ(decoded.error(), "Project file is too large");
+        }
+    }
+    EXPECT_EQ(max_document_text, std::size_t{1} << 30);
 }
 
 struct BadFrame {

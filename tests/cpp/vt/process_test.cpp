@@ -3,13 +3,16 @@
 #include "support/support.hpp"
 #include "vt/container.hpp"
 #include "vt/passphrase.hpp"
+#include "vt/seal.hpp"
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -105,6 +108,32 @@ TEST_F(ProjectFileProcess, CorruptSettingsStopSaveInsteadOfUsingTheDefault) {
 TEST_F(ProjectFileProcess, DefaultSettingIsAccepted) {
     EXPECT_EQ(run_tool({"check-setting"}, "XDG_CONFIG_HOME=" + config.path().string()).output,
               "ok\n");
+}
+
+// A file a few hundred kilobytes long whose document would be 2 GiB of text: the open stops at
+// the limit, in a process whose memory stays well below what the text would take.
+TEST_F(ProjectFileProcess, DocumentOfTwoGibibytesIsRefusedAsTooLarge) {
+    ASSERT_TRUE(crypto_ready().ok());
+    Bytes file = test::run_length_frame((std::uint64_t{2} << 30) + 1, ' ');
+    seal(file, project_key().value());
+    {
+        std::ofstream out(dir / "huge.vt", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()),
+                  static_cast<std::streamsize>(file.size()));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    auto opened = run_tool({"open", dir / "huge.vt", dir / "out.json"},
+                           "XDG_CONFIG_HOME=" + config.path().string());
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(opened.code, 1);
+    EXPECT_EQ(opened.output, "Project file is too large\n");
+    rusage children{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    const double peak_mib = static_cast<double>(children.ru_maxrss) / 1024;
+    RecordProperty("open_seconds", std::to_string(seconds));
+    RecordProperty("peak_rss_mib", std::to_string(peak_mib));
+    EXPECT_LT(peak_mib, 2048.0);
 }
 
 struct InteropText {

@@ -109,16 +109,16 @@ export class ElementGestures {
       const found = locatorOf();
       if (!found) return;
       const { locator } = found;
+      // Rotating turns the body about its centre, which is the locator's position: only the yaw
+      // changes, and the body is put back exactly where the locator stands.
       const yaw = round3(body.rotation());
-      const x = round3(body.x());
-      const y = round3(body.y());
       this.project.push([{ type: 'locator', id: locator.id, data: {
-        prev: { floorId, index: drawnIndex, yaw: locator.angles.yaw, x: locator.position.x, y: locator.position.y },
-        curr: { floorId, index: drawnIndex, yaw, x, y },
+        prev: { floorId, index: drawnIndex, yaw: locator.angles.yaw },
+        curr: { floorId, index: drawnIndex, yaw },
       } }]);
       locator.angles.yaw = yaw;
-      locator.position.x = x;
-      locator.position.y = y;
+      const floor = this.project.floorById(floorId);
+      if (floor) this.project.redrawLocator(floor, locator);
     });
     body.on('contextmenu', (event) => {
       event.evt.preventDefault();
@@ -179,10 +179,13 @@ export class ElementGestures {
       const found = pictureOf();
       if (!found) return;
       const { picture } = found;
+      // The position is rounded as a drag rounds it; the scale is kept as the handle left it (a
+      // rounded scale would change the size of a large plan by metres), and the node then shows
+      // exactly what is stored.
       const curr = {
         rotation: round3(node.rotation()), x: round3(node.x()), y: round3(node.y()),
-        width: round3(node.width()), height: round3(node.height()),
-        scaleX: round3(node.scaleX()), scaleY: round3(node.scaleY()),
+        width: node.width(), height: node.height(),
+        scaleX: node.scaleX(), scaleY: node.scaleY(),
       };
       const prev = {
         rotation: picture.rotation, x: picture.x, y: picture.y, width: picture.width, height: picture.height,
@@ -193,6 +196,8 @@ export class ElementGestures {
         curr: { floorId, index: drawnIndex, ...curr },
       } }]);
       Object.assign(picture, curr);
+      const floor = this.project.floorById(floorId);
+      if (floor) this.project.redrawImage(floor, picture);
     });
   }
 

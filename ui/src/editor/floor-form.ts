@@ -3,7 +3,7 @@
 import type { MessageKey } from '../i18n/message-keys';
 import type { Floor } from '../project/document';
 import { newId } from '../project/new-id';
-import { MAX_FLOOR_METRES } from '../shell/property-editors/forms';
+import { floorSizeProblem, MAX_FLOOR_METRES } from '../shell/property-editors/forms';
 
 export { MAX_FLOOR_METRES };
 
@@ -13,10 +13,7 @@ export type FloorFormField = 'name' | 'width' | 'height';
 export function checkFloorField(field: FloorFormField, value: string): MessageKey | '' {
   const trimmed = value.trim();
   if (field === 'name') return trimmed === '' ? 'Name is required' : '';
-  const width = field === 'width';
-  if (!/^\d+$/.test(trimmed)) return width ? 'Width must be a positive integer' : 'Height must be a positive integer';
-  if (Number(trimmed) > MAX_FLOOR_METRES) return width ? 'Width must not exceed 2000 m' : 'Height must not exceed 2000 m';
-  return '';
+  return floorSizeProblem(field, trimmed);
 }
 
 /** The floor the dialog makes from checked values: origin at its centre, defaults for locators. */

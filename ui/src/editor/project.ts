@@ -342,16 +342,23 @@ export class Project implements StageProject, EditorStage {
     this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
   }
 
-  /** Removes a floor and its drawing; shows the first remaining floor, if any. */
-  async rmFloor(floorId: string): Promise<void> {
+  /**
+   * Removes a floor and its drawing. When it was shown, shows `then` if that is still a floor, else
+   * the first remaining floor, if any; a hidden floor goes without the view changing.
+   */
+  async rmFloor(floorId: string, then?: string): Promise<void> {
     const wasShown = this.floor?.id === floorId;
     const index = this.vtData.floors.findIndex((f) => f.id === floorId);
     if (index < 0) return;
     this.vtData.floors.splice(index, 1);
     this.closeFloor(floorId);
-    const first = this.vtData.floors[0];
-    if (first && first !== this.floor) await this.openFloor(first);
-    if (wasShown && first) this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+    if (!wasShown) {
+      this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+      return;
+    }
+    const next = this.vtData.floors.find((f) => f.id === then) ?? this.vtData.floors[0];
+    if (next) await this.openFloor(next);
+    if (next) this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
     else this.env.bus.emit('TITLEBAR_EDIT', 'none');
   }
 
@@ -614,6 +621,6 @@ export class Project implements StageProject, EditorStage {
   /** Selects again what is selected on the floor shown (after lock changes). */
   reselect(): void {
     const layers = this.floor && this.layers.get(this.floor.id);
-    layers?.select([...layers.transformer.nodes()]);
+    layers?.select(layers.selection.nodes());
   }
 }

@@ -26,8 +26,19 @@ interface Anchors {
   border: boolean;
 }
 
+/**
+ * A locked locator or picture: the stage never moves it, and a band may start on it. Dimensions
+ * never move as a whole and count as not locked.
+ */
+export function isLockedNode(node: Konva.Node): boolean {
+  const type = editTypeOf(node);
+  return (type === 'locator' || type === 'image') && !node.draggable();
+}
+
 export class FloorSelection {
   private pending: ReturnType<typeof setTimeout> | undefined;
+  /** What is selected, in selection order; the handle holds only what a group drag may move. */
+  private selected: Konva.Node[] = [];
 
   constructor(
     private readonly project: EditorStage,
@@ -43,22 +54,36 @@ export class FloorSelection {
   }
 
   nodes(): Konva.Node[] {
-    return [...this.layers.transformer.nodes()];
+    // A node removed from the floor (deleted, or taken away by undo) is no longer selected.
+    this.selected = this.selected.filter((n) => n.getParent());
+    return [...this.selected];
   }
 
   isSelected(node: Konva.Node): boolean {
-    return this.layers.transformer.nodes().includes(node);
+    return this.nodes().includes(node);
   }
 
   select(nodes: Konva.Node[]): void {
     this.unselectAll();
-    this.layers.transformer.nodes(nodes);
+    this.selected = [...nodes];
+    this.attach();
     for (const node of nodes) setSelectedLook(node, true);
     this.update(nodes);
   }
 
+  /**
+   * Puts the selection on the transform handle. A group drag moves every node on the handle, so a
+   * group holds only the nodes that can move (locked items and dimensions stay where they are); a
+   * selection of which nothing can move is shown on the handle whole.
+   */
+  private attach(): void {
+    const movable = this.selected.length > 1 ? this.selected.filter((n) => n.draggable()) : [];
+    this.layers.transformer.nodes(movable.length ? movable : this.selected);
+  }
+
   unselectAll(): void {
-    for (const node of this.layers.transformer.nodes()) setSelectedLook(node, false);
+    for (const node of this.nodes()) setSelectedLook(node, false);
+    this.selected = [];
     this.layers.transformer.nodes([]);
   }
 
@@ -74,6 +99,7 @@ export class FloorSelection {
 
   /** Anchors of the transform handle and what the property editor shows for a selection. */
   update(nodes: Konva.Node[]): void {
+    this.attach();
     const anchors = this.announce(nodes);
     const locked = nodes.some((n) => !n.draggable());
     const transformer = this.layers.transformer;

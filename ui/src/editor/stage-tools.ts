@@ -11,6 +11,7 @@ import { label } from '../shell/dom';
 import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
 import { showFormDialog } from '../components/dialogs';
 import { floorRecord } from '../project/floor-record';
+import { dimensionRecord, locatorRecord, pictureRecord } from '../project/element-records';
 import type { HistoryItem } from './env';
 import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
@@ -19,7 +20,7 @@ import { openCoveragePlanner } from './planner/plan-dialog';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
-import { editTypeOf, elementOf } from './selection';
+import { editTypeOf, elementOf, isLockedNode } from './selection';
 
 export class StageTools {
   private bandCorner: { x: number; y: number } | undefined;
@@ -81,7 +82,9 @@ export class StageTools {
       return;
     }
     const target = event.target;
-    if (target !== this.project.stage && (elementOf(target) || target.draggable())) return;
+    // A press on what can be dragged drags it; on a locked locator or picture it starts a band.
+    const element = elementOf(target);
+    if (target !== this.project.stage && (element ? !isLockedNode(element) : target.draggable())) return;
     this.project.env.bus.emit('STAGE_IN');
     const p = this.project.pointerFloorPosition();
     if (!p) return;
@@ -206,10 +209,7 @@ export class StageTools {
     };
     const index = floor.locators.length;
     this.project.insertLocator(floor, locator, index);
-    this.project.push([{ type: 'add-locator', id: locator.id, data: {
-      floorId: floor.id, index, name: locator.name, model, x: c.x, y: c.y, z: locator.position.z,
-      yaw: angles.yaw, pitch: angles.pitch, roll: angles.roll,
-    } }]);
+    this.project.push([{ type: 'add-locator', id: locator.id, data: locatorRecord(locator, { floorId: floor.id, index }) }]);
     this.project.env.bus.emit('TITLEBAR_EDIT', 'locator', locator);
   }
 
@@ -222,7 +222,7 @@ export class StageTools {
     const index = floor.dimensions.length;
     const shape = this.project.insertDimension(floor, dimension, index);
     if (shape) layers.select([shape]);
-    this.project.push([{ type: 'add-dimension', id: dimension.id, data: { floorId: floor.id, index, locked: false, points: [...dimension.points] } }]);
+    this.project.push([{ type: 'add-dimension', id: dimension.id, data: dimensionRecord(dimension, { floorId: floor.id, index }) }]);
     this.project.env.bus.emit('TITLEBAR_EDIT', 'dimension', dimension);
   }
 
@@ -256,10 +256,7 @@ export class StageTools {
       return;
     }
     if (!node) return;
-    this.project.push([{ type: 'add-image', id: picture.id, data: {
-      floorId: floor.id, index, dataUrl: picture.dataUrl, name: picture.name, x: picture.x, y: picture.y,
-      width: picture.width, height: picture.height, scaleX: picture.scaleX, scaleY: picture.scaleY, rotation: picture.rotation,
-    } }]);
+    this.project.push([{ type: 'add-image', id: picture.id, data: pictureRecord(picture, { floorId: floor.id, index }) }]);
     env.bus.emit('TITLEBAR_EDIT', 'image', picture);
   }
 
@@ -320,10 +317,13 @@ export class StageTools {
 
   private async addFloor(floor: Floor): Promise<void> {
     const index = this.project.vtData.floors.length;
+    const shownBefore = this.project.floor?.id;
     this.project.vtData.floors.push(floor);
     await this.project.openFloor(floor);
     this.project.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
-    this.project.push([{ type: 'add-floor', id: floor.id, data: floorRecord(floor, index) }]);
+    const record = floorRecord(floor, index);
+    if (shownBefore !== undefined) record.shownBefore = shownBefore;
+    this.project.push([{ type: 'add-floor', id: floor.id, data: record }]);
   }
 
   // ---- origin and delete ---------------------------------------------------------------------
@@ -365,13 +365,19 @@ export class StageTools {
     this.project.push(items);
   }
 
-  /** Deletes the selection of the floor shown, only while the stage has the keyboard focus. */
+  /**
+   * Deletes the selection of the floor shown, only while the stage has the keyboard focus. Locked
+   * items of a group stay: only one selected alone is deleted.
+   */
   deleteSelection(): void {
     const shown = this.shown;
     if (!shown || document.activeElement !== this.project.container) return;
     const { floor, layers } = shown;
     const items: HistoryItem[] = [];
-    for (const node of layers.selection.nodes()) {
+    const selected = layers.selection.nodes();
+    const group = selected.length > 1;
+    for (const node of selected) {
+      if (group && isLockedNode(node)) continue;
       const type = editTypeOf(node);
       const floorId = floor.id;
       if (type === 'locator') {
@@ -379,28 +385,21 @@ export class StageTools {
         const l = floor.locators[index];
         if (!l) continue;
         this.project.rmLocator(floor, l);
-        items.push({ type: 'rm-locator', id: l.id, data: {
-          floorId, index, name: l.name, model: l.model, mac: l.mac ?? '', locked: l.locked ?? false,
-          x: l.position.x, y: l.position.y, z: l.position.z, yaw: l.angles.yaw, pitch: l.angles.pitch, roll: l.angles.roll,
-        } });
+        items.push({ type: 'rm-locator', id: l.id, data: locatorRecord(l, { floorId, index }) });
       } else if (type === 'image') {
         const index = floor.images.findIndex((p) => p.id === node.id());
         const p = floor.images[index];
         if (!p) continue;
         this.project.rmImage(floor, p);
-        items.push({ type: 'rm-image', id: p.id, data: {
-          floorId, index, name: p.name, dataUrl: p.dataUrl, x: p.x, y: p.y, width: p.width, height: p.height,
-          rotation: p.rotation, scaleX: p.scaleX, scaleY: p.scaleY, locked: p.locked ?? false,
-        } });
+        items.push({ type: 'rm-image', id: p.id, data: pictureRecord(p, { floorId, index }) });
       } else if (type === 'dimension') {
         const index = floor.dimensions.findIndex((d) => d.id === node.id());
         const d = floor.dimensions[index];
         if (!d) continue;
         this.project.rmDimension(floor, d);
-        items.push({ type: 'rm-dimension', id: d.id, data: { floorId, index, locked: d.locked ?? false, points: [...d.points] } });
+        items.push({ type: 'rm-dimension', id: d.id, data: dimensionRecord(d, { floorId, index }) });
       }
     }
-    layers.transformer.nodes([]);
     layers.select([]);
     if (items.some((i) => i.type === 'rm-locator')) this.project.redrawHeatmap();
     this.project.push(items);

@@ -1,7 +1,7 @@
 // Changes committed in the property editors, applied to the open project: each writes the values
 // that differ into the document, redraws what they move, and answers the history items that record
-// it (the caller pushes them as one entry). A committed value equal to the stored one still gives
-// an item, whose `prev` then names nothing.
+// it (the caller pushes them as one entry). A committed value equal to the stored one is no edit:
+// it gives no item, so visiting a field marks nothing unsaved.
 
 import type { Floor, Locator, Picture } from './document';
 import { FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS, recordValues } from './element-fields';
@@ -38,6 +38,7 @@ export function applyFloorChange(project: StageProject, change: FloorEdit): Hist
   if (!floor) return [];
   const curr = pick<FloorFields>(change, FLOOR_KEYS);
   const prev = recordValues(floor, FLOOR_FIELDS, curr);
+  if (Object.keys(prev).length === 0) return [];
   if (Object.keys(prev).some((key) => FLOOR_REDRAW.has(key as keyof FloorFields))) project.updateFloor(floor);
   return [{ type: 'floor', id: floor.id, data: { prev, curr } }];
 }
@@ -63,11 +64,12 @@ export function applyLocatorChange(project: StageProject, ids: string, change: L
   const floor = shownFloor(project);
   if (!floor || !Array.isArray(floor.locators)) return [];
   const values = pick(change, LOCATOR_KEYS);
-  return elementsNamed<Locator>(floor.locators, ids).map((locator) => {
+  return elementsNamed<Locator>(floor.locators, ids).flatMap((locator): HistoryItem[] => {
     const place = { floorId: floor.id, index: floor.locators.indexOf(locator) };
     const prev = recordValues(locator, LOCATOR_FIELDS, values);
+    if (Object.keys(prev).length === 0) return [];
     if (Object.keys(prev).some((key) => key !== 'name' && key !== 'mac')) project.redrawLocator(floor, locator);
-    return { type: 'locator', id: locator.id, data: { prev: { ...place, ...prev }, curr: { ...place, ...values } } };
+    return [{ type: 'locator', id: locator.id, data: { prev: { ...place, ...prev }, curr: { ...place, ...values } } }];
   });
 }
 
@@ -96,12 +98,13 @@ function pictureValues(picture: Picture, change: PictureValues): PictureValues {
 export function applyPictureChange(project: StageProject, ids: string, change: PictureValues): HistoryItem[] {
   const floor = shownFloor(project);
   if (!floor || !Array.isArray(floor.images)) return [];
-  return elementsNamed<Picture>(floor.images, ids).map((picture) => {
+  return elementsNamed<Picture>(floor.images, ids).flatMap((picture): HistoryItem[] => {
     const place = { floorId: floor.id, index: floor.images.indexOf(picture) };
     const values = pictureValues(picture, change);
     const prev = recordValues(picture, PICTURE_FIELDS, values);
+    if (Object.keys(prev).length === 0) return [];
     if (Object.keys(prev).some((key) => key !== 'name')) project.redrawImage(floor, picture);
-    return { type: 'image', id: picture.id, data: { prev: { ...place, ...prev }, curr: { ...place, ...values } } };
+    return [{ type: 'image', id: picture.id, data: { prev: { ...place, ...prev }, curr: { ...place, ...values } } }];
   });
 }
 

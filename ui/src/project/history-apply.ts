@@ -6,7 +6,7 @@
 // names, and only when that floor has been drawn since the project was made; otherwise the item
 // is skipped. A hidden floor's data and drawing change without the stage switching floors.
 
-import type { Dimension, Floor, Locator, Picture, PlanePoint } from './document';
+import type { Floor, Locator, Picture, PlanePoint } from './document';
 import type {
   DimensionRecord,
   DimensionValues,
@@ -22,6 +22,7 @@ import type {
   VertexRecord,
 } from './history-items';
 import { rebuildFloor } from './floor-record';
+import { rebuildDimension, rebuildLocator, rebuildPicture } from './element-records';
 import { applyValues, DIMENSION_FIELDS, FLOOR_EXTENT, FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS } from './element-fields';
 import type { HistoryHooks, StageProject } from './stage';
 
@@ -29,33 +30,6 @@ export type Direction = 'forward' | 'backward';
 
 function copy<T>(value: T): T {
   return structuredClone(value);
-}
-
-function rebuildLocator(id: string, record: LocatorRecord): Locator {
-  const locator: Locator = {
-    id,
-    name: record.name,
-    model: record.model,
-    position: { x: record.x, y: record.y, z: record.z },
-    angles: { yaw: record.yaw, pitch: record.pitch, roll: record.roll },
-  };
-  if (record.mac !== undefined) locator.mac = record.mac;
-  if (record.locked !== undefined) locator.locked = record.locked;
-  return locator;
-}
-
-function rebuildPicture(id: string, record: PictureRecord): Picture {
-  const picture: Picture = { id, name: record.name, dataUrl: record.dataUrl, x: record.x, y: record.y };
-  for (const key of ['width', 'height', 'scaleX', 'scaleY', 'rotation', 'locked'] as const) {
-    if (record[key] !== undefined) (picture as unknown as Record<string, unknown>)[key] = record[key];
-  }
-  return picture;
-}
-
-function rebuildDimension(id: string, record: DimensionRecord): Dimension {
-  const dimension: Dimension = { id, name: '', points: [...record.points] };
-  if (record.locked !== undefined) dimension.locked = record.locked;
-  return dimension;
 }
 
 /** Applies items of one open project; one per `History`. */
@@ -74,7 +48,7 @@ export class ItemApplier {
       case 'rm-floor':
         return forward === (item.type === 'add-floor')
           ? this.addFloor(item.id, item.data)
-          : this.removeFloor(item.id);
+          : this.removeFloor(item.id, item.data.shownBefore);
       case 'locator':
         return this.changeLocator(item.id, forward ? item.data.curr : item.data.prev);
       case 'add-locator':
@@ -93,6 +67,8 @@ export class ItemApplier {
         return forward
           ? this.orderPicture(item.id, item.data)
           : this.unorderPicture(item.id, item.data);
+      case 'order-floors':
+        return this.moveFloor(item.id, forward ? item.data.to : item.data.index);
       case 'dimension':
         return this.changeDimension(item.id, forward ? item.data.curr : item.data.prev);
       case 'add-dimension':
@@ -162,8 +138,18 @@ export class ItemApplier {
     this.hooks.floorsChange();
   }
 
-  private async removeFloor(id: string): Promise<void> {
-    await this.project.rmFloor(id);
+  private async removeFloor(id: string, then: string | undefined): Promise<void> {
+    await this.project.rmFloor(id, then);
+    this.hooks.floorsChange();
+  }
+
+  /** Puts the floor at `to` in the floor list (the stage shows what it showed). */
+  private moveFloor(id: string, to: number): void {
+    const floors = this.project.vtData.floors;
+    const from = floors.findIndex((f) => f.id === id);
+    if (from < 0) return;
+    const [floor] = floors.splice(from, 1);
+    floors.splice(Math.min(Math.max(to, 0), floors.length), 0, floor!);
     this.hooks.floorsChange();
   }
 

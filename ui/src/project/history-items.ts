@@ -34,6 +34,8 @@ export interface FloorRecord extends FloorFields {
   dimensions?: Dimension[];
   /** The floor's members this version does not know, kept as they were. */
   others?: Record<string, unknown>;
+  /** Of an `add-floor`: the floor shown before it was added, shown again when it is undone. */
+  shownBefore?: string;
 }
 
 /** Locator values: x, y, z stand for `position`, yaw, pitch, roll for `angles`. */
@@ -76,36 +78,32 @@ export interface Change<T> {
   curr: T;
 }
 
-export type LocatorRecord = ElementPlace & {
-  name: string;
-  model: string;
-  mac?: string;
-  locked?: boolean;
-  x: number;
-  y: number;
-  z: number;
-  yaw: number;
-  pitch: number;
-  roll: number;
-};
+/** Members of an element this version does not know, kept as they were. */
+export interface UnknownMembers {
+  others?: Record<string, unknown>;
+}
 
-export type PictureRecord = ElementPlace & {
-  name: string;
-  dataUrl: string;
-  locked?: boolean;
-  x: number;
-  y: number;
-  width?: number;
-  height?: number;
-  scaleX?: number;
-  scaleY?: number;
-  rotation?: number;
-};
+/**
+ * A whole locator as `add-locator` and `rm-locator` keep it: its members, with `position` as x, y, z
+ * and `angles` as yaw, pitch, roll, and its constraint when it has one.
+ */
+export type LocatorRecord = ElementPlace &
+  Omit<Locator, 'id' | 'position' | 'angles'> &
+  Locator['position'] &
+  Locator['angles'] &
+  UnknownMembers;
 
-export type DimensionRecord = ElementPlace & {
-  points: [number, number, number, number];
-  locked?: boolean;
-};
+/** A whole picture as `add-image` and `rm-image` keep it. */
+export type PictureRecord = ElementPlace & Omit<Picture, 'id'> & UnknownMembers;
+
+/** A whole dimension as `add-dimension` and `rm-dimension` keep it. */
+export type DimensionRecord = ElementPlace & Omit<Dimension, 'id' | 'name'> & Partial<Pick<Dimension, 'name'>> & UnknownMembers;
+
+/** A floor moved in the floor list: its index before the move and after it. */
+export interface FloorMove {
+  index: number;
+  to: number;
+}
 
 /** A constraint vertex: `index` is the vertex's place in the polygon, x and y relative to the locator. */
 export type VertexRecord = { floorId: string; index: number; x: number; y: number };
@@ -122,6 +120,7 @@ export type HistoryItem =
   | { type: 'image'; id: string; data: Change<ElementPlace & PictureValues> }
   | { type: 'add-image' | 'rm-image'; id: string; data: PictureRecord }
   | { type: 'order-images'; id: string; data: ElementPlace & { direction: OrderDirection } }
+  | { type: 'order-floors'; id: string; data: FloorMove }
   | { type: 'dimension'; id: string; data: Change<ElementPlace & DimensionValues> }
   | { type: 'add-dimension' | 'rm-dimension'; id: string; data: DimensionRecord }
   | { type: 'constraint-point'; id: string; data: Change<VertexRecord> }

@@ -5,6 +5,7 @@
 import { serializeDocument } from './document';
 import { type Direction, ItemApplier } from './history-apply';
 import type { HistoryEntry, HistoryItem } from './history-items';
+import type { OpenFailureReason } from './limits';
 import type { HistoryHooks, StageProject } from './stage';
 
 /** Items pushed within this many milliseconds of each other form one entry. */
@@ -19,6 +20,12 @@ const NEVER_SAVED = -2;
 /** The texts of the dialogs that report a project file that could not be read or written. */
 export type FailureMessage = 'Failed to open project' | 'Failed to save project';
 
+/** The file a failure concerns and why it failed. */
+export interface FailureDetail {
+  path: string;
+  reason: OpenFailureReason;
+}
+
 /** What saving needs outside the page: the host's file command, the save dialog, the recent list. */
 export interface SaveServices {
   /** Writes the document's JSON text to a project file; rejects with the host's error. */
@@ -29,8 +36,11 @@ export interface SaveServices {
   inDocuments(fileName?: string): Promise<string>;
   /** Puts `path` first in the recent list, dropping `drop` when given. */
   addRecent(path: string, drop?: string): Promise<void>;
-  /** Shows a message dialog with this text and one "OK" button; resolves when it is closed. */
-  showFailure(message: FailureMessage): Promise<void>;
+  /**
+   * Shows a message dialog with this text, the file and the reason when given, and one "OK"
+   * button; resolves when it is closed.
+   */
+  showFailure(message: FailureMessage, detail?: FailureDetail): Promise<void>;
 }
 
 export class History {

@@ -2,8 +2,9 @@
 // path) and the question asked before unsaved changes would be lost. Each replaces the open
 // `Project` and its `History` together; saving belongs to the `History`.
 
-import { type ProjectDocument, newProjectDocument, parseDocument } from './document';
-import { History, type SaveServices } from './history';
+import { DocumentParseError, type ProjectDocument, newProjectDocument, parseDocument } from './document';
+import { type FailureDetail, History, type SaveServices } from './history';
+import { documentLimitError, type OpenFailureReason } from './limits';
 import type { HistoryHooks, StageProject } from './stage';
 
 /** The open dialog's one filter. */
@@ -56,14 +57,14 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
    * path that could not be opened is then reported.
    */
   async startUp(path?: string): Promise<void> {
-    const document = path === undefined ? undefined : await this.read(path);
-    if (path === undefined || document === undefined) {
+    const read = path === undefined ? undefined : await this.read(path);
+    if (path === undefined || read === undefined || 'failure' in read) {
       await this.replace(newProjectDocument(), undefined);
       // Reported without holding up the start: the page is started while the user reads it.
-      if (path !== undefined) void this.options.services.showFailure('Failed to open project');
+      if (read && 'failure' in read) void this.options.services.showFailure('Failed to open project', read.failure);
       return;
     }
-    await this.opened(document, path);
+    await this.opened(read.document, path);
   }
 
   /** True when a new project replaced the open one. */
@@ -87,12 +88,12 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
         filters: [{ name: PROJECT_FILTER.name, extensions: [...PROJECT_FILTER.extensions] }],
       }));
     if (chosen === null) return false;
-    const document = await this.read(chosen);
-    if (document === undefined) {
-      await services.showFailure('Failed to open project');
+    const read = await this.read(chosen);
+    if ('failure' in read) {
+      await services.showFailure('Failed to open project', read.failure);
       return false;
     }
-    await this.opened(document, chosen);
+    await this.opened(read.document, chosen);
     return true;
   }
 
@@ -116,13 +117,18 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     return this.options.services.askUnsavedChanges(() => history.save());
   }
 
-  /** The project document in the file at `path`; none when it cannot be read or is no project. */
-  private async read(path: string): Promise<ProjectDocument | undefined> {
+  /**
+   * The project document in the file at `path`, or why there is none to show: the file cannot be
+   * read, holds no project, or has a floor the editor cannot draw. Nothing is opened half way.
+   */
+  private async read(path: string): Promise<{ document: ProjectDocument } | { failure: FailureDetail }> {
     try {
-      return parseDocument(await this.options.services.openVt(path));
+      const document = parseDocument(await this.options.services.openVt(path));
+      const beyond = documentLimitError(document);
+      return beyond ? { failure: { path, reason: beyond } } : { document };
     } catch (e) {
       console.error(`opening ${path} failed`, e);
-      return undefined;
+      return { failure: { path, reason: openFailureReason(e) } };
     }
   }
 
@@ -161,4 +167,16 @@ export class ProjectLifecycle<P extends StageProject = StageProject> {
     this.options.opened?.(project, history);
     this.options.hooks.historyChange();
   }
+}
+
+/** The host's errors that have a text of their own in every language. */
+const HOST_REASONS: Record<string, OpenFailureReason> = {
+  'Project file is too large': { key: 'Project file is too large' },
+  'Unauthenticated aad.': { key: 'The file is damaged or was saved with another pass phrase' },
+};
+
+function openFailureReason(error: unknown): OpenFailureReason {
+  if (error instanceof DocumentParseError) return { key: 'The file holds no project' };
+  const text = error instanceof Error ? error.message : String(error);
+  return HOST_REASONS[text] ?? { text };
 }

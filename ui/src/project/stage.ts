@@ -34,11 +34,11 @@ export interface StageProject {
   /** Inserts the floor into `floors` at `index`, shows it and emits `SIDEBAR_MENU_FLOORS_CHANGE`. */
   insertFloor(floor: Floor, index: number): Promise<void>;
   /**
-   * Removes the floor with this id from `floors` and forgets its drawing; shows the first floor left
-   * (or none) when it was shown, then emits `SIDEBAR_MENU_FLOORS_CHANGE` or `TITLEBAR_EDIT` "none".
-   * An unknown id changes nothing.
+   * Removes the floor with this id from `floors` and forgets its drawing; when it was shown, shows
+   * `then` (when it is still a floor of the project) or else the first floor left, or none, then
+   * emits `SIDEBAR_MENU_FLOORS_CHANGE` or `TITLEBAR_EDIT` "none". An unknown id changes nothing.
    */
-  rmFloor(floorId: string): Promise<void>;
+  rmFloor(floorId: string, then?: string): Promise<void>;
   /**
    * Redraws the floor's grid and axes after its `width`, `height` or `origin` changed; nothing for a
    * floor never drawn.

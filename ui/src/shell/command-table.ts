@@ -19,6 +19,11 @@ export interface CommandShortcut {
   event?: ShortcutEvent;
   /** Show the command's button pressed for a moment when the key runs it. */
   pressButton?: boolean;
+  /**
+   * While a text field has the focus: "field" leaves the key to the field (its own undo), "commit"
+   * first commits what was typed there, then runs the command. Without it the key runs as anywhere.
+   */
+  inTextField?: 'field' | 'commit';
 }
 
 export interface Command<Context> {

@@ -1,6 +1,7 @@
 // The in-page publish/subscribe channel. Each event name maps to its argument list, so that a wrong
 // emit or a listener of the wrong shape is a compile error. Emitting calls every listener of the
-// name synchronously, in the order of registration. Each `App` owns one bus.
+// name synchronously, in the order of registration; a listener that throws is reported and the
+// others still run. Each `App` owns one bus.
 
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
 import type { LocatorValues, OrderDirection } from '../project/history-items';
@@ -168,8 +169,16 @@ export class EventBus<Events extends { [K in keyof Events]: unknown[] }> {
     const list = this.listeners[event];
     if (!list) return;
     // A listener registered while the event is being delivered waits for the next emit; one
-    // removed meanwhile is not called any more.
-    for (const listener of [...list]) if (list.includes(listener)) listener(...args);
+    // removed meanwhile is not called any more. One that fails is reported and the rest still run,
+    // so that a fault in one page's listener cannot stop the history, the sidebar or the heatmap.
+    for (const listener of [...list]) {
+      if (!list.includes(listener)) continue;
+      try {
+        listener(...args);
+      } catch (e) {
+        console.error(`a listener of ${String(event)} failed`, e);
+      }
+    }
   }
 }
 

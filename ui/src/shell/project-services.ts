@@ -11,17 +11,25 @@ import { openDialog, saveDialog } from '../host/dialog';
 import { documentDir, join } from '../host/path';
 import type { MessageKey } from '../i18n/message-keys';
 import type { CurrentProject } from '../project/current';
+import type { FailureDetail } from '../project/history';
 import type { ProjectDocument } from '../project/document';
 import { type LifecycleServices, ProjectLifecycle } from '../project/lifecycle';
 import type { RecentProjects } from '../project/recent-projects';
 import type { HistoryHooks, StageProject } from '../project/stage';
 import type { App } from './app';
-import { label } from './dom';
+import { h, label } from './dom';
+
+/** The file a failure names and its reason, as text (paths and host errors are never markup). */
+function failureDetail(detail: FailureDetail): HTMLElement {
+  const reason = 'key' in detail.reason ? label(detail.reason.key) : document.createTextNode(detail.reason.text);
+  return h('div', { className: 'failure-detail' }, h('div', { className: 'failure-file' }, detail.path), h('div', { className: 'failure-reason' }, reason));
+}
 
 /** A message dialog with one primary "OK" button; resolves when it is closed. */
-export function showFailure(message: MessageKey): Promise<void> {
+export function showFailure(message: MessageKey, detail?: FailureDetail): Promise<void> {
   return new Promise((resolve) => {
-    showMessageDialog(label(message), [
+    const body = detail ? h('div', { className: 'failure' }, label(message), failureDetail(detail)) : label(message);
+    showMessageDialog(body, [
       {
         text: 'OK',
         className: 'primary',
@@ -36,8 +44,7 @@ export function showFailure(message: MessageKey): Promise<void> {
 
 /**
  * Asks "Cancel", "Discard" or "Save" about unsaved changes; true to go ahead. A failed or cancelled
- * save declines at once and leaves the question open: its buttons then only close it, "Save" once
- * it has saved.
+ * save leaves the question open and undecided: the user then cancels, discards or saves again.
  */
 export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean> {
   return new Promise((resolve) => {
@@ -63,7 +70,6 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
             .then((saved) => {
               saving = false;
               if (saved) answer(dialog, true);
-              else resolve(false);
             });
         },
       },

@@ -323,6 +323,55 @@ describe('selection', () => {
   });
 });
 
+describe('delete and undo', () => {
+  it('brings a locator back with its constraint and the members the editor does not know', async () => {
+    const page = await openEditor();
+    await page.evaluate(() => {
+      const locator = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor!.locators[2]!;
+      (locator as unknown as Record<string, unknown>)['vendor'] = { shelf: 4 };
+    });
+    const original = (await doc(page)).floors[0].locators[2];
+    expect(original.constraint).toHaveLength(4);
+    await click(page, await screenOf(page, 5, 5));
+    await page.focus('.project:not(.device-management-table)');
+    await page.keyboard.press('Delete');
+    expect((await doc(page)).floors[0].locators).toHaveLength(3);
+    await undo(page);
+    expect((await doc(page)).floors[0].locators[2]).toEqual(original);
+  });
+});
+
+describe('keys typed in a property field', () => {
+  it('Ctrl+Z undoes the typing only; Ctrl+S saves the value being typed', async () => {
+    const page = await openEditor();
+    const name = (await doc(page)).floors[0].locators[0].name;
+    // An edit the history could undo.
+    await drag(page, await screenOf(page, -5, -5), await screenOf(page, -4, -4));
+    await page.waitForTimeout(300);
+    await click(page, await screenOf(page, 0, 0));
+    const field = page.locator('#titlebar-edit-area #name');
+    await field.click();
+    await page.keyboard.press('End');
+    await page.keyboard.type('X');
+    await page.keyboard.press('Control+z');
+    expect(await field.textContent()).toBe(name);
+    await page.keyboard.press('Control+Shift+Z');
+    expect(await field.textContent()).toBe(`${name}X`);
+    await page.keyboard.press('Control+z');
+    expect(await field.textContent()).toBe(name);
+    await page.waitForTimeout(300);
+    const after = (await doc(page)).floors[0].locators;
+    expect([after[0].name, after[1].position, (await pushed(page)).length]).toEqual([name, { x: -4, y: -4, z: 2 }, 1]);
+
+    await page.evaluate(() => (window as unknown as { __fakeHost: { answers: { save: string[] } } }).__fakeHost.answers.save.push('/p/site.vt'));
+    await page.keyboard.type('Y');
+    await page.keyboard.press('Control+s');
+    const saved = () => page.evaluate(() => (window as unknown as { __fakeHost: { vtFiles: Map<string, string> } }).__fakeHost.vtFiles.get('/p/site.vt'));
+    await expect.poll(saved).toBeDefined();
+    expect(JSON.parse((await saved())!).floors[0].locators[0].name).toBe(`${name}Y`);
+  });
+});
+
 describe('context menu', () => {
   it('adds a 5 m dimension and a locator where the user right-clicked', async () => {
     const page = await openEditor();
@@ -368,6 +417,23 @@ describe('context menu', () => {
     expect([undone.origin, undone.locators[2].position, undone.dimensions[0].points]).toEqual([{ x: 10, y: 10 }, { x: 5, y: 5, z: 2 }, [0, 0, 4, 0]]);
   });
 
+  it('undoing "Add floor" shows the floor shown before it', async () => {
+    const page = await openEditor();
+    const second = await page.evaluate(async () => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      const floor = { ...structuredClone(project.floor!), id: 'f2', name: 'Second', locators: [], images: [], dimensions: [] };
+      await project.insertFloor(floor, 1);
+      return floor.id;
+    });
+    await contextMenuEntry(page, await screenOf(page, 3, -3), 'context-menu-add-floor');
+    await page.locator('kw-modal button.primary').click();
+    const shown = () => page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor?.name);
+    await expect.poll(shown).toBe('new floor');
+    await undo(page);
+    await expect.poll(async () => (await doc(page)).floors.length).toBe(2);
+    expect([await shown(), second]).toEqual(['Second', 'f2']);
+  });
+
   it('with no floor shown offers only Add Floor; the dialog refuses bad sizes and makes the floor', async () => {
     const page = await openEditor();
     await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.rmFloor(
@@ -376,7 +442,7 @@ describe('context menu', () => {
     await expect.poll(() => page.locator('kw-context-menu.stage-menu kw-i18n').evaluateAll((els) => els.map((e) => e.getAttribute('key')))).toEqual(['context-menu-add-floor']);
     await page.locator('kw-context-menu.stage-menu kw-i18n[key="context-menu-add-floor"]').click();
     const width = page.locator('.floor-dialog input[name="width"]');
-    for (const [value, key] of [['2001', 'Width must not exceed 2000 m'], ['1.5', 'Width must be a positive integer'], ['0', '']]) {
+    for (const [value, key] of [['2001', 'Width must not exceed 2000 m'], ['1.5', 'Width must be a positive integer'], ['0', 'Width must be a positive integer'], ['1', '']]) {
       await width.fill(value);
       expect(await page.locator('.floor-dialog .form-error').nth(1).getAttribute('data-key')).toBe(key);
     }
@@ -471,6 +537,67 @@ describe('pictures', () => {
     await undo(page);
     const undone = (await doc(page)).floors[0].images[0];
     expect(undone.width * undone.scaleX).toBeCloseTo(20, 9);
+  });
+
+  it('resizing with the handle stores the scale the screen showed, and rotating a locator keeps its position', async () => {
+    const page = await openEditor();
+    const png = await pngOf(page, 400, 200);
+    await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/a.png'] = b; }, png);
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.zoomTo(50));
+    await addPicture(page, '/plans/a.png', { x: -9, y: 6 });
+    await expect.poll(async () => (await doc(page)).floors[0].images).toHaveLength(1);
+    await click(page, await screenOf(page, -8, 7));
+    /** The page point of a handle anchor, and a record of the scale shown while the handle moves. */
+    const anchor = (name: string) => page.evaluate((n) => {
+      const w = window as unknown as EditorWindow & { __shown?: number };
+      const project = w.__vantor.editor.editorProject(w.__vantor.app)!;
+      for (const node of project.transformer!.nodes()) node.on('transform.test', () => { w.__shown = node.scaleX(); });
+      const p = project.transformer!.findOne(`.${n}`)!.getAbsolutePosition();
+      return { x: p.x + 72, y: p.y + 36 };
+    }, name);
+    const corner = await anchor('bottom-right');
+    await drag(page, corner, { x: corner.x + 37, y: corner.y + 13 });
+    await expect.poll(async () => (await pushed(page)).flat().map((i) => i.type)).toEqual(['add-image', 'image']);
+    const shown = await page.evaluate(() => (window as unknown as { __shown: number }).__shown);
+    const picture = (await doc(page)).floors[0].images[0];
+    expect(Math.abs(picture.scaleX - shown)).toBeLessThan(1e-9);
+    expect(Math.abs(picture.scaleX - Math.round(shown * 1000) / 1000)).toBeGreaterThan(1e-9);
+
+    await click(page, await screenOf(page, 0, 0));
+    const rotater = await anchor('rotater');
+    await drag(page, rotater, { x: rotater.x + 40, y: rotater.y + 25 });
+    await expect.poll(async () => (await doc(page)).floors[0].locators[0].angles.yaw).not.toBe(0);
+    expect((await doc(page)).floors[0].locators[0].position).toEqual({ x: 0, y: 0, z: 2 });
+  });
+
+  it('a locked picture: a band starts on it and takes it in; a group drag leaves it, a group delete keeps it', async () => {
+    const page = await openEditor();
+    const png = await pngOf(page, 1000, 500);
+    await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/a.png'] = b; }, png);
+    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.zoomTo(50));
+    await addPicture(page, '/plans/a.png', { x: -9, y: -9 });
+    await expect.poll(async () => (await doc(page)).floors[0].images).toHaveLength(1);
+    await page.evaluate(() => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      project.floor!.images[0]!.locked = true;
+      project.redrawImage(project.floor!, project.floor!.images[0]!);
+    });
+    await setMode(page, 'select');
+    const { locators, images: [picture] } = (await doc(page)).floors[0];
+    // From a point on the picture to beyond the first locator: the picture, (0, 0) and (−5, −5).
+    await drag(page, await screenOf(page, -8.5, -8.5), await screenOf(page, 1, 0.5));
+    const selection = () => page.evaluate(() => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      return project.layers.get(project.floor!.id)!.selection.nodes().map((n) => n.id()).sort();
+    });
+    await expect.poll(selection).toEqual([picture.id, locators[0].id, locators[1].id].sort());
+    await drag(page, await screenOf(page, 0, 0), await screenOf(page, 1, 1));
+    await expect.poll(async () => (await doc(page)).floors[0].locators[1].position).toMatchObject({ x: -4, y: -4 });
+    expect((await doc(page)).floors[0].images[0]).toMatchObject({ x: -9, y: -9 });
+    await page.focus('.project:not(.device-management-table)');
+    await page.keyboard.press('Delete');
+    const after = (await doc(page)).floors[0];
+    expect([after.images.map((p: { id: string }) => p.id), after.locators.length]).toEqual([[picture.id], 2]);
   });
 
   it.each([

@@ -134,6 +134,29 @@ describe('planning coverage from the stage', () => {
     expect((await state(page)).locators).toEqual([]);
   });
 
+  it('with the existing locators not counting, the plan takes their place in one entry that one undo takes back', async () => {
+    // The start-up floor, 30 × 20 m, keeps its four demonstration locators.
+    const page = await openEditor('');
+    const before = await state(page);
+    expect(before.locators).toHaveLength(4);
+    await planFromMenu(page, { k: '2', share: '95', existing: false });
+    await page.waitForSelector('kw-modal .plan-proposal');
+    const count = Number(await page.textContent('.plan-count'));
+    await page.click('kw-modal:has(.plan-proposal) button.primary');
+    const applied = await state(page);
+    expect(applied.locators).toHaveLength(count);
+    expect(applied.pushed).toHaveLength(1);
+    expect(applied.pushed[0]!.map((i) => i.type)).toEqual([...Array(4).fill('rm-locator'), ...Array(count).fill('add-locator')]);
+    const positions = await page.evaluate(() => {
+      const w = window as unknown as EditorWindow;
+      return w.__vantor.editor.editorProject(w.__vantor.app)!.floor!.locators.map((l) => [l.position.x, l.position.y] as const);
+    });
+    const apart = positions.every(([x, y], i) => positions.every(([u, v], j) => j <= i || Math.hypot(x - u, y - v) >= 1 - 1e-9));
+    expect(apart).toBe(true);
+    await undo(page);
+    expect((await state(page)).locators).toEqual(before.locators);
+  });
+
   it('Cancel during a long run closes the dialog and leaves the plan and the history as they were', async () => {
     const page = await openEditor('floor.width = 150; floor.height = 150; floor.origin = { x: 75, y: 75 };');
     const before = await state(page);

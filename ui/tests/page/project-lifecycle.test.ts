@@ -34,6 +34,13 @@ async function menu(page: Page, id: string): Promise<void> {
 
 const buttons = (page: Page) => page.$$eval('kw-modal .footer button', (b) => b.map((e) => [e.className, e.textContent]));
 const message = (page: Page) => page.textContent('kw-modal .content');
+/** The open failure's message key, then the file and the reason it shows. */
+const failure = (page: Page) =>
+  page.$eval('kw-modal .content', (c) => [
+    c.querySelector('kw-i18n')?.getAttribute('key'),
+    c.querySelector('.failure-file')?.textContent,
+    c.querySelector('.failure-reason')?.textContent,
+  ]).then(([key, ...detail]) => (key === 'Failed to open project' ? detail : [key, ...detail]));
 const press = (page: Page, text: string) => page.click(`kw-modal .footer button:has-text("${text}")`);
 const modalGone = (page: Page) =>
   page.waitForFunction(() => document.querySelectorAll('kw-modal').length === 0, undefined, { timeout: 2000 });
@@ -75,7 +82,7 @@ describe('project lifecycle in the page', () => {
     await page.waitForFunction(() => (window as unknown as TestWindow).__fakeHost.state.closed);
   });
 
-  it('keeps the project when "Save" fails, reports it, and leaves the question open to close', async () => {
+  it('keeps the question open when "Save" fails and reports it; "Discard" then discards and goes ahead', async () => {
     const page = await openWithProject({ dialogs: { save: [SITE] }, saveVtError: 'No space left on device' });
     await edit(page);
     const going = page.evaluate(() => (window as unknown as TestWindow).__vantor.app.lifecycle!.newProject());
@@ -86,8 +93,23 @@ describe('project lifecycle in the page', () => {
       'Failed to save project',
     ]);
     await page.click('kw-modal:last-of-type .footer button.primary');
-    expect(await going).toBe(false);
+    const id = () => page.evaluate(() => (window as unknown as TestWindow).__vantor.app.project!.vtData.id);
+    const before = await id();
     await press(page, 'Discard');
+    expect(await going).toBe(true);
+    await modalGone(page);
+    expect(await id()).not.toBe(before);
+    expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.history!.dirty())).toBe(false);
+  });
+
+  it('after a cancelled "Save", "Cancel" keeps the project', async () => {
+    const page = await openWithProject({ dialogs: { save: [] } });
+    await edit(page);
+    const going = page.evaluate(() => (window as unknown as TestWindow).__vantor.app.lifecycle!.newProject());
+    await press(page, 'Save');
+    await page.waitForFunction(() => (window as unknown as TestWindow).__fakeHost.calls.some((c) => c.name === 'plugin:dialog|save'));
+    await press(page, 'Cancel');
+    expect(await going).toBe(false);
     await modalGone(page);
     expect(await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.history!.dirty())).toBe(true);
   });
@@ -109,7 +131,7 @@ describe('project lifecycle in the page', () => {
     await page.hover('#titlebar-recent-projects >> xpath=..');
     await page.click('#titlebar-recent-projects > :nth-child(2)');
     await page.waitForSelector('kw-modal .footer button');
-    expect(await message(page)).toBe('Failed to open project');
+    expect(await failure(page)).toEqual(['/gone.vt', 'failed to read /gone.vt: No such file or directory']);
     expect(await buttons(page)).toEqual([['primary', 'OK']]);
     await press(page, 'OK');
     await modalGone(page);
@@ -172,7 +194,7 @@ describe('the project named at start', () => {
     // The page's own start-up asks for the named file.
     const page = await open({ host: { startProjectPath: '/gone.vt', stores: { 'store.json': { recentProjects: ['/old.vt'] } } } });
     await page.waitForSelector('kw-modal .footer button');
-    expect(await message(page)).toBe('Failed to open project');
+    expect(await failure(page)).toEqual(['/gone.vt', 'failed to read /gone.vt: No such file or directory']);
     // A new project is open behind the dialog, and the start is not held up by it.
     await page.waitForFunction(() => (window as unknown as TestWindow).__vantor.app?.project?.vtData.name === 'Untitled Project');
     expect(await filePath(page)).toBe(null);

@@ -103,7 +103,7 @@ describe('the drawer', () => {
     expect(await page.evaluate(() => (window as unknown as W).__pwned)).toBeUndefined();
   });
 
-  it('lists the floors with size and counts, opens one, reorders by dragging without recording, and deletes with undo', async () => {
+  it('lists the floors with size and counts, opens one, reorders by dragging as an edit, and deletes with undo', async () => {
     const page = await openSite();
     await page.click('#sidebar-item-floors');
     const cards = page.locator('.sidebar-menu-content .floor-item');
@@ -122,9 +122,11 @@ describe('the drawer', () => {
     await cards.nth(0).dragTo(cards.nth(2));
     expect((await doc(page)).floors.map((f) => f.id)).toEqual(['fb', 'fc', 'fa']);
     expect(await cardTexts(page, 'floor-item')).toEqual(['Second', 'Third', MARKUP]);
-    await cards.nth(2).dragTo(cards.nth(0));
-    expect((await doc(page)).floors.map((f) => f.id)).toEqual(['fa', 'fb', 'fc']);
     await page.waitForTimeout(300);
+    expect(await dirty(page)).toBe(true);
+    await undo(page);
+    expect((await doc(page)).floors.map((f) => f.id)).toEqual(['fa', 'fb', 'fc']);
+    expect(await cardTexts(page, 'floor-item')).toEqual([MARKUP, 'Second', 'Third']);
     expect(await dirty(page)).toBe(false);
 
     await cards.nth(0).click({ button: 'right' });
@@ -186,6 +188,38 @@ describe('the property editors', () => {
     await undo(page);
     expect((await doc(page)).floors[0]!.width).toBe(30);
     expect(await page.textContent('#titlebar-edit-area #width')).toBe('30');
+  });
+
+  it('refuses values a locator or floor cannot have, says why under the field, and keeps the document', async () => {
+    const page = await openSite();
+    await typeInto(page, 'width', '0');
+    const problem = (field: string) =>
+      page.$eval(`#titlebar-edit-area .titlebar-edit-item:has(#${field}) .field-problem`, (e) => (e as HTMLElement).hidden ? '' : e.dataset['key']);
+    expect(await problem('width')).toBe('Width must be a positive integer');
+    await typeInto(page, 'name', ' ');
+    expect(await problem('name')).toBe('Name is required');
+    await page.click('#sidebar-item-locators');
+    await page.click('.locator-item >> nth=2');
+    const before = (await doc(page)).floors[0]!.locators[2]!;
+    for (const [field, text, key] of [
+      ['x', '1000000000', 'Position must be within 10 km of the origin'],
+      ['z', '-3', 'Height must be between 0 and 100 m'],
+      ['z', '1000', 'Height must be between 0 and 100 m'],
+      ['mac', 'zz', 'MAC must be valid'],
+      ['name', ' ', 'Name is required'],
+    ]) {
+      await typeInto(page, field!, text!);
+      expect([field, await fieldClass(page, field!), await problem(field!)]).toEqual([field, expect.stringContaining('error'), key]);
+    }
+    // The reason stands below its field, in view.
+    const box = await page.$eval('#titlebar-edit-area .titlebar-edit-item:has(#name) .field-problem', (e) => {
+      const r = e.getBoundingClientRect();
+      return [r.top >= 36, r.width > 0, r.right <= window.innerWidth];
+    });
+    expect(box).toEqual([true, true, true]);
+    await page.waitForTimeout(300);
+    expect((await doc(page)).floors[0]!.locators[2]).toEqual(before);
+    expect((await doc(page)).floors[0]!.width).toBe(30);
   });
 
   it('edits one locator, several locators as one entry, and locks them all', async () => {
@@ -253,6 +287,14 @@ describe('the property editors', () => {
     expect(await page.textContent('#titlebar-edit-area #width')).toBe('0.02');
     await typeInto(page, 'width', '2');
     expect((await doc(page)).floors[0]!.images[0]).toMatchObject({ width: 1, scaleX: 2, scaleY: 0.02 });
+    // The card centres the view on the picture's middle as it now is: (1, 0.01).
+    await page.click('.image-item');
+    const centre = await page.evaluate(() => {
+      const stage = (window as unknown as W).__vantor.editor.editorProject((window as unknown as W).__vantor.app)!.stage;
+      return [(stage.width() / 2 - stage.x()) / stage.scaleX(), (stage.height() / 2 - stage.y()) / stage.scaleY()];
+    });
+    expect(centre[0]).toBeCloseTo(1, 6);
+    expect(centre[1]).toBeCloseTo(0.01, 6);
     await page.click('#titlebar-button-move-top');
     await page.waitForTimeout(300);
     // The only picture is already on top: the move records nothing.

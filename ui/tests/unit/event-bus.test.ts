@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { EventBus } from '../../src/shell/event-bus';
 
 type Events = { PING: [n: number, s: string]; PONG: [] };
@@ -28,6 +28,23 @@ describe('EventBus', () => {
     expect(seen).toEqual(['ping', 'pong']);
     bus.emit('PING', 0, '');
     expect(seen.slice(2)).toEqual(['ping', 'pong', 'late']);
+  });
+});
+
+describe('EventBus failures', () => {
+  it('reports a listener that throws and still calls the ones after it, on every emit', () => {
+    const bus = new EventBus<Events>();
+    const reported = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const seen: number[] = [];
+    bus.on('PING', () => {
+      throw new Error('broken page');
+    });
+    bus.on('PING', (n) => seen.push(n));
+    bus.emit('PING', 1, '');
+    bus.emit('PING', 2, '');
+    expect(seen).toEqual([1, 2]);
+    expect(reported).toHaveBeenCalledTimes(2);
+    reported.mockRestore();
   });
 });
 

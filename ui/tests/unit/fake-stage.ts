@@ -4,6 +4,7 @@
 import type { CurrentProject } from '../../src/project/current';
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../src/project/document';
 import type { OrderDirection } from '../../src/project/history-items';
+import type { FailureDetail } from '../../src/project/history';
 import type { LifecycleServices } from '../../src/project/lifecycle';
 import type { EditedElement, HistoryHooks, StageProject } from '../../src/project/stage';
 
@@ -46,15 +47,15 @@ export class FakeStage implements StageProject, CurrentProject {
     await this.openFloor(floor);
   }
 
-  async rmFloor(floorId: string): Promise<void> {
+  async rmFloor(floorId: string, then?: string): Promise<void> {
     const wasShown = this.floor?.id === floorId;
     removeById(this.vtData.floors, floorId);
     this.layers.delete(floorId);
     this.calls.push(['rmFloor', floorId]);
     if (wasShown) {
       this.floor = undefined;
-      const first = this.vtData.floors[0];
-      if (first) await this.openFloor(first);
+      const next = this.vtData.floors.find((f) => f.id === then) ?? this.vtData.floors[0];
+      if (next) await this.openFloor(next);
     }
   }
 
@@ -244,6 +245,7 @@ export class FakeServices implements LifecycleServices {
   written: Array<{ path: string; data: string }> = [];
   recent: Array<[string, string | undefined]> = [];
   failures: string[] = [];
+  failureDetails: FailureDetail[] = [];
   saveError: string | undefined;
   /** The save dialog's answer. */
   answer: string | null = '/home/u/Documents/site';
@@ -270,8 +272,9 @@ export class FakeServices implements LifecycleServices {
   async addRecent(path: string, drop?: string): Promise<void> {
     this.recent.push([path, drop]);
   }
-  async showFailure(message: string): Promise<void> {
+  async showFailure(message: string, detail?: FailureDetail): Promise<void> {
     this.failures.push(message);
+    if (detail) this.failureDetails.push(detail);
   }
   async openVt(path: string): Promise<string> {
     const text = this.disk.get(path);

@@ -2,6 +2,7 @@
 // kind of item, hidden floors, and the saved state.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Floor, Locator } from '../../src/project/document';
+import { locatorRecord } from '../../src/project/element-records';
 import { History } from '../../src/project/history';
 import type { HistoryItem, OrderDirection } from '../../src/project/history-items';
 import { FakeHooks, FakeServices, type FakeStage, fixtureStage } from './fake-stage';
@@ -38,15 +39,9 @@ function deleteLocators(floorId: string, selected: string[]): void {
   const items: HistoryItem[] = selected.map((id) => {
     const l = locatorOf(floorId, id);
     const index = floor.locators.indexOf(l);
+    const item: HistoryItem = { type: 'rm-locator', id, data: locatorRecord(l, { floorId, index }) };
     stage.rmLocator(floor, l);
-    return {
-      type: 'rm-locator',
-      id,
-      data: {
-        floorId, index, name: l.name, model: l.model, mac: l.mac ?? '', locked: l.locked ?? false,
-        x: l.position.x, y: l.position.y, z: l.position.z, yaw: l.angles.yaw, pitch: l.angles.pitch, roll: l.angles.roll,
-      },
-    };
+    return item;
   });
   history.push(items);
 }
@@ -304,6 +299,20 @@ describe('floors not shown', () => {
   });
 });
 
+describe('floor order', () => {
+  it('puts a moved floor back on undo and moves it again on redo, telling the floor list each time', async () => {
+    const floors = stage.vtData.floors;
+    floors.push(floors.shift()!);
+    record([{ type: 'order-floors', id: 'f1', data: { index: 0, to: 2 } }]);
+    expect(history.dirty()).toBe(true);
+    await history.undo();
+    expect(ids(floors)).toEqual(['f1', 'f2', 'f3']);
+    await history.redo();
+    expect(ids(floors)).toEqual(['f2', 'f3', 'f1']);
+    expect([hooks.floorsChanges, stage.floor?.id]).toEqual([2, 'f1']);
+  });
+});
+
 describe('picture order', () => {
   // Each case: the index moved, the direction; the move is applied as the order buttons do.
   it.each<[number, OrderDirection]>([
@@ -356,6 +365,25 @@ describe('constraints', () => {
     expect(c.constraint).toEqual(edited);
     expect(hooks.heatmapRedraws).toBe(2);
     expect(stage.callsOf('redrawConstraint')).toHaveLength(6);
+  });
+  it('brings a deleted locator back with its constraint and unknown members; older vertex edits then work again', async () => {
+    const c = locatorOf('f1', 'c');
+    c.constraint = [{ x: -3, y: -3 }, { x: -3, y: 3 }, { x: 3, y: 3 }];
+    (c as unknown as Record<string, unknown>)['vendorNote'] = { shelf: 4 };
+    const original = structuredClone(c);
+    c.constraint[1] = { x: -4, y: 3 };
+    record([{ type: 'constraint-point', id: 'c', data: { prev: { floorId: 'f1', index: 1, x: -3, y: 3 }, curr: { floorId: 'f1', index: 1, x: -4, y: 3 } } }]);
+    const moved = structuredClone(c);
+    deleteLocators('f1', ['c']);
+    vi.advanceTimersByTime(200);
+
+    await history.undo();
+    expect(locatorOf('f1', 'c')).toEqual(moved);
+    await history.undo();
+    expect(locatorOf('f1', 'c')).toEqual(original);
+    await history.redo();
+    await history.redo();
+    expect(floorOf('f1').locators.some((l) => l.id === 'c')).toBe(false);
   });
 });
 

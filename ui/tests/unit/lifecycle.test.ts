@@ -182,18 +182,25 @@ describe('open project', () => {
     expect(project().floor).toBeUndefined();
   });
 
+  const floorOf = (width: unknown, height: unknown) =>
+    JSON.stringify({ floors: [{ ...fixtureDocument().floors[0], id: 'ok' }, { ...fixtureDocument().floors[0], width, height }] });
   it.each([
-    ['a missing file', undefined],
-    ['text that is not JSON', 'PK\u0003\u0004'],
-    ['JSON that is not an object', '[1,2]'],
-    ['an object without floors', '{"floors":{}}'],
-  ])('reports %s and keeps the current project and the recent list', async (_, text) => {
+    ['a missing file', undefined, { text: 'open_vt: /p/bad.vt: No such file or directory' }],
+    ['text that is not JSON', 'PK\u0003\u0004', { key: 'The file holds no project' }],
+    ['JSON that is not an object', '[1,2]', { key: 'The file holds no project' }],
+    ['an object without floors', '{"floors":{}}', { key: 'The file holds no project' }],
+    ['a floor of 10 km', floorOf(10_000, 20), { key: 'A floor is smaller than 1 m or larger than 2000 m' }],
+    ['a floor of 0 m', floorOf(30, 0), { key: 'A floor is smaller than 1 m or larger than 2000 m' }],
+    ['a floor whose width is text', floorOf('30', 20), { key: 'A floor is smaller than 1 m or larger than 2000 m' }],
+  ])('reports %s with the file and the reason, and keeps the current project and the recent list', async (_, text, reason) => {
     if (text !== undefined) services.disk.set('/p/bad.vt', text);
     edit();
     services.unsavedChoice = 'Discard';
     const before = project();
     expect(await lifecycle.openProject('/p/bad.vt')).toBe(false);
     expect(services.failures).toEqual(['Failed to open project']);
+    expect(services.failureDetails).toEqual([{ path: '/p/bad.vt', reason }]);
+    expect(stages).toHaveLength(1);
     expect(project()).toBe(before);
     expect(before.destroyed).toBe(false);
     expect(lifecycle.history!.dirty()).toBe(true);

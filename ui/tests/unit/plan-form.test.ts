@@ -2,7 +2,7 @@
 
 import { describe, expect, it } from 'vitest';
 import type { Floor, Locator } from '../../src/project/document';
-import { checkPlanField, plannedLocators, planRequest, type PlanFormValues } from '../../src/editor/planner/plan-form';
+import { checkPlanField, plannedLocators, planRequest, replacedLocators, type PlanFormValues } from '../../src/editor/planner/plan-form';
 
 const locator = (x: number, extra: Partial<Locator> = {}): Locator => ({
   id: `l${x}`, name: 'L', model: 'KR120-S', position: { x, y: 0, z: 3 }, angles: { yaw: 10, pitch: 0, roll: 0 }, ...extra,
@@ -43,6 +43,16 @@ describe('the plan form', () => {
     const dragged = planRequest(floor, values({ area: { from: { x: 4, y: 1 }, to: { x: -2, y: 3 } }, keepExisting: false }));
     expect(dragged.area).toEqual([{ x: -2, y: 1 }, { x: 4, y: 1 }, { x: 4, y: 3 }, { x: -2, y: 3 }]);
     expect(dragged.existing).toEqual([]);
+  });
+
+  it('replaces the locators of the area only when they do not count, and keeps new ones apart from those that stay', () => {
+    const rectangle = { area: { from: { x: 3, y: -1 }, to: { x: 6, y: 1 } } } as const;
+    expect(replacedLocators(floor, values(rectangle))).toEqual([]);
+    expect(planRequest(floor, values(rectangle)).standing).toEqual([{ x: 0, y: 0 }, { x: 4, y: 0 }]);
+    const unticked = values({ ...rectangle, keepExisting: false });
+    expect(replacedLocators(floor, unticked).map((l) => l.id)).toEqual(['l4']);
+    expect(planRequest(floor, unticked).standing).toEqual([{ x: 0, y: 0 }]);
+    expect(replacedLocators(floor, values({ keepExisting: false })).map((l) => l.id)).toEqual(['l0', 'l4']);
   });
 
   it('adds untilted locators of the model at the height, with ids of their own', () => {

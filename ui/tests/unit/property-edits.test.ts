@@ -6,31 +6,40 @@ import type { Floor } from '../../src/project/document';
 import { applyEditChange } from '../../src/project/edit-changes';
 import { floorRecord } from '../../src/project/floor-record';
 import { History } from '../../src/project/history';
-import { accepts, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
-import { dimensionLengthText, moveOnto, pointText } from '../../src/shell/sidebar-lists/card-text';
+import { FIELD_FORMS, problemOf, showNumber3, type FieldForm } from '../../src/shell/property-editors/forms';
+import { dimensionLengthText, moveOnto, pictureMiddle, pointText } from '../../src/shell/sidebar-lists/card-text';
 import { FakeHooks, FakeServices, type FakeStage, fixtureStage } from './fake-stage';
 
 describe('accepted forms', () => {
-  const width: FieldForm = { form: 'digits', max: 2000 };
-  const defaults: FieldForm = { form: 'decimal' };
-  const signed: FieldForm = { form: 'signed' };
-  const unsigned: FieldForm = { form: 'unsigned' };
-  it.each<[string, FieldForm, string, boolean]>([
-    ['floor width in whole metres', width, '30', true],
-    ['floor width with a fraction', width, '12.5', false],
-    ['floor width past the largest floor', width, '2001', false],
-    ['floor width, empty', width, '', false],
-    ['floor width between spaces', width, ' 40 ', true],
-    ['default height with a fraction', defaults, '2.5', true],
-    ['default height ending in a point', defaults, '2.', false],
-    ['default angle below zero', defaults, '-1', false],
-    ['locator X ending in a point', signed, '-3.', true],
-    ['locator X in words', signed, 'abc', false],
-    ['locator X as a lone minus', signed, '-', false],
-    ['multi-locator Z below zero', unsigned, '-1', false],
-    ['multi-locator Z', unsigned, '2.75', true],
-  ])('%s: %j accepts %j → %s', (_, form, text, accepted) => {
-    expect(accepts(form, text)).toBe(accepted);
+  const F = FIELD_FORMS;
+  it.each<[string, FieldForm, string, string]>([
+    ['floor width in whole metres', F.floorWidth, ' 40 ', ''],
+    ['floor width with a fraction', F.floorWidth, '12.5', 'Width must be a positive integer'],
+    ['floor width of 0', F.floorWidth, '0', 'Width must be a positive integer'],
+    ['floor height past the largest floor', F.floorHeight, '2001', 'Height must not exceed 2000 m'],
+    ['floor width, empty', F.floorWidth, '', 'Width must be a positive integer'],
+    ['default height with a fraction', F.defaultHeight, '2.5', ''],
+    ['default height ending in a point', F.defaultHeight, '2.', 'Enter a number'],
+    ['default height past 100 m', F.defaultHeight, '100.5', 'Height must be between 0 and 100 m'],
+    ['default angle below zero', F.decimal, '-1', 'Enter a number'],
+    ['locator X ending in a point', F.position, '-3.', ''],
+    ['locator X at 10 km', F.position, '-10000', ''],
+    ['locator X of 10⁹', F.position, '1000000000', 'Position must be within 10 km of the origin'],
+    ['locator X in words', F.position, 'abc', 'Enter a number'],
+    ['locator X as a lone minus', F.position, '-', 'Enter a number'],
+    ['locator Z below the floor', F.height, '-3', 'Height must be between 0 and 100 m'],
+    ['locator Z of 1000 m', F.height, '1000', 'Height must be between 0 and 100 m'],
+    ['locator Z', F.height, '2.75', ''],
+    ['multi-locator Z below zero', F.sharedHeight, '-1', 'Enter a number'],
+    ['a MAC with colons', F.mac, 'c8:47:80:00:00:0A', ''],
+    ['a MAC of hex digits only', F.mac, 'C84780000001', ''],
+    ['no MAC', F.mac, '  ', ''],
+    ['a MAC "zz"', F.mac, 'zz', 'MAC must be valid'],
+    ['a MAC one digit short', F.mac, 'c8:47:80:00:00:0', 'MAC must be valid'],
+    ['an empty name', F.name, ' ', 'Name is required'],
+    ['a name', F.name, 'Gate', ''],
+  ])('%s: %j → %j', (_, form, text, problem) => {
+    expect(problemOf(form, text)).toBe(problem);
   });
 
   it('shows locator and picture numbers to three decimals without trailing zeros', () => {
@@ -59,6 +68,19 @@ describe('card texts and the floor order', () => {
     const floors = ['a', 'b'].map((id) => ({ id }));
     expect([moveOnto(floors, 'a', 'a'), moveOnto(floors, 'x', 'a'), moveOnto(floors, 'a', 'x')]).toEqual([false, false, false]);
     expect(floors.map((f) => f.id)).toEqual(['a', 'b']);
+  });
+});
+
+describe('the middle a picture card centres on', () => {
+  it.each([
+    ['at the initial scale', { x: 2, y: 3, width: 1000, height: 500, scaleX: 0.02, scaleY: 0.02 }, { x: 12, y: 8 }],
+    ['calibrated to 0.05 m per pixel', { x: 2, y: 3, width: 1000, height: 500, scaleX: 0.05, scaleY: 0.05 }, { x: 27, y: 15.5 }],
+    ['turned 90° clockwise about its corner', { x: 0, y: 0, width: 100, height: 50, scaleX: 0.1, scaleY: 0.1, rotation: 90 }, { x: -2.5, y: 5 }],
+    ['without scales or size yet', { x: 1, y: 1 }, { x: 1, y: 1 }],
+  ])('%s', (_, picture, middle) => {
+    const got = pictureMiddle(picture);
+    expect(got.x).toBeCloseTo(middle.x, 9);
+    expect(got.y).toBeCloseTo(middle.y, 9);
   });
 });
 
@@ -93,12 +115,20 @@ describe('applying committed changes', () => {
     expect(f1()).toMatchObject({ name: 'Floor f1', width: 30, height: 20 });
   });
 
-  it('still records a commit of the stored value, with nothing in prev and no redraw', () => {
-    expect(commit('floor', { id: 'f1', defaultLocatorHeight: 3 })).toEqual([
-      { type: 'floor', id: 'f1', data: { prev: {}, curr: { defaultLocatorHeight: 3 } } },
-    ]);
-    expect(stage.callsOf('updateFloor')).toEqual([]);
-    expect(history.dirty()).toBe(true);
+  it.each<[string, () => unknown[]]>([
+    ['a floor field', () => commit('floor', { id: 'f1', defaultLocatorHeight: 3, width: 30 })],
+    ['a locator position and name', () => commit('locators', 'a', { x: 0, name: 'L a' })],
+    ['several locators sharing the value', () => commit('locators', 'a-b-c', { z: 2 })],
+    ['a picture position', () => commit('images', 'p0', { x: 0 })],
+  ])('records nothing and redraws nothing for a commit of the stored value: %s', (_, run) => {
+    expect(run()).toEqual([]);
+    expect([stage.callsOf('updateFloor'), stage.callsOf('redrawLocator'), stage.callsOf('redrawImage')]).toEqual([[], [], []]);
+    expect(history.dirty()).toBe(false);
+  });
+
+  it('records only the locators a shared value changes', () => {
+    f1().locators[1]!.position.z = 5;
+    expect(commit('locators', 'a-b-c', { z: 5 }).map((i) => i.id)).toEqual(['a', 'c']);
   });
 
   it('sets the yaw of three locators as one entry of three items, and one undo restores all', async () => {
@@ -132,8 +162,7 @@ describe('applying committed changes', () => {
       data: { prev: { floorId: 'f1', index: 0, scaleX: 0.02 }, curr: { floorId: 'f1', index: 0, scaleX: 0.04 } },
     });
     expect(f1().images[0]).toMatchObject({ width: 1000, height: 500, scaleX: 0.04, scaleY: 0.02 });
-    expect(commit('images', 'p0', { width: 40, height: 10 })[0]!.data).toMatchObject({ prev: { floorId: 'f1', index: 0 } });
-    await history.undo();
+    expect(commit('images', 'p0', { width: 40, height: 10 })).toEqual([]);
     await history.undo();
     expect(f1().images[0]).toMatchObject({ scaleX: 0.02, scaleY: 0.02 });
   });

@@ -6,13 +6,15 @@ import Konva from 'konva';
 import { showFormDialog, showMessageDialog } from '../../components/dialogs';
 import type { KwModal } from '../../components/kw-modal';
 import type { MessageKey } from '../../i18n/message-keys';
-import type { Floor, PlanePoint } from '../../project/document';
+import type { Floor, Locator, PlanePoint } from '../../project/document';
+import type { HistoryItem } from '../../project/history-items';
+import { locatorRecord } from '../../project/element-records';
 import { h, label } from '../../shell/dom';
 import { formatShare } from '../../shell/frame/statusbar';
 import { coverageBoundary, PIXELS_PER_METRE } from '../heatmap/boundary';
 import { MODEL_CATALOGUE } from '../locator-models';
 import type { EditorStage, FloorLayers } from '../editor-stage';
-import { checkPlanField, plannedLocators, planRequest, type PlanField, type PlanFormValues } from './plan-form';
+import { checkPlanField, plannedLocators, planRequest, replacedLocators, type PlanField, type PlanFormValues } from './plan-form';
 import { PlanCancelled, startPlanner } from './planner-client';
 import type { PlanRequest, PlanResult } from './planner';
 
@@ -172,7 +174,7 @@ async function runPlan(project: EditorStage, floor: Floor, values: PlanFormValue
   else if (result.kind === 'unreachable') showOutcome('The target cannot be reached within 500 locators');
   else if (project.floor !== floor) return;
   else if (result.positions.length === 0) showOutcome('The target is already met: no locator is needed');
-  else showProposal(project, floor, request, result);
+  else showProposal(project, floor, request, result, values);
 }
 
 function showOutcome(key: MessageKey): void {
@@ -181,7 +183,7 @@ function showOutcome(key: MessageKey): void {
 }
 
 /** The proposal drawn faded on the floor, with its count and figures; Apply or Discard. */
-function showProposal(project: EditorStage, floor: Floor, request: PlanRequest, plan: Plan): void {
+function showProposal(project: EditorStage, floor: Floor, request: PlanRequest, plan: Plan, values: PlanFormValues): void {
   const layers = project.layers.get(floor.id);
   if (!layers) return;
   const preview = drawPreview(layers, request, plan);
@@ -203,7 +205,7 @@ function showProposal(project: EditorStage, floor: Floor, request: PlanRequest, 
       className: 'primary',
       callback: (d) => {
         close(d);
-        applyPlan(project, floor, plannedLocators(plan.positions, request.model, request.height));
+        applyPlan(project, floor, plannedLocators(plan.positions, request.model, request.height), replacedLocators(floor, values));
       },
     },
   ]);
@@ -226,17 +228,20 @@ function drawPreview(layers: FloorLayers, request: PlanRequest, plan: Plan): Kon
   return group;
 }
 
-/** Adds the plan's locators as one history entry. */
-function applyPlan(project: EditorStage, floor: Floor, locators: ReturnType<typeof plannedLocators>): void {
+/** Puts the plan's locators in place of the replaced ones, as one history entry. */
+function applyPlan(project: EditorStage, floor: Floor, locators: Locator[], replaced: readonly Locator[]): void {
+  const items: HistoryItem[] = [];
+  for (const gone of replaced) {
+    const index = floor.locators.indexOf(gone);
+    if (index < 0) continue;
+    items.push({ type: 'rm-locator', id: gone.id, data: locatorRecord(gone, { floorId: floor.id, index }) });
+    project.rmLocator(floor, gone);
+  }
   const start = floor.locators.length;
-  locators.forEach((locator, i) => project.insertLocator(floor, locator, start + i));
-  project.push(locators.map((locator, i) => ({
-    type: 'add-locator' as const,
-    id: locator.id,
-    data: {
-      floorId: floor.id, index: start + i, name: locator.name, model: locator.model,
-      x: locator.position.x, y: locator.position.y, z: locator.position.z, yaw: 0, pitch: 0, roll: 0,
-    },
-  })));
+  locators.forEach((locator, i) => {
+    project.insertLocator(floor, locator, start + i);
+    items.push({ type: 'add-locator', id: locator.id, data: locatorRecord(locator, { floorId: floor.id, index: start + i }) });
+  });
+  project.push(items);
   project.redrawHeatmap();
 }

@@ -50,11 +50,37 @@ function rectangle(a: PlanePoint, b: PlanePoint): PlanePoint[] {
   return [{ x: x0, y: y0 }, { x: x1, y: y0 }, { x: x1, y: y1 }, { x: x0, y: y1 }];
 }
 
+function areaOf(floor: Floor, values: PlanFormValues): PlanePoint[] {
+  return values.area === 'floor' ? floorArea(floor) : rectangle(values.area.from, values.area.to);
+}
+
+/** True when the point lies in the area (a rectangle), its edges included. */
+function inArea(area: readonly PlanePoint[], p: PlanePoint): boolean {
+  const xs = area.map((v) => v.x);
+  const ys = area.map((v) => v.y);
+  return p.x >= Math.min(...xs) && p.x <= Math.max(...xs) && p.y >= Math.min(...ys) && p.y <= Math.max(...ys);
+}
+
+const placed = (l: Locator | undefined): l is Locator => !!l?.position && Number.isFinite(l.position.x) && Number.isFinite(l.position.y);
+
+/**
+ * The locators a plan takes the place of: when the existing ones do not count, those in the area
+ * go and the plan stands in their place; otherwise none.
+ */
+export function replacedLocators(floor: Floor, values: PlanFormValues): Locator[] {
+  if (values.keepExisting) return [];
+  const area = areaOf(floor, values);
+  return floor.locators.filter((l) => placed(l) && inArea(area, l.position));
+}
+
 /** The planner request of checked values on a floor. */
 export function planRequest(floor: Floor, values: PlanFormValues): PlanRequest {
   const existing = values.keepExisting ? floor.locators.filter((l) => l?.position && l.angles && typeof l.model === 'string') : [];
+  const replaced = new Set(replacedLocators(floor, values));
   return {
-    area: values.area === 'floor' ? floorArea(floor) : rectangle(values.area.from, values.area.to),
+    area: areaOf(floor, values),
+    // New locators keep their distance from every locator that stays on the floor.
+    standing: floor.locators.filter((l) => placed(l) && !replaced.has(l)).map((l) => ({ x: l.position.x, y: l.position.y })),
     model: values.model,
     height: Number(values.height.trim()),
     k: values.k,

@@ -15,6 +15,8 @@ import { AreaGrid, Footprint, Lattice, type AreaShares } from './area-grid';
 export const MAX_NEW_LOCATORS = 500;
 /** Candidate spacing in pixels: 1 m, coarser on large areas to keep the candidates below this. */
 const MAX_CANDIDATES = 40_000;
+/** No two locators of a plan, nor a new one and one that stays, stand closer than this, pixels. */
+const MIN_APART = PIXELS_PER_METRE;
 
 export interface PlanRequest {
   /** A simple polygon in floor coordinates, metres. */
@@ -27,6 +29,11 @@ export interface PlanRequest {
   share: number;
   /** Locators that count and stay (empty when the existing ones do not count). */
   existing: LocatorPlacement[];
+  /**
+   * Where the locators that stay on the floor stand, counted or not; new locators keep at least
+   * 1 m from them. The positions of `existing` when absent.
+   */
+  standing?: PlanePoint[];
 }
 
 export type PlanResult =
@@ -67,6 +74,8 @@ class PlacementSearch {
   private readonly colResidue: Int32Array;
   private readonly rowSteps: Int32Array;
   private readonly rowResidue: Int32Array;
+  /** Per candidate: the locators, placed or standing, less than 1 m from it; taken only at 0. */
+  private readonly crowd: Int32Array;
 
   constructor(
     private readonly grid: AreaGrid,
@@ -74,7 +83,10 @@ class PlacementSearch {
     private readonly footprint: Footprint,
     readonly lattice: Lattice,
     private readonly k: number,
+    standing: readonly PlanePoint[] = [],
   ) {
+    this.crowd = new Int32Array(lattice.size);
+    for (const p of standing) this.crowdAround(p.x, p.y, 1);
     this.width = grid.width;
     this.height = grid.height;
     const { step } = lattice;
@@ -126,11 +138,27 @@ class PlacementSearch {
     return count < this.k ? count + 1 : 0;
   }
 
+  /** Counts a locator at (x, y), grid pixels, in (1) or out (−1) of the crowd of the candidates near it. */
+  private crowdAround(x: number, y: number, step: 1 | -1): void {
+    const { lattice } = this;
+    const i0 = Math.max(0, Math.ceil((x - MIN_APART - lattice.startX) / lattice.step));
+    const i1 = Math.min(lattice.columns - 1, Math.floor((x + MIN_APART - lattice.startX) / lattice.step));
+    const j0 = Math.max(0, Math.ceil((y - MIN_APART - lattice.startY) / lattice.step));
+    const j1 = Math.min(lattice.rows - 1, Math.floor((y + MIN_APART - lattice.startY) / lattice.step));
+    for (let j = j0; j <= j1; j++) {
+      for (let i = i0; i <= i1; i++) {
+        const c = lattice.index(i, j);
+        if (Math.hypot(lattice.x(c) - x, lattice.y(c) - y) < MIN_APART - 1e-9) this.crowd[c]! += step;
+      }
+    }
+  }
+
   /** Adds (step 1) or takes away (step −1) a locator at candidate c. */
   place(c: number, step: 1 | -1): void {
     const { offsets } = this.footprint;
     const x0 = this.lattice.x(c);
     const y0 = this.lattice.y(c);
+    this.crowdAround(x0, y0, step);
     for (let o = 0; o < offsets.length; o += 2) {
       const x = x0 + offsets[o]!;
       const y = y0 + offsets[o + 1]!;
@@ -177,13 +205,13 @@ class PlacementSearch {
     return lost;
   }
 
-  /** The candidate of the highest gain above 0, or −1. */
+  /** The candidate of the highest gain above 0 with no locator within 1 m, or −1. */
   best(): number {
     let chosen = -1;
     let top = 0;
-    const { gains } = this;
+    const { gains, crowd } = this;
     for (const c of this.lattice.inside) {
-      if (gains[c]! > top) {
+      if (gains[c]! > top && crowd[c] === 0) {
         top = gains[c]!;
         chosen = c;
       }
@@ -191,7 +219,7 @@ class PlacementSearch {
     return chosen;
   }
 
-  /** The candidate of the highest gain within `radius` pixels of candidate c on both axes. */
+  /** The free candidate of the highest gain within `radius` pixels of candidate c on both axes; c when none beats it. */
   bestNear(c: number, radius: number): number {
     const { lattice } = this;
     const ci = lattice.column(c);
@@ -202,7 +230,7 @@ class PlacementSearch {
     for (let j = Math.max(0, cj - span); j <= Math.min(lattice.rows - 1, cj + span); j++) {
       for (let i = Math.max(0, ci - span); i <= Math.min(lattice.columns - 1, ci + span); i++) {
         const n = lattice.index(i, j);
-        if (this.gains[n]! > top && this.isInside(n)) {
+        if (this.gains[n]! > top && this.crowd[n] === 0 && this.isInside(n)) {
           top = this.gains[n]!;
           chosen = n;
         }
@@ -267,7 +295,11 @@ export function planCoverage(request: PlanRequest, hooks: PlanHooks = {}): PlanR
     return { kind: 'unreachable', reached: covered / grid.pixels, count: 0 };
   }
 
-  const search = new PlacementSearch(grid, counts, footprint, lattice, k);
+  const standing = (request.standing ?? request.existing.map((l) => l.position)).map((p) => ({
+    x: p.x * PIXELS_PER_METRE - grid.x0,
+    y: p.y * PIXELS_PER_METRE - grid.y0,
+  }));
+  const search = new PlacementSearch(grid, counts, footprint, lattice, k, standing);
   const placed: number[] = [];
   while (search.covered < target) {
     const c = search.best();

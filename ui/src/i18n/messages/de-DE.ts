@@ -197,4 +197,13 @@ export const deDE: MessageTable = {
   'recovery-never-saved': 'Nie gespeichert',
   'recovery-write-failed': 'Ungespeicherte Arbeit kann nicht zur Wiederherstellung gesichert werden',
   'recovery-set-aside': 'Eine beschädigte Wiederherstellungsdatei wurde beiseitegelegt',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'Die Projektdatei ist zu groß',
+  'The file is damaged or was saved with another pass phrase': 'Die Datei ist beschädigt oder wurde mit einer anderen Passphrase gespeichert',
+  'The file holds no project': 'Die Datei enthält kein Projekt',
+  'A floor is smaller than 1 m or larger than 2000 m': 'Ein Stockwerk ist kleiner als 1 m oder größer als 2000 m',
+  'Position must be within 10 km of the origin': 'Die Position muss innerhalb von 10 km um den Ursprung liegen',
+  'Height must be between 0 and 100 m': 'Die Höhe muss zwischen 0 und 100 m liegen',
+  'Enter a number': 'Geben Sie eine Zahl ein',
 };

@@ -196,6 +196,15 @@ export const enUS = {
   'recovery-never-saved': 'Never saved',
   'recovery-write-failed': 'Unsaved work cannot be kept for recovery',
   'recovery-set-aside': 'A damaged recovery file was set aside',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'Project file is too large',
+  'The file is damaged or was saved with another pass phrase': 'The file is damaged or was saved with another pass phrase',
+  'The file holds no project': 'The file holds no project',
+  'A floor is smaller than 1 m or larger than 2000 m': 'A floor is smaller than 1 m or larger than 2000 m',
+  'Position must be within 10 km of the origin': 'Position must be within 10 km of the origin',
+  'Height must be between 0 and 100 m': 'Height must be between 0 and 100 m',
+  'Enter a number': 'Enter a number',
 } as const;
 
 /** Every key of the dictionary. */

@@ -197,4 +197,13 @@ export const esES: MessageTable = {
   'recovery-never-saved': 'Nunca guardado',
   'recovery-write-failed': 'El trabajo sin guardar no se puede conservar para recuperarlo',
   'recovery-set-aside': 'Se ha apartado un archivo de recuperación dañado',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'El archivo del proyecto es demasiado grande',
+  'The file is damaged or was saved with another pass phrase': 'El archivo está dañado o se guardó con otra frase de contraseña',
+  'The file holds no project': 'El archivo no contiene ningún proyecto',
+  'A floor is smaller than 1 m or larger than 2000 m': 'Una planta mide menos de 1 m o más de 2000 m',
+  'Position must be within 10 km of the origin': 'La posición debe estar a menos de 10 km del origen',
+  'Height must be between 0 and 100 m': 'La altura debe estar entre 0 y 100 m',
+  'Enter a number': 'Introduzca un número',
 };

@@ -197,4 +197,13 @@ export const frFR: MessageTable = {
   'recovery-never-saved': 'Jamais enregistré',
   'recovery-write-failed': 'Le travail non enregistré ne peut pas être conservé pour la récupération',
   'recovery-set-aside': 'Un fichier de récupération endommagé a été mis de côté',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'Le fichier de projet est trop volumineux',
+  'The file is damaged or was saved with another pass phrase': 'Le fichier est endommagé ou a été enregistré avec une autre phrase secrète',
+  'The file holds no project': 'Le fichier ne contient aucun projet',
+  'A floor is smaller than 1 m or larger than 2000 m': 'Un étage mesure moins de 1 m ou plus de 2000 m',
+  'Position must be within 10 km of the origin': 'La position doit se trouver à moins de 10 km de l\'origine',
+  'Height must be between 0 and 100 m': 'La hauteur doit être comprise entre 0 et 100 m',
+  'Enter a number': 'Saisissez un nombre',
 };

@@ -197,4 +197,13 @@ export const itIT: MessageTable = {
   'recovery-never-saved': 'Mai salvato',
   'recovery-write-failed': 'Il lavoro non salvato non può essere conservato per il ripristino',
   'recovery-set-aside': 'Un file di ripristino danneggiato è stato messo da parte',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'Il file di progetto è troppo grande',
+  'The file is damaged or was saved with another pass phrase': 'Il file è danneggiato o è stato salvato con un’altra passphrase',
+  'The file holds no project': 'Il file non contiene alcun progetto',
+  'A floor is smaller than 1 m or larger than 2000 m': 'Un piano misura meno di 1 m o più di 2000 m',
+  'Position must be within 10 km of the origin': 'La posizione deve trovarsi entro 10 km dall\'origine',
+  'Height must be between 0 and 100 m': 'L’altezza deve essere compresa tra 0 e 100 m',
+  'Enter a number': 'Inserire un numero',
 };

@@ -196,4 +196,13 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '未保存',
   'recovery-write-failed': '未保存の作業を復元用に保持できません',
   'recovery-set-aside': '破損した復元ファイルを退避しました',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'プロジェクトファイルが大きすぎます',
+  'The file is damaged or was saved with another pass phrase': 'ファイルが破損しているか、別のパスフレーズで保存されています',
+  'The file holds no project': 'ファイルにプロジェクトが含まれていません',
+  'A floor is smaller than 1 m or larger than 2000 m': '1 m 未満または 2000 m を超えるフロアがあります',
+  'Position must be within 10 km of the origin': '位置は原点から 10 km 以内にしてください',
+  'Height must be between 0 and 100 m': '高さは 0～100 m にしてください',
+  'Enter a number': '数値を入力してください',
 };

@@ -195,4 +195,13 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '저장된 적 없음',
   'recovery-write-failed': '저장되지 않은 작업을 복구용으로 보관할 수 없습니다',
   'recovery-set-aside': '손상된 복구 파일을 따로 옮겼습니다',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': '프로젝트 파일이 너무 큽니다',
+  'The file is damaged or was saved with another pass phrase': '파일이 손상되었거나 다른 암호 문구로 저장되었습니다',
+  'The file holds no project': '파일에 프로젝트가 없습니다',
+  'A floor is smaller than 1 m or larger than 2000 m': '1 m보다 작거나 2000 m보다 큰 층이 있습니다',
+  'Position must be within 10 km of the origin': '위치는 원점에서 10 km 이내여야 합니다',
+  'Height must be between 0 and 100 m': '높이는 0~100 m 사이여야 합니다',
+  'Enter a number': '숫자를 입력하세요',
 };

@@ -197,4 +197,13 @@ export const ruRU: MessageTable = {
   'recovery-never-saved': 'Не сохранялся',
   'recovery-write-failed': 'Несохранённую работу не удаётся сохранить для восстановления',
   'recovery-set-aside': 'Повреждённый файл восстановления отложен',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': 'Файл проекта слишком велик',
+  'The file is damaged or was saved with another pass phrase': 'Файл повреждён или сохранён с другой парольной фразой',
+  'The file holds no project': 'Файл не содержит проекта',
+  'A floor is smaller than 1 m or larger than 2000 m': 'Этаж меньше 1 м или больше 2000 м',
+  'Position must be within 10 km of the origin': 'Позиция должна быть в пределах 10 км от начала координат',
+  'Height must be between 0 and 100 m': 'Высота должна быть от 0 до 100 м',
+  'Enter a number': 'Введите число',
 };

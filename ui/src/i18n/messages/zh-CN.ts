@@ -195,4 +195,13 @@ export const zhCN: MessageTable = {
   'recovery-never-saved': '从未保存',
   'recovery-write-failed': '无法保留未保存的工作以供恢复',
   'recovery-set-aside': '已将损坏的恢复文件移到一旁',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': '项目文件过大',
+  'The file is damaged or was saved with another pass phrase': '文件已损坏或使用其他密码短语保存',
+  'The file holds no project': '文件中没有项目',
+  'A floor is smaller than 1 m or larger than 2000 m': '有楼层小于 1 m 或大于 2000 m',
+  'Position must be within 10 km of the origin': '位置必须在距原点 10 km 以内',
+  'Height must be between 0 and 100 m': '高度必须在 0 到 100 m 之间',
+  'Enter a number': '请输入数字',
 };

@@ -195,4 +195,13 @@ export const zhTW: MessageTable = {
   'recovery-never-saved': '從未儲存',
   'recovery-write-failed': '無法保留未儲存的工作以供還原',
   'recovery-set-aside': '已將損壞的還原檔案移到一旁',
+
+  // Opening project files and the values of floors and locators
+  'Project file is too large': '專案檔案過大',
+  'The file is damaged or was saved with another pass phrase': '檔案已損壞或以其他密碼短語儲存',
+  'The file holds no project': '檔案中沒有專案',
+  'A floor is smaller than 1 m or larger than 2000 m': '有樓層小於 1 m 或大於 2000 m',
+  'Position must be within 10 km of the origin': '位置必須在距原點 10 km 以內',
+  'Height must be between 0 and 100 m': '高度必須介於 0 到 100 m 之間',
+  'Enter a number': '請輸入數字',
 };

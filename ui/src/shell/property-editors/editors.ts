@@ -12,7 +12,7 @@ import type { TitlebarEditors } from '../frame/edit-area';
 import { menuItem, menuPanel } from '../frame/menu';
 import { mostFrequent } from '../most-frequent';
 import { fieldItem, type FieldLabel } from './fields';
-import { MAX_FLOOR_METRES, showNumber3, showStored, type FieldForm } from './forms';
+import { FIELD_FORMS, showNumber3, showStored, type FieldForm } from './forms';
 
 export interface PropertyEditorOptions {
   /** The locator models offered in the model dropdown (key and shown name). */
@@ -21,11 +21,7 @@ export interface PropertyEditorOptions {
   reselect(): void;
 }
 
-const DIGITS: FieldForm = { form: 'digits', max: MAX_FLOOR_METRES };
-const DECIMAL: FieldForm = { form: 'decimal' };
-const SIGNED: FieldForm = { form: 'signed' };
-const UNSIGNED: FieldForm = { form: 'unsigned' };
-const TEXT: FieldForm = { form: 'text' };
+const F = FIELD_FORMS;
 
 const key = (k: Extract<FieldLabel, { key: unknown }>['key']): FieldLabel => ({ key: k });
 const text = (t: string): FieldLabel => ({ text: t });
@@ -36,9 +32,9 @@ function numberField(id: string, fieldLabel: FieldLabel, form: FieldForm, value:
   return fieldItem({ id, label: fieldLabel, type: 'number', form, shown: showNumber3(stored), stored, commit: (v) => commit(Number(v)) });
 }
 
-function textField(id: string, fieldLabel: FieldLabel, value: unknown, commit: (v: string) => void) {
+function textField(id: string, fieldLabel: FieldLabel, form: FieldForm, value: unknown, commit: (v: string) => void) {
   const shown = typeof value === 'string' ? value : '';
-  return fieldItem({ id, label: fieldLabel, type: 'text', form: TEXT, shown, stored: shown, commit: (v) => commit(String(v)) });
+  return fieldItem({ id, label: fieldLabel, type: 'text', form, shown, stored: shown, commit: (v) => commit(String(v)) });
 }
 
 /** The model dropdown: one entry per offered model; the button shows the model (as text). */
@@ -96,13 +92,13 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
       const numberItem = (id: string, k: Parameters<typeof key>[0], form: FieldForm, value: unknown) =>
         fieldItem({ id, label: key(k), type: 'number', form, shown: showStored(value), stored: typeof value === 'number' ? value : undefined, commit: change(id) });
       area.append(
-        textField('name', key('titlebar-edit-floor-name'), floor.name, change('name')),
-        numberItem('width', 'titlebar-edit-width', DIGITS, floor.width),
-        numberItem('height', 'titlebar-edit-height', DIGITS, floor.height),
-        numberItem('defaultLocatorHeight', 'titlebar-edit-default-locator-height', DECIMAL, floor.default_locator_height),
-        numberItem('defaultLocatorAnglesYaw', 'titlebar-edit-default-locator-angles-yaw', DECIMAL, angles.yaw),
-        numberItem('defaultLocatorAnglesPitch', 'titlebar-edit-default-locator-angles-pitch', DECIMAL, angles.pitch),
-        numberItem('defaultLocatorAnglesRoll', 'titlebar-edit-default-locator-angles-roll', DECIMAL, angles.roll),
+        textField('name', key('titlebar-edit-floor-name'), F.name, floor.name, change('name')),
+        numberItem('width', 'titlebar-edit-width', F.floorWidth, floor.width),
+        numberItem('height', 'titlebar-edit-height', F.floorHeight, floor.height),
+        numberItem('defaultLocatorHeight', 'titlebar-edit-default-locator-height', F.defaultHeight, floor.default_locator_height),
+        numberItem('defaultLocatorAnglesYaw', 'titlebar-edit-default-locator-angles-yaw', F.decimal, angles.yaw),
+        numberItem('defaultLocatorAnglesPitch', 'titlebar-edit-default-locator-angles-pitch', F.decimal, angles.pitch),
+        numberItem('defaultLocatorAnglesRoll', 'titlebar-edit-default-locator-angles-roll', F.decimal, angles.roll),
       );
     },
 
@@ -115,15 +111,15 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
       const position: Partial<Locator['position']> = locator.position ?? {};
       const angles: Partial<Locator['angles']> = locator.angles ?? {};
       area.append(
-        textField('name', key('titlebar-edit-locator-name'), locator.name, send('name')),
+        textField('name', key('titlebar-edit-locator-name'), F.name, locator.name, send('name')),
         modelDropdown(options.models, locator.model, (model) => locatorChange(id, { model })),
-        textField('mac', key('MAC'), locator.mac, send('mac')),
-        numberField('x', text('X'), SIGNED, position.x, send('x')),
-        numberField('y', text('Y'), SIGNED, position.y, send('y')),
-        numberField('z', text('Z'), SIGNED, position.z, send('z')),
-        numberField('yaw', key('titlebar-edit-yaw'), SIGNED, angles.yaw, send('yaw')),
-        numberField('pitch', key('titlebar-edit-pitch'), SIGNED, angles.pitch, send('pitch')),
-        numberField('roll', key('titlebar-edit-roll'), SIGNED, angles.roll, send('roll')),
+        textField('mac', key('MAC'), F.mac, locator.mac, send('mac')),
+        numberField('x', text('X'), F.position, position.x, send('x')),
+        numberField('y', text('Y'), F.position, position.y, send('y')),
+        numberField('z', text('Z'), F.height, position.z, send('z')),
+        numberField('yaw', key('titlebar-edit-yaw'), F.signed, angles.yaw, send('yaw')),
+        numberField('pitch', key('titlebar-edit-pitch'), F.signed, angles.pitch, send('pitch')),
+        numberField('roll', key('titlebar-edit-roll'), F.signed, angles.roll, send('roll')),
       );
     },
 
@@ -140,10 +136,10 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
         ) ?? {};
       area.append(
         modelDropdown(options.models, mostFrequent(locators.map((l) => l.model)), (model) => locatorChange(ids, { model })),
-        numberField('z', text('Z'), UNSIGNED, z, send('z')),
-        numberField('yaw', key('titlebar-edit-yaw'), UNSIGNED, angles.yaw, send('yaw')),
-        numberField('pitch', key('titlebar-edit-pitch'), UNSIGNED, angles.pitch, send('pitch')),
-        numberField('roll', key('titlebar-edit-roll'), UNSIGNED, angles.roll, send('roll')),
+        numberField('z', text('Z'), F.sharedHeight, z, send('z')),
+        numberField('yaw', key('titlebar-edit-yaw'), F.unsigned, angles.yaw, send('yaw')),
+        numberField('pitch', key('titlebar-edit-pitch'), F.unsigned, angles.pitch, send('pitch')),
+        numberField('roll', key('titlebar-edit-roll'), F.unsigned, angles.roll, send('roll')),
       );
     },
 
@@ -154,12 +150,12 @@ export function propertyEditors(app: App, options: PropertyEditorOptions): Title
       offerLock([picture], (locked) => pictureChange(id, { locked }));
       editArea.setOrderAction((direction) => bus.emit('TITLEBAR_EDIT_CHANGE', 'order-images', id, { direction }));
       area.append(
-        textField('name', key('titlebar-edit-image-name'), picture.name, send('name')),
-        numberField('x', text('X'), SIGNED, picture.x, send('x')),
-        numberField('y', text('Y'), SIGNED, picture.y, send('y')),
-        numberField('width', key('Width'), SIGNED, shownSize(picture.width, picture.scaleX), send('width')),
-        numberField('height', key('Height'), SIGNED, shownSize(picture.height, picture.scaleY), send('height')),
-        numberField('rotation', key('Rotation'), SIGNED, picture.rotation ?? 0, send('rotation')),
+        textField('name', key('titlebar-edit-image-name'), F.text, picture.name, send('name')),
+        numberField('x', text('X'), F.position, picture.x, send('x')),
+        numberField('y', text('Y'), F.position, picture.y, send('y')),
+        numberField('width', key('Width'), F.signed, shownSize(picture.width, picture.scaleX), send('width')),
+        numberField('height', key('Height'), F.signed, shownSize(picture.height, picture.scaleY), send('height')),
+        numberField('rotation', key('Rotation'), F.signed, picture.rotation ?? 0, send('rotation')),
       );
     },
 

@@ -30,6 +30,21 @@ export function dimensionMidpoint(points: readonly number[]): { x: number; y: nu
 }
 
 /**
+ * The middle of a picture on its floor: its size in metres is its pixels times its scales (1 when
+ * absent), turned by its rotation (degrees, clockwise as drawn) about its top-left corner.
+ */
+export function pictureMiddle(picture: {
+  x: number; y: number; width?: number; height?: number; scaleX?: number; scaleY?: number; rotation?: number;
+}): { x: number; y: number } {
+  const halfWidth = ((picture.width ?? 0) * (picture.scaleX ?? 1)) / 2;
+  const halfHeight = ((picture.height ?? 0) * (picture.scaleY ?? 1)) / 2;
+  const angle = ((picture.rotation ?? 0) * Math.PI) / 180;
+  const cos = Math.cos(angle);
+  const sin = Math.sin(angle);
+  return { x: picture.x + halfWidth * cos - halfHeight * sin, y: picture.y + halfWidth * sin + halfHeight * cos };
+}
+
+/**
  * Moves the element with id `dragged` onto the place of the one with id `target`: dragged
  * downwards it lands right after the target, upwards right before it. False when nothing moved
  * (a drop onto itself, or an id that is not in the list).

@@ -9,7 +9,7 @@ import type { HistoryItem } from '../../project/history-items';
 import type { App } from '../app';
 import { h, icon, label } from '../dom';
 import { menuItem } from '../frame/menu';
-import { dimensionLengthText, dimensionMidpoint, floorSizeText, moveOnto, pointText } from './card-text';
+import { dimensionLengthText, dimensionMidpoint, floorSizeText, moveOnto, pictureMiddle, pointText } from './card-text';
 
 /** What the lists use of the open project's stage. */
 export interface SidebarStage {
@@ -139,8 +139,12 @@ export class SidebarLists {
       const stage = this.stage();
       if (dragged === undefined || !stage) return;
       event.preventDefault();
-      // The new order is the project's; it records no history and marks nothing changed.
-      if (moveOnto(stage.vtData.floors, dragged, id)) this.app.drawer.showList('sidebar-item-floors');
+      // A new order is an edit like any other: undone, saved, and kept for recovery.
+      const floors = stage.vtData.floors;
+      const index = floors.findIndex((f) => f.id === dragged);
+      if (!moveOnto(floors, dragged, id)) return;
+      this.app.history?.push([{ type: 'order-floors', id: dragged, data: { index, to: floors.findIndex((f) => f.id === dragged) } }]);
+      this.app.drawer.showList('sidebar-item-floors');
     });
   }
 
@@ -180,9 +184,10 @@ export class SidebarLists {
       if (url) element.append(h('img', { attributes: { src: url, alt: '', draggable: 'false' } }));
       element.append(nameLine(picture.name));
       element.addEventListener('click', () =>
-        this.onShown<Picture>((f) => f.images, picture.id, (s, p) =>
-          s.gotoPosition(p.x + (p.width ?? 0) / 100, p.y + (p.height ?? 0) / 100),
-        ),
+        this.onShown<Picture>((f) => f.images, picture.id, (s, p) => {
+          const middle = pictureMiddle(p);
+          s.gotoPosition(middle.x, middle.y);
+        }),
       );
       content.append(element);
     }

@@ -43,7 +43,8 @@ describe('picture fill-in', () => {
 
 describe('floor dialog checks', () => {
   it.each([
-    ['width', '0', ''],
+    ['width', '0', 'Width must be a positive integer'],
+    ['width', '1', ''],
     ['width', '2000', ''],
     ['width', '2001', 'Width must not exceed 2000 m'],
     ['width', '1.5', 'Width must be a positive integer'],

@@ -26,7 +26,29 @@ function asLocators(positions: PlanePoint[], z = 3): LocatorPlacement[] {
   return positions.map((p) => at(p.x, p.y, z));
 }
 
+/** The smallest distance between two of the points, or from one of them to one of `others`. */
+function closest(points: PlanePoint[], others: PlanePoint[] = []): number {
+  let least = Infinity;
+  points.forEach((p, i) => {
+    for (const q of [...points.slice(i + 1), ...others]) least = Math.min(least, Math.hypot(p.x - q.x, p.y - q.y));
+  });
+  return least;
+}
+
 describe('coverage planner', () => {
+  it.each([
+    ['k = 2 on a small square', request({ k: 2, share: 0.95 })],
+    ['k = 3 on a small square', request({ k: 3, share: 0.9 })],
+    ['k = 2 with one that counts and stays', request({ k: 2, share: 0.95, existing: [at(2, 2)] })],
+    ['k = 2 beside one that stays without counting', request({ k: 2, share: 0.95, standing: [{ x: 2, y: 2 }] })],
+  ])('never stacks locators: %s', (_, asked) => {
+    const plan = planCoverage(asked);
+    expect(plan.kind).toBe('plan');
+    const positions = plan.kind === 'plan' ? plan.positions : [];
+    expect(positions.length).toBeGreaterThanOrEqual(asked.k - asked.existing.length);
+    expect(closest(positions, asked.standing ?? asked.existing.map((l) => l.position))).toBeGreaterThanOrEqual(1 - 1e-9);
+  });
+
   it('covers a small square with one locator', () => {
     const result = planCoverage(request({}));
     expect(result.kind).toBe('plan');
