@@ -197,4 +197,22 @@ export const deDE: MessageTable = {
   'recovery-never-saved': 'Nie gespeichert',
   'recovery-write-failed': 'Ungespeicherte Arbeit kann nicht zur Wiederherstellung gesichert werden',
   'recovery-set-aside': 'Eine beschädigte Wiederherstellungsdatei wurde beiseitegelegt',
+
+  // Predicted accuracy and project settings
+  Accuracy: 'Genauigkeit',
+  'Single failure': 'Einzelausfall',
+  'One locator failed': 'Ein Locator ausgefallen',
+  'Project settings...': 'Projekteinstellungen...',
+  'Project settings': 'Projekteinstellungen',
+  'Tag height (m)': 'Tag-Höhe (m)',
+  'Angle error σ (°)': 'Winkelfehler σ (°)',
+  'Accuracy target T (m)': 'Genauigkeitsziel T (m)',
+  'Tag height must be between 0 and 10 m': 'Die Tag-Höhe muss zwischen 0 und 10 m liegen',
+  'Angle error must be between 0.1 and 20°': 'Der Winkelfehler muss zwischen 0,1 und 20° liegen',
+  'Accuracy target must be between 0.05 and 20 m': 'Das Genauigkeitsziel muss zwischen 0,05 und 20 m liegen',
+  Target: 'Ziel',
+  'plan-target-coverage': 'Mindestens k Locatoren auf p % der Fläche',
+  'plan-target-accuracy': 'Genauigkeit ≤ T auf p % der Fläche',
+  'Hold it with any one locator failed': 'Auch bei Ausfall eines beliebigen Locators halten',
+  'plan-accuracy-settings': 'T, σ und die Tag-Höhe sind die Projekteinstellungen',
 };

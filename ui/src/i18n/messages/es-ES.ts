@@ -197,4 +197,22 @@ export const esES: MessageTable = {
   'recovery-never-saved': 'Nunca guardado',
   'recovery-write-failed': 'El trabajo sin guardar no se puede conservar para recuperarlo',
   'recovery-set-aside': 'Se ha apartado un archivo de recuperación dañado',
+
+  // Predicted accuracy and project settings
+  Accuracy: 'Precisión',
+  'Single failure': 'Fallo único',
+  'One locator failed': 'Un localizador caído',
+  'Project settings...': 'Ajustes del proyecto...',
+  'Project settings': 'Ajustes del proyecto',
+  'Tag height (m)': 'Altura de la etiqueta (m)',
+  'Angle error σ (°)': 'Error angular σ (°)',
+  'Accuracy target T (m)': 'Objetivo de precisión T (m)',
+  'Tag height must be between 0 and 10 m': 'La altura de la etiqueta debe estar entre 0 y 10 m',
+  'Angle error must be between 0.1 and 20°': 'El error angular debe estar entre 0,1 y 20°',
+  'Accuracy target must be between 0.05 and 20 m': 'El objetivo de precisión debe estar entre 0,05 y 20 m',
+  Target: 'Objetivo',
+  'plan-target-coverage': 'Al menos k localizadores en el p % del área',
+  'plan-target-accuracy': 'Precisión ≤ T en el p % del área',
+  'Hold it with any one locator failed': 'Mantenerlo con cualquier localizador caído',
+  'plan-accuracy-settings': 'T, σ y la altura de la etiqueta son los ajustes del proyecto',
 };

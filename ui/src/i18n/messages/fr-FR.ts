@@ -197,4 +197,22 @@ export const frFR: MessageTable = {
   'recovery-never-saved': 'Jamais enregistré',
   'recovery-write-failed': 'Le travail non enregistré ne peut pas être conservé pour la récupération',
   'recovery-set-aside': 'Un fichier de récupération endommagé a été mis de côté',
+
+  // Predicted accuracy and project settings
+  Accuracy: 'Précision',
+  'Single failure': 'Panne unique',
+  'One locator failed': 'Un localisateur en panne',
+  'Project settings...': 'Paramètres du projet...',
+  'Project settings': 'Paramètres du projet',
+  'Tag height (m)': 'Hauteur de l\'étiquette (m)',
+  'Angle error σ (°)': 'Erreur angulaire σ (°)',
+  'Accuracy target T (m)': 'Objectif de précision T (m)',
+  'Tag height must be between 0 and 10 m': 'La hauteur de l\'étiquette doit être comprise entre 0 et 10 m',
+  'Angle error must be between 0.1 and 20°': 'L\'erreur angulaire doit être comprise entre 0,1 et 20°',
+  'Accuracy target must be between 0.05 and 20 m': 'L\'objectif de précision doit être compris entre 0,05 et 20 m',
+  Target: 'Objectif',
+  'plan-target-coverage': 'Au moins k localisateurs sur p % de la zone',
+  'plan-target-accuracy': 'Précision ≤ T sur p % de la zone',
+  'Hold it with any one locator failed': 'Le tenir avec n\'importe quel localisateur en panne',
+  'plan-accuracy-settings': 'T, σ et la hauteur de l\'étiquette sont les paramètres du projet',
 };

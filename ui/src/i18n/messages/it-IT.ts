@@ -197,4 +197,22 @@ export const itIT: MessageTable = {
   'recovery-never-saved': 'Mai salvato',
   'recovery-write-failed': 'Il lavoro non salvato non può essere conservato per il ripristino',
   'recovery-set-aside': 'Un file di ripristino danneggiato è stato messo da parte',
+
+  // Predicted accuracy and project settings
+  Accuracy: 'Precisione',
+  'Single failure': 'Guasto singolo',
+  'One locator failed': 'Un localizzatore guasto',
+  'Project settings...': 'Impostazioni progetto...',
+  'Project settings': 'Impostazioni progetto',
+  'Tag height (m)': 'Altezza del tag (m)',
+  'Angle error σ (°)': 'Errore angolare σ (°)',
+  'Accuracy target T (m)': 'Obiettivo di precisione T (m)',
+  'Tag height must be between 0 and 10 m': 'L\'altezza del tag deve essere tra 0 e 10 m',
+  'Angle error must be between 0.1 and 20°': 'L\'errore angolare deve essere tra 0,1 e 20°',
+  'Accuracy target must be between 0.05 and 20 m': 'L\'obiettivo di precisione deve essere tra 0,05 e 20 m',
+  Target: 'Obiettivo',
+  'plan-target-coverage': 'Almeno k localizzatori sul p % dell’area',
+  'plan-target-accuracy': 'Precisione ≤ T sul p % dell’area',
+  'Hold it with any one locator failed': 'Mantenerlo con un qualsiasi localizzatore guasto',
+  'plan-accuracy-settings': 'T, σ e l’altezza del tag sono le impostazioni del progetto',
 };

@@ -196,4 +196,22 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '未保存',
   'recovery-write-failed': '未保存の作業を復元用に保持できません',
   'recovery-set-aside': '破損した復元ファイルを退避しました',
+
+  // Predicted accuracy and project settings
+  Accuracy: '精度',
+  'Single failure': '単一故障',
+  'One locator failed': 'ロケーター 1 台故障',
+  'Project settings...': 'プロジェクト設定...',
+  'Project settings': 'プロジェクト設定',
+  'Tag height (m)': 'タグの高さ (m)',
+  'Angle error σ (°)': '角度誤差 σ (°)',
+  'Accuracy target T (m)': '精度目標 T (m)',
+  'Tag height must be between 0 and 10 m': 'タグの高さは 0～10 m の範囲で指定してください',
+  'Angle error must be between 0.1 and 20°': '角度誤差は 0.1～20° の範囲で指定してください',
+  'Accuracy target must be between 0.05 and 20 m': '精度目標は 0.05～20 m の範囲で指定してください',
+  Target: '目標',
+  'plan-target-coverage': 'エリアの p % で k 台以上',
+  'plan-target-accuracy': 'エリアの p % で精度 ≤ T',
+  'Hold it with any one locator failed': 'どのロケーターが 1 台故障しても維持する',
+  'plan-accuracy-settings': 'T、σ、タグの高さはプロジェクト設定の値です',
 };

@@ -195,4 +195,22 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '저장된 적 없음',
   'recovery-write-failed': '저장되지 않은 작업을 복구용으로 보관할 수 없습니다',
   'recovery-set-aside': '손상된 복구 파일을 따로 옮겼습니다',
+
+  // Predicted accuracy and project settings
+  Accuracy: '정확도',
+  'Single failure': '단일 고장',
+  'One locator failed': '로케이터 1대 고장',
+  'Project settings...': '프로젝트 설정...',
+  'Project settings': '프로젝트 설정',
+  'Tag height (m)': '태그 높이 (m)',
+  'Angle error σ (°)': '각도 오차 σ (°)',
+  'Accuracy target T (m)': '정확도 목표 T (m)',
+  'Tag height must be between 0 and 10 m': '태그 높이는 0~10 m 사이여야 합니다',
+  'Angle error must be between 0.1 and 20°': '각도 오차는 0.1~20° 사이여야 합니다',
+  'Accuracy target must be between 0.05 and 20 m': '정확도 목표는 0.05~20 m 사이여야 합니다',
+  Target: '목표',
+  'plan-target-coverage': '영역의 p %에서 로케이터 k대 이상',
+  'plan-target-accuracy': '영역의 p %에서 정확도 ≤ T',
+  'Hold it with any one locator failed': '어느 로케이터 1대가 고장 나도 유지',
+  'plan-accuracy-settings': 'T, σ, 태그 높이는 프로젝트 설정 값입니다',
 };

@@ -197,4 +197,22 @@ export const ruRU: MessageTable = {
   'recovery-never-saved': 'Не сохранялся',
   'recovery-write-failed': 'Несохранённую работу не удаётся сохранить для восстановления',
   'recovery-set-aside': 'Повреждённый файл восстановления отложен',
+
+  // Predicted accuracy and project settings
+  Accuracy: 'Точность',
+  'Single failure': 'Отказ одного',
+  'One locator failed': 'Один локатор отказал',
+  'Project settings...': 'Настройки проекта...',
+  'Project settings': 'Настройки проекта',
+  'Tag height (m)': 'Высота метки (м)',
+  'Angle error σ (°)': 'Угловая ошибка σ (°)',
+  'Accuracy target T (m)': 'Цель по точности T (м)',
+  'Tag height must be between 0 and 10 m': 'Высота метки должна быть от 0 до 10 м',
+  'Angle error must be between 0.1 and 20°': 'Угловая ошибка должна быть от 0,1 до 20°',
+  'Accuracy target must be between 0.05 and 20 m': 'Цель по точности должна быть от 0,05 до 20 м',
+  Target: 'Цель',
+  'plan-target-coverage': 'Не менее k локаторов на p % площади',
+  'plan-target-accuracy': 'Точность ≤ T на p % площади',
+  'Hold it with any one locator failed': 'Сохранять при отказе любого одного локатора',
+  'plan-accuracy-settings': 'T, σ и высота метки берутся из настроек проекта',
 };

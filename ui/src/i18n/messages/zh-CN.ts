@@ -195,4 +195,22 @@ export const zhCN: MessageTable = {
   'recovery-never-saved': '从未保存',
   'recovery-write-failed': '无法保留未保存的工作以供恢复',
   'recovery-set-aside': '已将损坏的恢复文件移到一旁',
+
+  // Predicted accuracy and project settings
+  Accuracy: '精度',
+  'Single failure': '单点故障',
+  'One locator failed': '一个定位器故障',
+  'Project settings...': '项目设置...',
+  'Project settings': '项目设置',
+  'Tag height (m)': '标签高度 (m)',
+  'Angle error σ (°)': '角度误差 σ (°)',
+  'Accuracy target T (m)': '精度目标 T (m)',
+  'Tag height must be between 0 and 10 m': '标签高度必须在 0 到 10 m 之间',
+  'Angle error must be between 0.1 and 20°': '角度误差必须在 0.1 到 20° 之间',
+  'Accuracy target must be between 0.05 and 20 m': '精度目标必须在 0.05 到 20 m 之间',
+  Target: '目标',
+  'plan-target-coverage': '区域 p % 至少 k 个定位器',
+  'plan-target-accuracy': '区域 p % 精度 ≤ T',
+  'Hold it with any one locator failed': '任一定位器故障时仍保持',
+  'plan-accuracy-settings': 'T、σ 和标签高度取自项目设置',
 };

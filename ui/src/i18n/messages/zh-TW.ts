@@ -195,4 +195,22 @@ export const zhTW: MessageTable = {
   'recovery-never-saved': '從未儲存',
   'recovery-write-failed': '無法保留未儲存的工作以供還原',
   'recovery-set-aside': '已將損壞的還原檔案移到一旁',
+
+  // Predicted accuracy and project settings
+  Accuracy: '精度',
+  'Single failure': '單點故障',
+  'One locator failed': '一個定位器故障',
+  'Project settings...': '專案設定...',
+  'Project settings': '專案設定',
+  'Tag height (m)': '標籤高度 (m)',
+  'Angle error σ (°)': '角度誤差 σ (°)',
+  'Accuracy target T (m)': '精度目標 T (m)',
+  'Tag height must be between 0 and 10 m': '標籤高度必須在 0 到 10 m 之間',
+  'Angle error must be between 0.1 and 20°': '角度誤差必須在 0.1 到 20° 之間',
+  'Accuracy target must be between 0.05 and 20 m': '精度目標必須在 0.05 到 20 m 之間',
+  Target: '目標',
+  'plan-target-coverage': '區域 p % 至少 k 個定位器',
+  'plan-target-accuracy': '區域 p % 精度 ≤ T',
+  'Hold it with any one locator failed': '任一定位器故障時仍保持',
+  'plan-accuracy-settings': 'T、σ 和標籤高度取自專案設定',
 };

@@ -5,7 +5,8 @@ import type { App } from '../app';
 import { isEnabled } from '../command-table';
 import { h, icon, label } from '../dom';
 import type { CursorMode, OrderDirection } from '../event-bus';
-import { SCAN_CHANNELS } from '../state';
+import { HEATMAP_VIEWS, SCAN_CHANNELS, type HeatmapView } from '../state';
+import type { MessageKey } from '../../i18n/message-keys';
 import { menuItem, menuPanel } from './menu';
 
 export const ZOOM_PRESETS = [1, 10, 30, 50, 100, 200, 300, 500, 1000] as const;
@@ -16,6 +17,25 @@ function separator(): HTMLElement {
 
 function toolButton(id: string, iconName: Parameters<typeof icon>[0]): HTMLButtonElement {
   return h('button', { id, className: 'titlebar-button' }, icon(iconName));
+}
+
+const HEATMAP_VIEW_KEYS: Record<HeatmapView, MessageKey> = {
+  coverage: 'Coverage',
+  accuracy: 'Accuracy',
+  'single-failure': 'Single failure',
+};
+
+/** The choice of what the heatmap shows: its button names the view shown. */
+function buildHeatmapViewChoice(app: App): HTMLElement {
+  const button = h('button', { id: 'titlebar-heatmap-view', className: 'titlebar-text-button heatmap-view' });
+  const show = (): void => button.replaceChildren(label(HEATMAP_VIEW_KEYS[app.heatmapView]), icon('chevronDown'));
+  show();
+  app.own(app.onHeatmapSwitch(show));
+  const views = menuPanel();
+  for (const view of HEATMAP_VIEWS) {
+    views.append(menuItem({ id: 'select-heatmap-view', key: HEATMAP_VIEW_KEYS[view], data: { id: view } }));
+  }
+  return h('kw-dropdown', { className: 'heatmap-view-choice' }, button, views);
 }
 
 export function buildProjectTools(app: App): HTMLElement {
@@ -65,6 +85,7 @@ export function buildProjectTools(app: App): HTMLElement {
     move,
     select,
     heatmap,
+    buildHeatmapViewChoice(app),
     h(
       'div',
       { id: 'titlebar-accessory-buttons', className: 'titlebar-accessory-buttons' },
