@@ -37,10 +37,12 @@ export type AccuracyPlanRequest = PlanRequest & { accuracy: AccuracyTarget };
 
 /** Candidates at most, as for coverage: their spacing grows on large areas. */
 const MAX_CANDIDATES = 40_000;
+/** Footprints of more pixels than this estimate gains from a quarter of them. */
+const LARGE_FOOTPRINT = 4000;
 /** Pixel evaluations of the first gains at most. */
 const MAX_EVALUATIONS = 5e7;
-/** Contributors a pixel remembers for the single-failure case. */
-const KEPT = 16;
+/** Contributors a pixel remembers for the single-failure case: the strongest when there are more. */
+const KEPT = 8;
 
 interface Contributor {
   x: number;
@@ -174,7 +176,21 @@ class AccuracySearch {
       const base = q * KEPT;
       const n = this.count[q]!;
       if (step === 1) {
-        if (n < KEPT) this.ids[base + n] = id;
+        if (n < KEPT) {
+          this.ids[base + n] = id;
+        } else {
+          // Full: keep the strongest, whose failure costs most; leaving out a weak one changes little.
+          let weakest = 0;
+          let weakestTrace = Infinity;
+          for (let i = 0; i < KEPT; i++) {
+            const w = this.term(this.contributors[this.ids[base + i]!]!, q);
+            if (w[0]! + w[2]! < weakestTrace) {
+              weakestTrace = w[0]! + w[2]!;
+              weakest = i;
+            }
+          }
+          if (a + cc > weakestTrace) this.ids[base + weakest] = id;
+        }
         this.count[q] = Math.min(255, n + 1);
       } else {
         const kept = Math.min(KEPT, n);
@@ -196,10 +212,13 @@ class AccuracySearch {
     }
   }
 
-  /** What adding a locator with these entries over these pixels adds to the area's score. */
-  gain(pixels: Int32Array, terms: Float64Array): number {
+  /**
+   * What adding a locator with these entries over these pixels adds to the area's score, from the
+   * footprint's pixels at `sample` (every one of them, or an even spread of a large footprint).
+   */
+  gain(pixels: Int32Array, terms: Float64Array, sample: Int32Array): number {
     let gain = 0;
-    for (let o = 0; o < pixels.length; o++) {
+    for (const o of sample) {
       const q = pixels[o]!;
       if (q < 0 || !this.inArea[q]) continue;
       const before = this.score[q]!;
@@ -214,10 +233,18 @@ class AccuracySearch {
 class CandidateFootprint {
   readonly offsets: Int32Array;
   readonly terms: Float64Array;
+  /**
+   * The offsets a gain is estimated from: all of a small footprint, one in four of a large one when
+   * `sampled`,
+   * scattered so that candidates on a regular lattice do not all look at the same pixels.
+   */
+  readonly sample: Int32Array;
 
-  constructor(model: string, height: number, tagHeight: number) {
+  constructor(model: string, height: number, tagHeight: number, sampled: boolean) {
     this.offsets = new Footprint(model, height).offsets;
     const n = this.offsets.length / 2;
+    const all = Array.from({ length: n }, (_, o) => o);
+    this.sample = Int32Array.from(!sampled || n <= LARGE_FOOTPRINT ? all : all.filter((o) => spread(this.offsets[2 * o]!, this.offsets[2 * o + 1]!)));
     this.terms = new Float64Array(3 * n);
     const vz = tagHeight - height;
     for (let o = 0; o < n; o++) {
@@ -244,6 +271,11 @@ class CandidateFootprint {
 }
 
 const round3 = (v: number): number => Math.round(v * 1000) / 1000;
+
+/** One offset in four, by a hash of the offset. */
+function spread(dx: number, dy: number): boolean {
+  return ((Math.imul(dx, 73856093) ^ Math.imul(dy, 19349663)) >>> 7) % 4 === 0;
+}
 
 function insidePolygon(x: number, y: number, polygon: PlanePoint[]): boolean {
   let inside = false;
@@ -307,15 +339,15 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
     search.change(id, pixels, 1);
   }
 
-  const footprint = new CandidateFootprint(model, height, target.tagHeight);
+  // Only the single-failure score costs enough to be estimated from a sample.
+  const footprint = new CandidateFootprint(model, height, target.tagHeight, target.singleFailure);
   const areaMetres = search.pixels / PIXELS_PER_METRE ** 2;
   // Every candidate's gain is evaluated over its footprint at the start: a large footprint on a
   // large area spaces the candidates wider.
-  const footprintPixels = footprint.offsets.length / 2;
   const step = Math.max(
     PIXELS_PER_METRE,
     Math.ceil(PIXELS_PER_METRE * Math.sqrt(areaMetres / MAX_CANDIDATES)),
-    Math.ceil(Math.sqrt((search.pixels * footprintPixels) / MAX_EVALUATIONS)),
+    Math.ceil(Math.sqrt((search.pixels * footprint.sample.length) / MAX_EVALUATIONS)),
   );
   const candidates: Array<{ px: number; py: number }> = [];
   for (let py = 0; py <= boxHeight; py += step) {
@@ -327,7 +359,7 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
 
   const scratch = new Int32Array(footprint.offsets.length / 2);
   const pixelsOf = (c: number): Int32Array => footprint.pixels(candidates[c]!.px, candidates[c]!.py, width, boxHeight, scratch);
-  const gains = Float64Array.from(candidates, (_, c) => search.gain(pixelsOf(c), footprint.terms));
+  const gains = Float64Array.from(candidates, (_, c) => search.gain(pixelsOf(c), footprint.terms, footprint.sample));
   const fresh = new Int32Array(candidates.length);
   const placed: Array<{ c: number; id: number }> = [];
   let round = 0;
@@ -344,7 +376,7 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
       let top = -1;
       for (let c = 0; c < gains.length; c++) if (gains[c]! > 1e-9 && (top < 0 || gains[c]! > gains[top]!)) top = c;
       if (top < 0 || fresh[top] === round) return top;
-      gains[top] = search.gain(pixelsOf(top), footprint.terms);
+      gains[top] = search.gain(pixelsOf(top), footprint.terms, footprint.sample);
       fresh[top] = round;
     }
   };
@@ -366,20 +398,16 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
     ...points.map((p) => ({ model, position: { ...p, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } })),
   ];
 
-  let goal = needed;
-  for (let attempt = 0; attempt < 6; attempt++) {
-    if (!grow(goal)) {
-      return { kind: 'unreachable', reached: viewShare(request, asLocators(positions())), count: placed.length };
-    }
+  const prune = (): void => {
     // Latest first: the greedy's last picks gain least.
     for (let i = placed.length - 1; i >= 0; i--) {
       const { c, id } = placed[i]!;
       const pixels = [...pixelsOf(c)].filter((q) => q >= 0);
       search.change(id, pixels, -1);
-      if (search.good >= goal) {
+      if (search.good >= needed) {
         placed.splice(i, 1);
         // Its candidate may be the best place again later.
-        gains[c] = search.gain(pixelsOf(c), footprint.terms);
+        gains[c] = search.gain(pixelsOf(c), footprint.terms, footprint.sample);
         fresh[c] = -1;
       } else {
         search.change(id, pixels, 1);
@@ -387,6 +415,12 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
       hooks.progress?.(0.8 + 0.2 * (1 - i / Math.max(1, placed.length)));
     }
     round++;
+  };
+
+  let goal = needed;
+  for (let attempt = 0; attempt < 8; attempt++) {
+    if (!grow(goal)) break;
+    if (attempt === 0) prune();
     const reached = viewShare(request, asLocators(positions()));
     if (reached >= share) {
       const points = positions();
@@ -398,8 +432,9 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
         spacing: step / PIXELS_PER_METRE,
       };
     }
-    // The view's raster falls short of the search's (positions rounded, pixels on the rims): aim higher.
-    goal = Math.min(search.pixels, goal + Math.max(1, Math.ceil((share - reached) * search.pixels)) + 1);
+    // The view's raster falls short of the search's estimate (it leaves out a pixel's weakest
+    // contributors when one fails): add locators for what is missing.
+    goal = Math.min(search.pixels, Math.max(search.good, goal) + Math.ceil((share - reached) * search.pixels) + 1);
   }
   return { kind: 'unreachable', reached: viewShare(request, asLocators(positions())), count: placed.length };
 }
