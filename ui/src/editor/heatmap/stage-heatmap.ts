@@ -51,10 +51,13 @@ class StageHeatmap {
     return figures;
   }
 
-  /** The errors the accuracy view shows at a point of `floor`, when it shows that floor now. */
+  /**
+   * The errors the accuracy view shows at a point of `floor`, when it shows that floor: what was
+   * drawn last (the pointer asks on every move, so the inputs are not compared again).
+   */
   errorsAt(project: Project, floor: Floor, x: number, y: number): PointErrors | undefined {
     const shown = this.shown;
-    if (floor !== project.floor || !shown || shown.inputs !== heatmapInputs(project) || !shown.figures.accuracy) return undefined;
+    if (floor !== project.floor || !shown?.figures.accuracy || !this.accuracy.intact()) return undefined;
     return this.accuracy.errorsAt(x, y);
   }
 
