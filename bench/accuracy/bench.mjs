@@ -1,6 +1,7 @@
 // Times the accuracy views (first show, and the redraw after one locator moved, the image reaching
 // a Konva layer) on 200 locators over 300 m × 300 m, and the planner with an accuracy target
-// through its worker, with the longest gap of a page timer meanwhile; each figure beside its goal.
+// through its worker, with the longest gap of a page timer meanwhile and, on small areas, the
+// hexagonal grid that reaches the same target by the view; each figure beside its goal.
 // Usage: node bench.mjs chromium | app (see run.sh). Prints figures; asserts nothing.
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
@@ -101,7 +102,13 @@ try {
     const r = await evaluate(`window.__plannerLab.run(${JSON.stringify(request)})`);
     const p = r.result;
     const outcome = p?.kind === 'plan' ? `${p.positions.length} locators reaching ${pct(p.reached)} by the view` : JSON.stringify(p ?? r.error);
-    console.log(`planner, ${name}: ${outcome} in ${r.milliseconds.toFixed(0)} ms (goal ≤ ${goal} ms); longest page-timer gap ${r.longestStall.toFixed(0)} ms (goal ≤ 50 ms)`);
+    // The hexagonal baseline is searched spacing by spacing through the view's raster: small areas only.
+    const hex = w * h <= 2400 ? await evaluate(`window.__accuracyLab.hexAccuracy(${JSON.stringify(request)})`) : undefined;
+    const baseline = hex
+      ? `; hexagonal grid ${hex.count} locators at ${hex.spacing.toFixed(2)} m reaching ${pct(hex.reached)}` +
+        (p?.kind === 'plan' ? `, ratio ${(p.positions.length / hex.count).toFixed(2)}` : '')
+      : '';
+    console.log(`planner, ${name}: ${outcome} in ${r.milliseconds.toFixed(0)} ms (goal ≤ ${goal} ms); longest page-timer gap ${r.longestStall.toFixed(0)} ms (goal ≤ 50 ms)${baseline}`);
   }
 } finally {
   await stop();

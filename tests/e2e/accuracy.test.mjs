@@ -129,7 +129,7 @@ test('a saved project: the seam equals the model, the status bar counts the rast
   const computed = await seamAt(floorId, points);
   assert.ok(assertModel(computed, points, 3) > 20);
   await page(`document.querySelector('#select-heatmap-view[data-id="accuracy"]').click(); return 1;`);
-  assert.equal(await page(`return document.querySelector('#titlebar-heatmap-view kw-i18n').getAttribute('key');`), 'Accuracy');
+  assert.equal(await page(`return document.querySelector('#titlebar-heatmap-view').dataset.view;`), 'accuracy');
   const shown = await seamAt(floorId, points);
   assert.deepEqual(shown, computed);
   const shares = await page(SHARES);

@@ -33,7 +33,8 @@ const state = (page: Page) =>
       share: text('statusbar-accuracy-share'),
       single: text('statusbar-accuracy-single-share'),
       legend: [...document.querySelectorAll('#statusbar-accuracy-legend .statusbar-band')].map((b) => b.textContent),
-      choice: document.querySelector('#titlebar-heatmap-view kw-i18n')!.getAttribute('key'),
+      choice: document.querySelector<HTMLElement>('#titlebar-heatmap-view')!.title,
+      marked: [...document.querySelectorAll<HTMLElement>('#select-heatmap-view.selected')].map((e) => e.dataset['id']),
     };
   });
 
@@ -42,11 +43,11 @@ const choose = (page: Page, view: string) => page.click(`#titlebar-heatmap-view`
 describe('the accuracy views', () => {
   it('take the heatmap\'s place from the title bar, with their figures and legend, and give it back', async () => {
     const page = await openEditor();
-    expect(await state(page)).toMatchObject({ heatmap: 1, accuracy: 0, coverageShown: true, accuracyShown: false, choice: 'Coverage' });
+    expect(await state(page)).toMatchObject({ heatmap: 1, accuracy: 0, coverageShown: true, accuracyShown: false, choice: 'Coverage', marked: ['coverage'] });
 
     await choose(page, 'accuracy');
     const accuracy = await state(page);
-    expect(accuracy).toMatchObject({ heatmap: 0, accuracy: 1, coverageShown: false, accuracyShown: true, singleShown: false, choice: 'Accuracy' });
+    expect(accuracy).toMatchObject({ heatmap: 0, accuracy: 1, coverageShown: false, accuracyShown: true, singleShown: false, choice: 'Accuracy', marked: ['accuracy'] });
     expect(accuracy.legend).toEqual(['≤0.3', '≤0.5', '≤1', '≤2', '>2']);
     expect(Number.parseFloat(accuracy.share!)).toBeGreaterThan(0);
 

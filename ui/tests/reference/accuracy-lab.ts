@@ -5,6 +5,10 @@
 import Konva from 'konva';
 import { AccuracyView } from '../../src/editor/accuracy/accuracy-view';
 import type { AccuracyMode } from '../../src/editor/accuracy/accuracy-raster';
+import { coverageBoundary } from '../../src/editor/heatmap/boundary';
+import { viewShare, type AccuracyPlanRequest } from '../../src/editor/planner/accuracy-planner';
+import { areaCoverage } from '../../src/editor/planner/area-grid';
+import type { PlanePoint } from '../../src/project/document';
 import { DEFAULT_ACCURACY_SETTINGS } from '../../src/project/accuracy-settings';
 import { benchmarkScenes, randomScene, type Scene } from './scenes';
 
@@ -93,5 +97,35 @@ class Lab {
   }
 }
 
-const lab = new Lab();
-(window as unknown as { __accuracyLab: Lab & { randomScene: typeof randomScene } }).__accuracyLab = Object.assign(lab, { randomScene });
+/**
+ * The baseline for an accuracy plan: a regular hexagonal grid of the request's locators, its
+ * spacing shrunk in 2 % steps until the accuracy view's share of the area reaches the target;
+ * the locators that see some of the area count.
+ */
+export function hexAccuracy(request: AccuracyPlanRequest): { count: number; spacing: number; reached: number } | undefined {
+  const { area, model, height } = request;
+  const radius = coverageBoundary({ model, position: { x: 0, y: 0, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } }).dMax / 3;
+  const xs = area.map((p) => p.x);
+  const ys = area.map((p) => p.y);
+  const [x0, x1, y0, y1] = [Math.min(...xs) - radius, Math.max(...xs) + radius, Math.min(...ys) - radius, Math.max(...ys) + radius];
+  for (let spacing = 2.2 * radius; spacing > radius / 10; spacing *= 0.98) {
+    const rowStep = (spacing * Math.sqrt(3)) / 2;
+    let best: { count: number; spacing: number; reached: number } | undefined;
+    for (const [px, py] of [[0, 0], [0.5, 0], [0, 0.5], [0.5, 0.5]] as const) {
+      const positions: PlanePoint[] = [];
+      for (let row = 0, y = y0 + py * rowStep; y <= y1; row++, y += rowStep) {
+        for (let x = x0 + px * spacing + (row % 2 ? spacing / 2 : 0); x <= x1; x += spacing) positions.push({ x, y });
+      }
+      const locators = positions.map((p) => ({ model, position: { ...p, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } }));
+      const { seenBy } = areaCoverage(area, locators);
+      const seeing = locators.filter((_, i) => seenBy[i]! > 0);
+      const reached = viewShare(request, seeing);
+      if (reached >= request.share && (!best || seeing.length < best.count)) best = { count: seeing.length, spacing, reached };
+    }
+    if (best) return best;
+  }
+  return undefined;
+}
+
+const lab = Object.assign(new Lab(), { hexAccuracy });
+(window as unknown as { __accuracyLab: typeof lab & { randomScene: typeof randomScene } }).__accuracyLab = Object.assign(lab, { randomScene });

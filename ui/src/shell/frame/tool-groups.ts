@@ -6,6 +6,7 @@ import { isEnabled } from '../command-table';
 import { h, icon, label } from '../dom';
 import type { CursorMode, OrderDirection } from '../event-bus';
 import { HEATMAP_VIEWS, SCAN_CHANNELS, type HeatmapView } from '../state';
+import { t } from '../../i18n/localisation';
 import type { MessageKey } from '../../i18n/message-keys';
 import { menuItem, menuPanel } from './menu';
 
@@ -25,16 +26,26 @@ const HEATMAP_VIEW_KEYS: Record<HeatmapView, MessageKey> = {
   'single-failure': 'Single failure',
 };
 
-/** The choice of what the heatmap shows: its button names the view shown. */
+/**
+ * The choice of what the heatmap shows, a narrow button beside the heatmap's (the title bar's
+ * room goes to the edit area): its tooltip names the view shown, and its entry is marked.
+ */
 function buildHeatmapViewChoice(app: App): HTMLElement {
-  const button = h('button', { id: 'titlebar-heatmap-view', className: 'titlebar-text-button heatmap-view' });
-  const show = (): void => button.replaceChildren(label(HEATMAP_VIEW_KEYS[app.heatmapView]), icon('chevronDown'));
+  const button = h('button', { id: 'titlebar-heatmap-view', className: 'titlebar-button heatmap-view' }, icon('chevronDown'));
+  const views = menuPanel();
+  const entries = HEATMAP_VIEWS.map((view) => {
+    const entry = menuItem({ id: 'select-heatmap-view', key: HEATMAP_VIEW_KEYS[view], data: { id: view } });
+    views.append(entry);
+    return entry;
+  });
+  const show = (): void => {
+    button.title = t(HEATMAP_VIEW_KEYS[app.heatmapView]);
+    button.dataset['view'] = app.heatmapView;
+    entries.forEach((entry, i) => entry.classList.toggle('selected', HEATMAP_VIEWS[i] === app.heatmapView));
+  };
   show();
   app.own(app.onHeatmapSwitch(show));
-  const views = menuPanel();
-  for (const view of HEATMAP_VIEWS) {
-    views.append(menuItem({ id: 'select-heatmap-view', key: HEATMAP_VIEW_KEYS[view], data: { id: view } }));
-  }
+  app.bus.on('LANG_CHANGE', show);
   return h('kw-dropdown', { className: 'heatmap-view-choice' }, button, views);
 }
 
