@@ -6,18 +6,19 @@
 // Greedy by gain with lazy re-evaluation: a candidate's gain is what it adds to every pixel's
 // score (how close the pixel is to the target, and a full point once it reaches it); gains only
 // rarely grow when others are placed, so the best stale gain is evaluated again until it stays on
-// top. Then removes, latest first, every locator the target does not need. Last, the plan is
-// checked by the accuracy view's own raster at the positions it would be applied at, and topped
-// up while that check falls short. Needs neither DOM nor stage: it runs in the planner's worker.
+// top. Then removes, latest first, every locator the target does not need. The plan is checked by
+// the accuracy view's own raster at the positions it would be applied at, and topped up while
+// that check falls short. Last, a regular hexagonal grid that reaches the target by the view
+// (spacing by bisection, unneeded locators removed) is proposed instead when it needs fewer. Needs neither DOM nor stage: it runs in the planner's worker.
 
 import type { PlanePoint } from '../../project/document';
 import { AccuracyRaster } from '../accuracy/accuracy-raster';
 import { errorFactor, RADIANS_PER_DEGREE } from '../accuracy/model';
-import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement } from '../heatmap/boundary';
+import { coverageBoundary, drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement } from '../heatmap/boundary';
 import { CoverMarker } from '../heatmap/cover';
 import type { FloorExtent } from '../heatmap/heatmap';
 import { CentreMarker } from '../heatmap/raster';
-import { areaShares, Footprint } from './area-grid';
+import { areaCoverage, areaShares, Footprint } from './area-grid';
 import { MAX_NEW_LOCATORS, type PlanHooks, type PlanRequest, type PlanResult } from './planner';
 
 /** The accuracy target of a plan and the model's settings. */
@@ -311,6 +312,76 @@ export function viewShare(request: AccuracyPlanRequest, locators: readonly Locat
   return inArea === 0 ? 0 : within / inArea;
 }
 
+/** Renders of the view a hexagonal grid's pruning may cost, counted in pixels. */
+const HEX_PRUNE_PIXELS = 2e7;
+
+/**
+ * A regular hexagonal grid of new locators that reaches the target by the view: the widest
+ * spacing found by bisection, its best of four offsets, the locators that see none of the area
+ * left out, then (on areas small enough) each one the target does not need. Undefined when no
+ * grid of at most 500 reaches it. Regular grids do well where footprints are large.
+ */
+function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorPlacement[]): PlanePoint[] | undefined {
+  const { area, model, height, share } = request;
+  const radius = coverageBoundary({ model, position: { x: 0, y: 0, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } }).dMax / PIXELS_PER_METRE;
+  if (!(radius > 0)) return undefined;
+  const xs = area.map((p) => p.x);
+  const ys = area.map((p) => p.y);
+  const [x0, x1, y0, y1] = [Math.min(...xs) - radius, Math.max(...xs) + radius, Math.min(...ys) - radius, Math.max(...ys) + radius];
+  const locators = (points: PlanePoint[]): LocatorPlacement[] => [
+    ...existing,
+    ...points.map((p) => ({ model, position: { ...p, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } })),
+  ];
+  /** The best grid at this spacing: fewest locators among the offsets that reach the target. */
+  const gridAt = (spacing: number): PlanePoint[] | undefined => {
+    const rowStep = (spacing * Math.sqrt(3)) / 2;
+    let best: PlanePoint[] | undefined;
+    for (const [px, py] of [[0, 0], [0.5, 0], [0, 0.5], [0.5, 0.5]] as const) {
+      const all: PlanePoint[] = [];
+      for (let row = 0, y = y0 + py * rowStep; y <= y1; row++, y += rowStep) {
+        for (let x = x0 + px * spacing + (row % 2 ? spacing / 2 : 0); x <= x1; x += spacing) all.push({ x: round3(x), y: round3(y) });
+      }
+      const { seenBy } = areaCoverage(area, locators(all).slice(existing.length));
+      const points = all.filter((_, i) => seenBy[i]! > 0);
+      if (points.length > MAX_NEW_LOCATORS) return best;
+      if (best && points.length >= best.length) continue;
+      if (viewShare(request, locators(points)) >= share) best = points;
+    }
+    return best;
+  };
+  // From wider than a single cover of the plane (√3 r) down in 4 % steps to the first grid that
+  // reaches the target, then bisection between it and the step above.
+  let found: PlanePoint[] | undefined;
+  let low = 2.2 * radius;
+  let high = low;
+  for (; low > radius / 10; high = low, low *= 0.96) {
+    // Far more grid points than a plan may hold: no denser grid will do.
+    if (((x1 - x0) * (y1 - y0)) / ((low * low * Math.sqrt(3)) / 2) > 4 * MAX_NEW_LOCATORS) break;
+    found = gridAt(low);
+    if (found) break;
+  }
+  if (!found) return undefined;
+  for (let i = 0; i < 4 && high > low; i++) {
+    const mid = (low + high) / 2;
+    const grid = gridAt(mid);
+    if (grid) {
+      low = mid;
+      found = grid;
+    } else {
+      high = mid;
+    }
+  }
+  const pixels = PIXELS_PER_METRE ** 2 * request.accuracy.floor.width * request.accuracy.floor.height;
+  if (pixels * found.length <= HEX_PRUNE_PIXELS) {
+    for (let i = found.length - 1; i >= 0; i--) {
+      const kept: PlanePoint[] = found;
+      const without = kept.filter((_, j) => j !== i);
+      if (viewShare(request, locators(without)) >= share) found = without;
+    }
+  }
+  return found;
+}
+
 export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}): PlanResult {
   const { area, model, height, accuracy: target } = request;
   if (area.length < 3 || !(height > 0)) return { kind: 'too-small' };
@@ -423,11 +494,12 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
     if (attempt === 0) prune();
     const reached = viewShare(request, asLocators(positions()));
     if (reached >= share) {
-      const points = positions();
+      const hex = hexagonalPlan(request, request.existing);
+      const points = hex && hex.length < placed.length ? hex : positions();
       return {
         kind: 'plan',
         positions: points,
-        reached,
+        reached: points === hex ? viewShare(request, asLocators(points)) : reached,
         shares: areaShares(area, asLocators(points)),
         spacing: step / PIXELS_PER_METRE,
       };
@@ -435,6 +507,11 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
     // The view's raster falls short of the search's estimate (it leaves out a pixel's weakest
     // contributors when one fails): add locators for what is missing.
     goal = Math.min(search.pixels, Math.max(search.good, goal) + Math.ceil((share - reached) * search.pixels) + 1);
+  }
+  // The search found nothing; a regular grid may.
+  const hex = hexagonalPlan(request, request.existing);
+  if (hex) {
+    return { kind: 'plan', positions: hex, reached: viewShare(request, asLocators(hex)), shares: areaShares(area, asLocators(hex)), spacing: step / PIXELS_PER_METRE };
   }
   return { kind: 'unreachable', reached: viewShare(request, asLocators(positions())), count: placed.length };
 }

@@ -51,11 +51,13 @@ describe('accuracy planner', () => {
   });
 
   it('reports a target no locator can reach', () => {
-    // Straight below a locator 3 m high the error is 0.133 m: 0.05 m is out of reach.
-    const small = [{ x: 0, y: 0 }, { x: 4, y: 0 }, { x: 4, y: 4 }, { x: 0, y: 4 }];
-    const result = planAccuracy({ ...request(false, [], { area: small }), accuracy: { ...request(false).accuracy, error: 0.05 } });
+    // With σ = 20° the error straight below one locator 3 m high is 0.89 m: 0.05 m takes some 320
+    // locators seeing every point, more than the 49 candidate places of a 6 m square can give and
+    // more than a grid of 500 can hold.
+    const square = [{ x: 0, y: 0 }, { x: 6, y: 0 }, { x: 6, y: 6 }, { x: 0, y: 6 }];
+    const result = planAccuracy({ ...request(false, [], { area: square }), accuracy: { ...request(false).accuracy, error: 0.05, angleError: 20 } });
     expect(result.kind).toBe('unreachable');
-  });
+  }, 30_000);
 
   it('is asked for by the dialog values with the project settings', () => {
     const doc = newProjectDocument();
