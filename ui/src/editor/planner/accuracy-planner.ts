@@ -288,28 +288,46 @@ function insidePolygon(x: number, y: number, polygon: PlanePoint[]): boolean {
   return inside;
 }
 
+/**
+ * The share of the area's pixels within the target by the accuracy view's raster of the floor:
+ * one raster and one mask of the area for a request, whose buffers every check reuses.
+ */
+class ViewCheck {
+  private readonly raster = new AccuracyRaster();
+  private marks: Uint8Array | undefined;
+
+  constructor(private readonly request: AccuracyPlanRequest) {}
+
+  share(locators: readonly LocatorPlacement[]): number {
+    const { accuracy: t, area } = this.request;
+    const { raster } = this;
+    const mode = t.singleFailure ? 'single-failure' : 'accuracy';
+    const image = raster.render(t.floor, locators, { tagHeight: t.tagHeight, angleError: t.angleError, target: t.error }, mode);
+    if (!image) return 0;
+    if (!this.marks) {
+      const polygon = Float64Array.from(area.flatMap((p) => [PIXELS_PER_METRE * (p.x - image.left), PIXELS_PER_METRE * (p.y - image.top)]));
+      this.marks = new Uint8Array(image.width * image.height);
+      new CentreMarker().mark(polygon, image.width, image.height, this.marks);
+    }
+    const { marks } = this;
+    let inArea = 0;
+    let within = 0;
+    for (let p = 0; p < marks.length; p++) {
+      if (!marks[p]) continue;
+      inArea++;
+      const x = image.left + ((p % image.width) + 0.5) / PIXELS_PER_METRE;
+      const y = image.top + (Math.floor(p / image.width) + 0.5) / PIXELS_PER_METRE;
+      const errors = raster.errorsAt(x, y)!;
+      const e = t.singleFailure ? errors.singleFailure : errors.error;
+      if (e !== null && e <= t.error) within++;
+    }
+    return inArea === 0 ? 0 : within / inArea;
+  }
+}
+
 /** The share of the area's pixels within the target by the accuracy view's raster of the floor. */
 export function viewShare(request: AccuracyPlanRequest, locators: readonly LocatorPlacement[]): number {
-  const { accuracy: t, area } = request;
-  const raster = new AccuracyRaster();
-  const mode = t.singleFailure ? 'single-failure' : 'accuracy';
-  const image = raster.render(t.floor, locators, { tagHeight: t.tagHeight, angleError: t.angleError, target: t.error }, mode);
-  if (!image) return 0;
-  let inArea = 0;
-  let within = 0;
-  const polygon = Float64Array.from(area.flatMap((p) => [PIXELS_PER_METRE * (p.x - image.left), PIXELS_PER_METRE * (p.y - image.top)]));
-  const marks = new Uint8Array(image.width * image.height);
-  new CentreMarker().mark(polygon, image.width, image.height, marks);
-  for (let p = 0; p < marks.length; p++) {
-    if (!marks[p]) continue;
-    inArea++;
-    const x = image.left + ((p % image.width) + 0.5) / PIXELS_PER_METRE;
-    const y = image.top + (Math.floor(p / image.width) + 0.5) / PIXELS_PER_METRE;
-    const errors = raster.errorsAt(x, y)!;
-    const e = t.singleFailure ? errors.singleFailure : errors.error;
-    if (e !== null && e <= t.error) within++;
-  }
-  return inArea === 0 ? 0 : within / inArea;
+  return new ViewCheck(request).share(locators);
 }
 
 /** Renders of the view a hexagonal grid's pruning may cost, counted in pixels. */
@@ -321,7 +339,7 @@ const HEX_PRUNE_PIXELS = 2e7;
  * left out, then (on areas small enough) each one the target does not need. Undefined when no
  * grid of at most 500 reaches it. Regular grids do well where footprints are large.
  */
-function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorPlacement[]): PlanePoint[] | undefined {
+function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorPlacement[], check: ViewCheck): PlanePoint[] | undefined {
   const { area, model, height, share } = request;
   const radius = coverageBoundary({ model, position: { x: 0, y: 0, z: height }, angles: { yaw: 0, pitch: 0, roll: 0 } }).dMax / PIXELS_PER_METRE;
   if (!(radius > 0)) return undefined;
@@ -345,7 +363,7 @@ function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorP
       const points = all.filter((_, i) => seenBy[i]! > 0);
       if (points.length > MAX_NEW_LOCATORS) return best;
       if (best && points.length >= best.length) continue;
-      if (viewShare(request, locators(points)) >= share) best = points;
+      if (check.share(locators(points)) >= share) best = points;
     }
     return best;
   };
@@ -376,7 +394,7 @@ function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorP
     for (let i = found.length - 1; i >= 0; i--) {
       const kept: PlanePoint[] = found;
       const without = kept.filter((_, j) => j !== i);
-      if (viewShare(request, locators(without)) >= share) found = without;
+      if (check.share(locators(without)) >= share) found = without;
     }
   }
   return found;
@@ -390,6 +408,7 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
   const search = new AccuracySearch(left, top, area, target);
   if (search.pixels === 0) return { kind: 'too-small' };
   const share = Math.min(1, Math.max(0, request.share));
+  const check = new ViewCheck(request);
   const needed = Math.ceil(share * search.pixels);
   const { width, height: boxHeight } = search;
 
@@ -492,14 +511,14 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
   for (let attempt = 0; attempt < 8; attempt++) {
     if (!grow(goal)) break;
     if (attempt === 0) prune();
-    const reached = viewShare(request, asLocators(positions()));
+    const reached = check.share(asLocators(positions()));
     if (reached >= share) {
-      const hex = hexagonalPlan(request, request.existing);
+      const hex = hexagonalPlan(request, request.existing, check);
       const points = hex && hex.length < placed.length ? hex : positions();
       return {
         kind: 'plan',
         positions: points,
-        reached: points === hex ? viewShare(request, asLocators(points)) : reached,
+        reached: points === hex ? check.share(asLocators(points)) : reached,
         shares: areaShares(area, asLocators(points)),
         spacing: step / PIXELS_PER_METRE,
       };
@@ -509,9 +528,9 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
     goal = Math.min(search.pixels, Math.max(search.good, goal) + Math.ceil((share - reached) * search.pixels) + 1);
   }
   // The search found nothing; a regular grid may.
-  const hex = hexagonalPlan(request, request.existing);
+  const hex = hexagonalPlan(request, request.existing, check);
   if (hex) {
-    return { kind: 'plan', positions: hex, reached: viewShare(request, asLocators(hex)), shares: areaShares(area, asLocators(hex)), spacing: step / PIXELS_PER_METRE };
+    return { kind: 'plan', positions: hex, reached: check.share(asLocators(hex)), shares: areaShares(area, asLocators(hex)), spacing: step / PIXELS_PER_METRE };
   }
-  return { kind: 'unreachable', reached: viewShare(request, asLocators(positions())), count: placed.length };
+  return { kind: 'unreachable', reached: check.share(asLocators(positions())), count: placed.length };
 }
