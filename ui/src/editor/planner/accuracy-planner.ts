@@ -372,7 +372,8 @@ function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorP
   let found: PlanePoint[] | undefined;
   let low = 2.2 * radius;
   let high = low;
-  for (; low > radius / 10; high = low, low *= 0.96) {
+  // Proposed locators stand at least 1 m apart, as the search's candidates do.
+  for (; low >= 1; high = low, low *= 0.96) {
     // Far more grid points than a plan may hold: no denser grid will do.
     if (((x1 - x0) * (y1 - y0)) / ((low * low * Math.sqrt(3)) / 2) > 4 * MAX_NEW_LOCATORS) break;
     found = gridAt(low);
