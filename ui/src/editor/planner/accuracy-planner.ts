@@ -18,7 +18,7 @@ import { coverageBoundary, drawableBoundary, PIXELS_PER_METRE, type LocatorPlace
 import { CoverMarker } from '../heatmap/cover';
 import type { FloorExtent } from '../heatmap/heatmap';
 import { CentreMarker } from '../heatmap/raster';
-import { areaCoverage, areaShares, Footprint } from './area-grid';
+import { areaShares, Footprint } from './area-grid';
 import { MAX_NEW_LOCATORS, type PlanHooks, type PlanRequest, type PlanResult } from './planner';
 
 /** The accuracy target of a plan and the model's settings. */
@@ -273,6 +273,21 @@ class CandidateFootprint {
 
 const round3 = (v: number): number => Math.round(v * 1000) / 1000;
 
+/** How far a point lies from a polygon: 0 inside. */
+function distanceToPolygon(p: PlanePoint, polygon: PlanePoint[]): number {
+  if (insidePolygon(p.x, p.y, polygon)) return 0;
+  let nearest = Infinity;
+  for (let i = 0, j = polygon.length - 1; i < polygon.length; j = i++) {
+    const a = polygon[j]!;
+    const b = polygon[i]!;
+    const dx = b.x - a.x;
+    const dy = b.y - a.y;
+    const t = dx === 0 && dy === 0 ? 0 : Math.min(1, Math.max(0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy)));
+    nearest = Math.min(nearest, Math.hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+  }
+  return nearest;
+}
+
 /** One offset in four, by a hash of the offset. */
 function spread(dx: number, dy: number): boolean {
   return ((Math.imul(dx, 73856093) ^ Math.imul(dy, 19349663)) >>> 7) % 4 === 0;
@@ -335,7 +350,7 @@ const HEX_PRUNE_PIXELS = 2e7;
 
 /**
  * A regular hexagonal grid of new locators that reaches the target by the view: the widest
- * spacing found by bisection, its best of four offsets, the locators that see none of the area
+ * spacing found by bisection, its best of four offsets, the locators whose reach misses the area
  * left out, then (on areas small enough) each one the target does not need. Undefined when no
  * grid of at most 500 reaches it. Regular grids do well where footprints are large.
  */
@@ -359,8 +374,8 @@ function hexagonalPlan(request: AccuracyPlanRequest, existing: readonly LocatorP
       for (let row = 0, y = y0 + py * rowStep; y <= y1; row++, y += rowStep) {
         for (let x = x0 + px * spacing + (row % 2 ? spacing / 2 : 0); x <= x1; x += spacing) all.push({ x: round3(x), y: round3(y) });
       }
-      const { seenBy } = areaCoverage(area, locators(all).slice(existing.length));
-      const points = all.filter((_, i) => seenBy[i]! > 0);
+      // Those whose reach meets the area (a pixel grid of a large area per grid would cost more).
+      const points = all.filter((p) => distanceToPolygon(p, area) < radius);
       if (points.length > MAX_NEW_LOCATORS) return best;
       if (best && points.length >= best.length) continue;
       if (check.share(locators(points)) >= share) best = points;
