@@ -4,7 +4,7 @@
 import type { MessageKey } from '../i18n/message-keys';
 import type { HistoryItem } from '../project/history-items';
 import type { BusEventName, BusEvents } from '../shell/event-bus';
-import type { EditState } from '../shell/state';
+import type { EditState, HeatmapView } from '../shell/state';
 
 export type { HistoryItem };
 
@@ -32,4 +32,6 @@ export interface EditorEnv {
   readFileBase64(path: string): Promise<string>;
   /** Whether the coverage heatmap is switched on. */
   heatmapEnabled(): boolean;
+  /** What the heatmap shows: coverage or one of the accuracy views. */
+  heatmapView(): HeatmapView;
 }

@@ -61,6 +61,8 @@ export class Project implements StageProject, EditorStage {
   readonly layers = new Map<string, FloorLayers>();
   contextMenuPosition: PlanePoint = { x: 0, y: 0 };
   heatmapRenderer: HeatmapRenderer | undefined;
+  /** The errors the accuracy view shows at a point of a floor, while it shows that floor. */
+  accuracyProbe: ((floor: Floor, x: number, y: number) => { error: number | null; singleFailure: number | null } | undefined) | undefined;
 
   readonly templates = new LocatorTemplates();
   readonly bitmaps = new LocatorBitmaps();

@@ -14,6 +14,8 @@ import { installProjectLifecycle, startUpProject } from '../shell/project-servic
 import { installAutosave, offerLeftWork } from '../shell/recovery';
 import type { EditorEnv, HistorySink } from './env';
 import { OnlineMarks } from './online-marks';
+import { accuracyAt } from './accuracy/probe';
+import { openProjectSettings } from './accuracy/settings-dialog';
 import { attachHeatmap } from './heatmap/stage-heatmap';
 import { Project } from './project';
 import { installPropertyEditing } from './property-editing';
@@ -35,6 +37,7 @@ export function editorEnv(app: App, history: () => HistorySink | undefined): Edi
       return url.slice(url.indexOf(',') + 1);
     },
     heatmapEnabled: () => app.heatmapEnabled,
+    heatmapView: () => app.heatmapView,
   };
 }
 
@@ -74,9 +77,18 @@ export async function startEditor(app: App): Promise<void> {
   const lifecycle = installLifecycle(app);
   installPropertyEditing(app, () => editorProject(app));
   const autosave = installAutosave(app, lifecycle);
+  app.bus.on('PROJECT_SETTINGS_OPEN', () => {
+    const project = editorProject(app);
+    if (project) openProjectSettings(project);
+  });
   app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
   app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
   app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
+  app.bus.on('STAGE_CHANGE_MOUSE_POSITION', (p) => {
+    const project = editorProject(app);
+    const floor = project?.floor;
+    app.bus.emit('ACCURACY_AT_POINTER', floor && project.accuracyProbe?.(floor, p.x, p.y));
+  });
   const marks = new OnlineMarks(() => editorProject(app));
   app.bus.on('DEVICES_ONLINE', (macs) => marks.setOnline(macs));
   for (const event of ['HISTORY_CHANGE', 'STAGE_CHANGE_ZOOM', 'TITLEBAR_EDIT'] as const) app.bus.on(event, () => marks.redraw());
@@ -90,6 +102,11 @@ export async function startEditor(app: App): Promise<void> {
       project: () => editorProject(app),
       history: () => lifecycle.history,
       autosave: () => autosave,
+      /** The predicted errors at a floor point, metres or null, as the accuracy view computes them. */
+      accuracyAt: (floorId: string, x: number, y: number) => {
+        const project = editorProject(app);
+        return project ? accuracyAt(project, floorId, x, y) : null;
+      },
     };
   }
   // The project named on the command line, if any, instead of the new start-up project.

@@ -6,6 +6,7 @@
 // names, and only when that floor has been drawn since the project was made; otherwise the item
 // is skipped. A hidden floor's data and drawing change without the stage switching floors.
 
+import { putAccuracySettings } from './accuracy-settings';
 import type { Floor, Locator, Picture, PlanePoint } from './document';
 import type {
   DimensionRecord,
@@ -88,6 +89,10 @@ export class ItemApplier {
         return forward === (item.type === 'add-constraint')
           ? this.setConstraint(item.id, item.data.floorId, item.data.constraint)
           : this.setConstraint(item.id, item.data.floorId, undefined);
+      case 'accuracy-settings':
+        putAccuracySettings(this.project.vtData, forward ? item.data.curr : item.data.prev);
+        this.hooks.redrawHeatmap();
+        return;
       default:
         // An item of a type this version does not know changes nothing.
         return;

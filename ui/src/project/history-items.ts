@@ -2,6 +2,7 @@
 // direction. Items keep the values they were made with; an item that re-creates an element keeps
 // that element's lists and values as they were when it was recorded (the recorder copies them).
 
+import type { StoredAccuracySettings } from './accuracy-settings';
 import type { Dimension, Locator, Picture, PlanePoint } from './document';
 
 /** Where an element sits: its floor and its index in that floor's list. */
@@ -125,7 +126,9 @@ export type HistoryItem =
   | { type: 'add-dimension' | 'rm-dimension'; id: string; data: DimensionRecord }
   | { type: 'constraint-point'; id: string; data: Change<VertexRecord> }
   | { type: 'add-constraint-point' | 'rm-constraint-point'; id: string; data: VertexRecord }
-  | { type: 'add-constraint' | 'rm-constraint'; id: string; data: { floorId: string; constraint: PlanePoint[] } };
+  | { type: 'add-constraint' | 'rm-constraint'; id: string; data: { floorId: string; constraint: PlanePoint[] } }
+  // The project's `accuracy` member before and after (`id` the project's); absent before it was first set.
+  | { type: 'accuracy-settings'; id: string; data: { prev?: StoredAccuracySettings; curr: StoredAccuracySettings } };
 
 export type HistoryItemType = HistoryItem['type'];
 

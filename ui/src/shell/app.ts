@@ -10,7 +10,7 @@ import { CommandTable, type Command } from './command-table';
 import { EventBus, type BusEvents, type CursorMode, type TitlebarMode, type Unsubscribe } from './event-bus';
 import { EditArea } from './frame/edit-area';
 import { SidebarDrawer } from './frame/sidebar-drawer';
-import { SCAN_CHANNELS, isAwayFromEditor, type DeviceType, type EditState } from './state';
+import { HEATMAP_VIEWS, SCAN_CHANNELS, isAwayFromEditor, type DeviceType, type EditState, type HeatmapView } from './state';
 
 export interface AppOptions {
   /** The operating-system name the shell reported ("macos", "linux", ...). */
@@ -46,6 +46,7 @@ export class App {
   private scanChannel = 0;
   private titlebarModeValue: TitlebarMode = 'none';
   private heatmap = true;
+  private heatmapViewValue: HeatmapView = 'coverage';
   private readonly heatmapListeners = new Set<(enabled: boolean) => void>();
   private readonly cleanups: Unsubscribe[] = [];
   private disposed = false;
@@ -104,6 +105,18 @@ export class App {
   setHeatmapEnabled(enabled: boolean): void {
     this.heatmap = enabled;
     for (const listener of [...this.heatmapListeners]) listener(enabled);
+  }
+
+  /** What the heatmap shows (coverage at start); lives for the run, across projects. */
+  get heatmapView(): HeatmapView {
+    return this.heatmapViewValue;
+  }
+
+  /** Chooses what the heatmap shows; its owner redraws through `onHeatmapSwitch`. */
+  setHeatmapView(view: HeatmapView): void {
+    if (!HEATMAP_VIEWS.includes(view)) throw new RangeError(`no heatmap view ${view}`);
+    this.heatmapViewValue = view;
+    for (const listener of [...this.heatmapListeners]) listener(this.heatmap);
   }
 
   onHeatmapSwitch(listener: (enabled: boolean) => void): Unsubscribe {

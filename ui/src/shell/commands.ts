@@ -7,7 +7,7 @@ import type { App } from './app';
 import type { Command } from './command-table';
 import { SIDEBAR_ITEM_IDS, type SidebarItemId } from './event-bus';
 import { highlightSidebarItem, selectSidebarItem } from './frame/sidebar';
-import type { DeviceType } from './state';
+import { HEATMAP_VIEWS, type DeviceType, type HeatmapView } from './state';
 
 export type AppCommand = Command<App>;
 
@@ -27,6 +27,11 @@ function selectScanChannel(app: App, button: HTMLElement | undefined): void {
 function toggleHeatmap(app: App, button: HTMLElement | undefined): void {
   button?.classList.toggle('enabled');
   app.setHeatmapEnabled(!app.heatmapEnabled);
+}
+
+function chooseHeatmapView(app: App, button: HTMLElement | undefined): void {
+  const view = button?.dataset['id'];
+  if (HEATMAP_VIEWS.includes(view as HeatmapView)) app.setHeatmapView(view as HeatmapView);
 }
 
 function chooseLanguage(app: App, button: HTMLElement | undefined): void {
@@ -80,6 +85,13 @@ export const COMMANDS: readonly AppCommand[] = [
     menu: 'save',
     run: saveProjectAs,
   },
+  {
+    id: 'titlebar-project-settings',
+    label: 'Project settings...',
+    menu: 'save',
+    enabled: (app) => app.project !== undefined,
+    run: (app) => app.bus.emit('PROJECT_SETTINGS_OPEN'),
+  },
   // The editor answers the delete key itself: only it knows whether the stage has the focus.
   { id: 'delete-selection', shortcut: { keys: 'Delete', event: 'SHORTCUT_DELETE' } },
   {
@@ -108,6 +120,7 @@ export const COMMANDS: readonly AppCommand[] = [
   { id: 'titlebar-button-move', run: (app) => app.setCursorMode('move') },
   { id: 'titlebar-button-select', run: (app) => app.setCursorMode('select') },
   { id: 'titlebar-button-heatmap', run: toggleHeatmap },
+  { id: 'select-heatmap-view', run: chooseHeatmapView },
   { id: 'titlebar-language', run: chooseLanguage },
   { id: 'select-device-management-locators', run: (app) => selectDeviceType(app, 'locators') },
   { id: 'select-device-management-beacons', run: (app) => selectDeviceType(app, 'beacons') },

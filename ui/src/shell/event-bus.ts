@@ -99,6 +99,22 @@ export interface CoverageShares {
   atLeast3: number;
 }
 
+/** The accuracy view's figures: the target T (metres) and the shares (0..1) of the floor with e ≤ T and e₁ ≤ T. */
+export interface AccuracyShares {
+  view: 'accuracy' | 'single-failure';
+  target: number;
+  withinTarget: number;
+  withinTargetSingleFailure: number;
+  /** The legend: each band's upper end in metres (none for the last) and its colour. */
+  bands: ReadonlyArray<{ upTo: number | undefined; colour: string }>;
+}
+
+/** The predicted errors at a point, metres; null where there is no value. */
+export interface ErrorsAtPoint {
+  error: number | null;
+  singleFailure: number | null;
+}
+
 /** Every event of the bus with its arguments. */
 export interface BusEvents {
   LANG_CHANGE: [];
@@ -136,6 +152,12 @@ export interface BusEvents {
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
+  /** The floor shown's accuracy figures after a redraw of an accuracy view; none while no such view is shown. */
+  ACCURACY_FIGURES: [figures: AccuracyShares | undefined];
+  /** The errors under the pointer in an accuracy view; none off the floor or while no such view is shown. */
+  ACCURACY_AT_POINTER: [errors: ErrorsAtPoint | undefined];
+  /** "Project settings..." of the application menu. */
+  PROJECT_SETTINGS_OPEN: [];
 }
 
 export type BusEventName = keyof BusEvents;

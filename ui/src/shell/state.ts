@@ -24,3 +24,8 @@ export const SCAN_CHANNELS = [0, 2401, 2402, 2426, 2480, 2481] as const;
 export function isAwayFromEditor(mode: TitlebarMode): boolean {
   return mode === 'devices' || mode === 'deploy';
 }
+
+/** What the heatmap shows: coverage, the predicted error, or the error with one locator failed. */
+export const HEATMAP_VIEWS = ['coverage', 'accuracy', 'single-failure'] as const;
+
+export type HeatmapView = (typeof HEATMAP_VIEWS)[number];

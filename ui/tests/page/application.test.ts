@@ -134,6 +134,7 @@ describe('a command added to the table', () => {
       '—',
       'titlebar-save',
       'titlebar-save-as',
+      'titlebar-project-settings',
       'titlebar-duplicate',
     ]);
     expect(await page.textContent('#titlebar-duplicate')).toBe('DuplicateCTRL + D');

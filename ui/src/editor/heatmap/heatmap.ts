@@ -13,10 +13,11 @@
 // list are cleared and drawn again, from every drawing that touches them, in order; the rest of
 // the surfaces stays as the last render left it.
 
-import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement, type RampStops } from './boundary';
+import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement } from './boundary';
 import { boxArea, changedBoxes, SpriteKeys, type Box, type Drawn } from './edit-boxes';
 import { computeRamp, type RampPainter } from './ramp';
-import { CentreMarker, clipToBox, CoverageBuffer } from './raster';
+import { CoverMarker } from './cover';
+import { clipToBox, CoverageBuffer } from './raster';
 
 /** What the heatmap needs of a floor (a document floor fits). */
 export interface FloorExtent {
@@ -87,11 +88,8 @@ export class HeatmapRenderer {
   private drawnTwice = false;
   private renders = 0;
   private readonly clip = new CoverageBuffer();
-  private readonly marker = new CentreMarker();
-  private boundaryLocal: Float64Array = new Float64Array(0);
-  private constraintLocal: Float64Array = new Float64Array(0);
+  private readonly covers = new CoverMarker();
   private clipAlpha = new Uint8Array(0);
-  private insideClip = new Uint8Array(0);
   /** Each locator's drawing on this surface, by its placement (null: nothing to draw). */
   private readonly sprites = new Map<string, KeptSprite>();
   private readonly keys = new SpriteKeys();
@@ -241,40 +239,23 @@ export class HeatmapRenderer {
     const drawable = drawableBoundary(locator);
     if (!drawable) return null;
     const { boundary, stops } = drawable;
-    const constraint = locator.constraint?.flatMap((v) => [
-      PIXELS_PER_METRE * (v.x + locator.position.x),
-      PIXELS_PER_METRE * (v.y + locator.position.y),
-    ]);
-    const box = boundingBox(boundary.points, ox, oy, width, height);
-    if (!box) return null;
-    const bw = box.x1 - box.x0;
-    const bh = box.y1 - box.y0;
+    const cover = this.covers.cover(locator, boundary, ox, oy, width, height);
+    if (!cover) return null;
+    const bw = cover.x1 - cover.x0;
+    const bh = cover.y1 - cover.y0;
     const size = bw * bh;
-    if (this.clipAlpha.length < size) {
-      const capacity = Math.max(size, 2 * this.clipAlpha.length);
-      this.clipAlpha = new Uint8Array(capacity);
-      this.insideClip = new Uint8Array(capacity);
-    }
-    const sprite: Sprite = {
-      ...box,
-      rgba: new Uint8Array(4 * size),
-      mask: new Uint8Array(size),
-      inside: new Uint8Array(size),
-    };
-    const { clipAlpha, insideClip } = this;
-    const { rgba, mask, inside } = sprite;
-    const boundaryLocal = (this.boundaryLocal = toBox(boundary.points, box.x0 + ox, box.y0 + oy, this.boundaryLocal));
-    this.marker.mark(boundaryLocal, bw, bh, inside);
-    this.paintRamp(boundary, stops, { x0: box.x0, y0: box.y0, width: bw, height: bh, ox, oy }, rgba, mask);
+    if (this.clipAlpha.length < size) this.clipAlpha = new Uint8Array(Math.max(size, 2 * this.clipAlpha.length));
+    const sprite: Sprite = { ...cover, rgba: new Uint8Array(4 * size), mask: new Uint8Array(size) };
+    const { clipAlpha } = this;
+    const { rgba, mask } = sprite;
+    this.paintRamp(boundary, stops, { x0: cover.x0, y0: cover.y0, width: bw, height: bh, ox, oy }, rgba, mask);
+    const constraint = this.covers.constraintInBox(locator, cover.x0 + ox, cover.y0 + oy);
     if (constraint) {
-      const constraintLocal = (this.constraintLocal = toBox(constraint, box.x0 + ox, box.y0 + oy, this.constraintLocal));
       this.clip.reset(bw, bh);
-      this.clip.addPolygon(clipToBox(constraintLocal, bw, bh));
+      this.clip.addPolygon(clipToBox(constraint, bw, bh));
       this.clip.toAlpha(clipAlpha);
-      this.marker.mark(constraintLocal, bw, bh, insideClip);
       // Destination-in: the ramp and the mask keep the share of each pixel the constraint covers.
       for (let i = 0; i < size; i++) {
-        inside[i] = inside[i]! & insideClip[i]!;
         const keep = clipAlpha[i]!;
         if (keep === 255) continue;
         mask[i] = Math.round((mask[i]! * keep) / 255);
@@ -350,38 +331,4 @@ function differenceInto(a: Uint8ClampedArray, m: Uint8ClampedArray, output: Uint
 /** v / 255 for v up to 255 × 255, the way 8-bit blending approximates it. */
 function div255(v: number): number {
   return (v + 255) >> 8;
-}
-
-/** The polygon shifted by (−dx, −dy), in `scratch` when it fits (a view of it is returned). */
-function toBox(points: ArrayLike<number>, dx: number, dy: number, scratch: Float64Array): Float64Array {
-  const out = scratch.length >= points.length ? scratch : new Float64Array(points.length);
-  for (let i = 0; i < points.length; i += 2) {
-    out[i] = points[i]! - dx;
-    out[i + 1] = points[i + 1]! - dy;
-  }
-  return out.length === points.length ? out : out.subarray(0, points.length);
-}
-
-/**
- * The bounding box in surface pixels (one pixel of margin, clamped to the surface) of a polygon in
- * floor pixels, the surface's corner at (ox, oy).
- */
-function boundingBox(points: Float64Array, ox: number, oy: number, width: number, height: number): Box | undefined {
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (let i = 0; i < points.length; i += 2) {
-    minX = Math.min(minX, points[i]!);
-    maxX = Math.max(maxX, points[i]!);
-    minY = Math.min(minY, points[i + 1]!);
-    maxY = Math.max(maxY, points[i + 1]!);
-  }
-  const box = {
-    x0: Math.max(0, Math.floor(minX - ox) - 1),
-    y0: Math.max(0, Math.floor(minY - oy) - 1),
-    x1: Math.min(width, Math.ceil(maxX - ox) + 1),
-    y1: Math.min(height, Math.ceil(maxY - oy) + 1),
-  };
-  return box.x0 < box.x1 && box.y0 < box.y1 ? box : undefined;
 }

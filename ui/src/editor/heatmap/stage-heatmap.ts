@@ -1,13 +1,18 @@
 // The heatmap of an editor project: every redraw of the project (floor shown, history change,
-// constraint toggled or edited, switch flipped) draws the floor shown's heatmap into its heatmap
-// group and announces its coverage figures for the status bar; while the switch is off, or the
-// floor has no area, the image is removed and the figures are withdrawn.
+// constraint toggled or edited, switch flipped, view chosen, accuracy settings changed) draws the
+// floor shown's coverage heatmap, or the accuracy view chosen in its place, into its heatmap group
+// and announces the figures for the status bar; while the switch is off, or the floor has no area,
+// the image is removed and the figures are withdrawn.
 //
 // One edit reaches here several times (the edit itself, then the history storing it a moment
 // later, an undo through both its item and the history); only a change of what the heatmap shows
 // is drawn again.
 
+import { accuracySettings } from '../../project/accuracy-settings';
 import type { Floor, Locator } from '../../project/document';
+import type { AccuracyShares } from '../../shell/event-bus';
+import { AccuracyView } from '../accuracy/accuracy-view';
+import type { PointErrors } from '../accuracy/model';
 import type { FloorLayers, Project } from '../project';
 import type { LocatorPlacement } from './boundary';
 import type { CoverageFigures } from './heatmap';
@@ -17,38 +22,72 @@ import { HeatmapView } from './heatmap-view';
 export function attachHeatmap(project: Project): void {
   const heatmap = new StageHeatmap();
   project.heatmapRenderer = (p: Project, layers: FloorLayers) => {
-    p.env.bus.emit('HEATMAP_FIGURES', heatmap.draw(p, layers));
+    const { coverage, accuracy } = heatmap.draw(p, layers);
+    p.env.bus.emit('HEATMAP_FIGURES', coverage);
+    p.env.bus.emit('ACCURACY_FIGURES', accuracy);
   };
+  project.accuracyProbe = (floor, x, y) => heatmap.errorsAt(project, floor, x, y);
+}
+
+interface Figures {
+  coverage: CoverageFigures | undefined;
+  accuracy: AccuracyShares | undefined;
 }
 
 class StageHeatmap {
   private readonly view = new HeatmapView();
-  /** What the view shows: the group it is in, the inputs it was drawn from, its figures. */
-  private shown: { layers: FloorLayers; inputs: string; figures: CoverageFigures | undefined } | undefined;
+  private readonly accuracy = new AccuracyView();
+  /** What the views show: the group they are in, the inputs they were drawn from, their figures. */
+  private shown: { layers: FloorLayers; inputs: string; figures: Figures } | undefined;
 
-  draw(project: Project, layers: FloorLayers): CoverageFigures | undefined {
+  draw(project: Project, layers: FloorLayers): Figures {
     const inputs = heatmapInputs(project);
     const shown = this.shown;
-    if (shown && shown.layers === layers && shown.inputs === inputs && this.view.intact()) return shown.figures;
-    const figures = drawFloor(this.view, project, layers);
+    if (shown && shown.layers === layers && shown.inputs === inputs && this.view.intact() && this.accuracy.intact()) {
+      return shown.figures;
+    }
+    const figures = this.drawFloor(project, layers);
     this.shown = { layers, inputs, figures };
     return figures;
   }
+
+  /**
+   * The errors the accuracy view shows at a point of `floor`, when it shows that floor: what was
+   * drawn last (the pointer asks on every move, so the inputs are not compared again).
+   */
+  errorsAt(project: Project, floor: Floor, x: number, y: number): PointErrors | undefined {
+    const shown = this.shown;
+    if (floor !== project.floor || !shown?.figures.accuracy || !this.accuracy.intact()) return undefined;
+    return this.accuracy.errorsAt(x, y);
+  }
+
+  private drawFloor(project: Project, layers: FloorLayers): Figures {
+    const floor = project.floor;
+    const none = { coverage: undefined, accuracy: undefined };
+    const view = project.env.heatmapView();
+    if (!project.env.heatmapEnabled() || !floor || !hasArea(floor)) {
+      this.view.clear();
+      this.accuracy.clear();
+      return none;
+    }
+    const locators = placedLocators(floor);
+    if (view === 'coverage') {
+      this.accuracy.clear();
+      if (locators.length === 0) {
+        // Nothing to draw, but the floor is there: none of it is covered.
+        this.view.clear();
+        return { ...none, coverage: { atLeast1: 0, atLeast2: 0, atLeast3: 0 } };
+      }
+      return { ...none, coverage: this.view.draw(layers.heatmapLayer, floor, locators) };
+    }
+    this.view.clear();
+    return { ...none, accuracy: this.accuracy.draw(layers.heatmapLayer, floor, locators, accuracySettings(project.vtData), view) };
+  }
 }
 
-function drawFloor(view: HeatmapView, project: Project, layers: FloorLayers): CoverageFigures | undefined {
-  const floor = project.floor;
-  if (!project.env.heatmapEnabled() || !floor || !hasArea(floor)) {
-    view.clear();
-    return undefined;
-  }
-  const locators = Array.isArray(floor.locators) ? floor.locators.filter(isPlaced) : [];
-  if (locators.length === 0) {
-    // Nothing to draw, but the floor is there: none of it is covered.
-    view.clear();
-    return { atLeast1: 0, atLeast2: 0, atLeast3: 0 };
-  }
-  return view.draw(layers.heatmapLayer, floor, locators);
+/** The locators of a floor the heatmap can place. */
+export function placedLocators(floor: Floor): Array<Locator & LocatorPlacement> {
+  return Array.isArray(floor.locators) ? floor.locators.filter(isPlaced) : [];
 }
 
 /**
@@ -59,9 +98,11 @@ function heatmapInputs(project: Project): string {
   const floor = project.floor;
   if (!project.env.heatmapEnabled() || !floor) return '';
   const locators = Array.isArray(floor.locators) ? floor.locators : [];
+  const view = project.env.heatmapView();
   return JSON.stringify([
     floor.id, floor.width, floor.height, floor.origin,
     locators.map((l) => l && [l.model, l.position, l.angles, l.constraint]),
+    view, view === 'coverage' ? null : accuracySettings(project.vtData),
   ]);
 }
 

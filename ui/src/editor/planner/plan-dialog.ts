@@ -1,4 +1,5 @@
-// "Plan coverage...": the dialog that asks for the area, model, height and target, the rectangle
+// "Plan coverage...": the dialog that asks for the area, model, height and target (k locators, or
+// the accuracy target of the project's settings, optionally with any one locator failed), the rectangle
 // dragged on the stage, the run with its progress bar and Cancel, and the proposal drawn faded
 // with Apply (one history entry) or Discard (nothing left behind).
 
@@ -10,19 +11,24 @@ import type { Floor, Locator, PlanePoint } from '../../project/document';
 import type { HistoryItem } from '../../project/history-items';
 import { locatorRecord } from '../../project/element-records';
 import { h, label } from '../../shell/dom';
-import { formatShare } from '../../shell/frame/statusbar';
+import { accuracySettings } from '../../project/accuracy-settings';
+import { formatCoordinate, formatShare } from '../../shell/frame/statusbar';
 import { coverageBoundary, PIXELS_PER_METRE } from '../heatmap/boundary';
 import { MODEL_CATALOGUE } from '../locator-models';
 import type { EditorStage, FloorLayers } from '../editor-stage';
 import { checkPlanField, plannedLocators, planRequest, replacedLocators, type PlanField, type PlanFormValues } from './plan-form';
 import { PlanCancelled, startPlanner } from './planner-client';
+import type { AccuracyPlanRequest } from './accuracy-planner';
 import type { PlanRequest, PlanResult } from './planner';
 
 type Plan = Extract<PlanResult, { kind: 'plan' }>;
 
 /** The values the dialog starts with on a floor. */
 function defaults(floor: Floor): PlanFormValues {
-  return { area: 'floor', model: MODEL_CATALOGUE[0], height: String(floor.default_locator_height ?? 3), k: 2, share: '95', keepExisting: true };
+  return {
+    area: 'floor', model: MODEL_CATALOGUE[0], height: String(floor.default_locator_height ?? 3), k: 2, share: '95', keepExisting: true,
+    target: 'coverage', singleFailure: false,
+  };
 }
 
 function field(key: MessageKey, control: HTMLElement, error?: HTMLElement): HTMLElement {
@@ -46,6 +52,23 @@ function showPlanForm(project: EditorStage, floor: Floor, values: PlanFormValues
     values.area === 'floor' ? 'floor' : 'rectangle');
   const model = select('model', MODEL_CATALOGUE.map((m) => [m, m]), values.model);
   const k = select('k', [1, 2, 3].map((n) => [String(n), String(n)]), String(values.k));
+  const target = select('target', [['coverage', label('plan-target-coverage')], ['accuracy', label('plan-target-accuracy')]], values.target ?? 'coverage');
+  const singleFailure = h('input', { attributes: { name: 'single-failure', type: 'checkbox' } });
+  singleFailure.checked = values.singleFailure ?? false;
+  const settings = accuracySettings(project.vtData);
+  const accuracyRows = h('div', { className: 'plan-accuracy' },
+    h('label', { className: 'form-field checkbox' }, singleFailure, label('Hold it with any one locator failed')),
+    h('div', { className: 'plan-accuracy-settings' }, label('plan-accuracy-settings'),
+      `: T = ${formatCoordinate(settings.target)} m, σ = ${formatCoordinate(settings.angleError)}°, h = ${formatCoordinate(settings.tagHeight)} m`),
+  );
+  const kRow = field('At least this many locators', k);
+  const showTarget = (): void => {
+    const accuracy = target.value === 'accuracy';
+    kRow.hidden = accuracy;
+    accuracyRows.hidden = !accuracy;
+  };
+  showTarget();
+  target.addEventListener('change', showTarget);
   const inputs = new Map<PlanField, { input: HTMLInputElement; error: HTMLElement }>();
   const input = (name: PlanField, value: string) => {
     const entry = { input: h('input', { attributes: { name } }), error: h('div', { className: 'form-error' }) };
@@ -61,8 +84,10 @@ function showPlanForm(project: EditorStage, floor: Floor, values: PlanFormValues
     field('Area to cover', area),
     field('Locator model', model),
     field('Mounting height (m)', height.input, height.error),
-    field('At least this many locators', k),
+    field('Target', target),
+    kRow,
     field('Over this share of the area (%)', share.input, share.error),
+    accuracyRows,
     h('label', { className: 'form-field checkbox' }, keep, label('Existing locators count and stay')),
   );
   body.style.width = '320px';
@@ -84,6 +109,7 @@ function showPlanForm(project: EditorStage, floor: Floor, values: PlanFormValues
         if (![...inputs.keys()].map(check).every(Boolean)) return;
         const chosen: PlanFormValues = {
           area: 'floor', model: model.value, height: height.input.value, k: Number(k.value), share: share.input.value, keepExisting: keep.checked,
+          target: target.value === 'accuracy' ? 'accuracy' : 'coverage', singleFailure: singleFailure.checked,
         };
         dialog.remove();
         if (area.value === 'floor') {
@@ -152,7 +178,7 @@ function dragRectangle(project: EditorStage, done: (from: PlanePoint, to: PlaneP
 }
 
 async function runPlan(project: EditorStage, floor: Floor, values: PlanFormValues): Promise<void> {
-  const request = planRequest(floor, values);
+  const request = planRequest(floor, values, accuracySettings(project.vtData));
   const progress = h('progress', { attributes: { max: '1', value: '0' } });
   const body = h('div', { className: 'plan-progress' }, label('Planning...'), progress);
   body.style.width = '300px';
@@ -183,7 +209,7 @@ function showOutcome(key: MessageKey): void {
 }
 
 /** The proposal drawn faded on the floor, with its count and figures; Apply or Discard. */
-function showProposal(project: EditorStage, floor: Floor, request: PlanRequest, plan: Plan, values: PlanFormValues): void {
+function showProposal(project: EditorStage, floor: Floor, request: PlanRequest | AccuracyPlanRequest, plan: Plan, values: PlanFormValues): void {
   const layers = project.layers.get(floor.id);
   if (!layers) return;
   const preview = drawPreview(layers, request, plan);
@@ -193,6 +219,12 @@ function showProposal(project: EditorStage, floor: Floor, request: PlanRequest, 
     h('div', { className: 'plan-figures' }, label('Coverage'),
       ...figures.flatMap((share, i) => [` ≥${i + 1} `, h('span', { className: `plan-share-${i + 1}` }, formatShare(share))])),
   );
+  if ('accuracy' in request) {
+    const { accuracy } = request;
+    body.append(h('div', { className: 'plan-accuracy-figure' },
+      label(accuracy.singleFailure ? 'One locator failed' : 'Accuracy'), ` ≤ ${formatCoordinate(accuracy.error)} m `,
+      h('span', { className: 'plan-accuracy-share' }, formatShare(plan.reached))));
+  }
   const close = (dialog: KwModal): void => {
     preview.destroy();
     layers.layer.batchDraw();

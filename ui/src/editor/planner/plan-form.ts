@@ -4,6 +4,8 @@
 import type { MessageKey } from '../../i18n/message-keys';
 import type { Floor, Locator, PlanePoint } from '../../project/document';
 import { newId } from '../../project/new-id';
+import type { AccuracySettings } from '../../project/accuracy-settings';
+import type { AccuracyPlanRequest } from './accuracy-planner';
 import type { PlanRequest } from './planner';
 
 export type PlanField = 'height' | 'share';
@@ -17,6 +19,10 @@ export interface PlanFormValues {
   /** Percentage text, 1..100. */
   share: string;
   keepExisting: boolean;
+  /** The target: k locators over the share (by default), or the accuracy target T over it. */
+  target?: 'coverage' | 'accuracy';
+  /** With the accuracy target: hold it with any one locator failed. */
+  singleFailure?: boolean;
 }
 
 /** The highest mounting height the planner accepts, metres (the floor-size limit). */
@@ -73,8 +79,24 @@ export function replacedLocators(floor: Floor, values: PlanFormValues): Locator[
   return floor.locators.filter((l) => placed(l) && inArea(area, l.position));
 }
 
-/** The planner request of checked values on a floor. */
-export function planRequest(floor: Floor, values: PlanFormValues): PlanRequest {
+/**
+ * The planner request of checked values on a floor; an accuracy target takes T, σ and the tag
+ * height from the project's settings.
+ */
+export function planRequest(floor: Floor, values: PlanFormValues, settings?: AccuracySettings): PlanRequest | AccuracyPlanRequest {
+  const request = coverageRequest(floor, values);
+  if (values.target !== 'accuracy' || !settings) return request;
+  const accuracy = {
+    error: settings.target,
+    singleFailure: values.singleFailure ?? false,
+    tagHeight: settings.tagHeight,
+    angleError: settings.angleError,
+    floor: { width: floor.width, height: floor.height, origin: { ...floor.origin } },
+  };
+  return { ...request, accuracy };
+}
+
+function coverageRequest(floor: Floor, values: PlanFormValues): PlanRequest {
   const existing = values.keepExisting ? floor.locators.filter((l) => l?.position && l.angles && typeof l.model === 'string') : [];
   const replaced = new Set(replacedLocators(floor, values));
   return {

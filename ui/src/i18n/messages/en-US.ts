@@ -205,6 +205,23 @@ export const enUS = {
   'Position must be within 10 km of the origin': 'Position must be within 10 km of the origin',
   'Height must be between 0 and 100 m': 'Height must be between 0 and 100 m',
   'Enter a number': 'Enter a number',
+  // Predicted accuracy and project settings
+  Accuracy: 'Accuracy',
+  'Single failure': 'Single failure',
+  'One locator failed': 'One locator failed',
+  'Project settings...': 'Project settings...',
+  'Project settings': 'Project settings',
+  'Tag height (m)': 'Tag height (m)',
+  'Angle error σ (°)': 'Angle error σ (°)',
+  'Accuracy target T (m)': 'Accuracy target T (m)',
+  'Tag height must be between 0 and 10 m': 'Tag height must be between 0 and 10 m',
+  'Angle error must be between 0.1 and 20°': 'Angle error must be between 0.1 and 20°',
+  'Accuracy target must be between 0.05 and 20 m': 'Accuracy target must be between 0.05 and 20 m',
+  Target: 'Target',
+  'plan-target-coverage': 'At least k locators on p % of the area',
+  'plan-target-accuracy': 'Accuracy ≤ T on p % of the area',
+  'Hold it with any one locator failed': 'Hold it with any one locator failed',
+  'plan-accuracy-settings': 'T, σ and the tag height are the project settings',
 } as const;
 
 /** Every key of the dictionary. */

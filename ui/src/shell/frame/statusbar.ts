@@ -1,9 +1,9 @@
-// The status bar: the Devices page's plan binding, the coverage figures of the heatmap shown, and
-// the pointer's floor position.
+// The status bar: the Devices page's plan binding, the coverage figures of the heatmap shown or
+// the accuracy view's figures and legend, and the pointer's floor position.
 
 import type { App } from '../app';
 import { h, label, suppressContextMenu } from '../dom';
-import type { CoverageShares } from '../event-bus';
+import type { AccuracyShares, CoverageShares, ErrorsAtPoint } from '../event-bus';
 
 /** A coordinate to three decimals at most, trailing zeros dropped. */
 export function formatCoordinate(value: number): string {
@@ -31,6 +31,73 @@ function buildCoverageFigures(app: App): HTMLElement {
   };
   show(undefined);
   app.bus.on('HEATMAP_FIGURES', show);
+  return figures;
+}
+
+/** An error in metres to two decimals, or a dash where there is no value. */
+export function formatError(error: number | null): string {
+  return error === null ? '—' : `${error.toFixed(2)} m`;
+}
+
+/**
+ * The accuracy view's figures: the share of the floor within the target (and with one locator
+ * failed, in that view), the errors under the pointer and the legend of the bands; hidden while no
+ * accuracy view is shown.
+ */
+function buildAccuracyFigures(app: App): HTMLElement {
+  const value = (id: string) => h('span', { className: 'statusbar-value', id });
+  const target = h('span', { className: 'statusbar-label statusbar-accuracy-target' });
+  const share = value('statusbar-accuracy-share');
+  const singleTarget = h('span', { className: 'statusbar-label statusbar-accuracy-target' });
+  const singleShare = value('statusbar-accuracy-single-share');
+  const single = h('span', { className: 'statusbar-accuracy-single' }, label('One locator failed', 'statusbar-label'), singleTarget, singleShare);
+  const error = value('statusbar-error');
+  const errorSingle = value('statusbar-error-single');
+  const legend = h('span', { className: 'statusbar-legend', id: 'statusbar-accuracy-legend' });
+  const figures = h(
+    'span',
+    { className: 'statusbar-accuracy' },
+    label('Accuracy', 'statusbar-label'),
+    target,
+    share,
+    single,
+    h('span', { className: 'statusbar-label' }, 'e'),
+    error,
+    h('span', { className: 'statusbar-label' }, 'e₁'),
+    errorSingle,
+    legend,
+  );
+  let legendOf: AccuracyShares['bands'] | undefined;
+  const show = (shares: AccuracyShares | undefined): void => {
+    figures.hidden = shares === undefined;
+    if (!shares) return;
+    const within = `≤ ${formatCoordinate(shares.target)} m`;
+    target.textContent = within;
+    singleTarget.textContent = within;
+    share.textContent = formatShare(shares.withinTarget);
+    singleShare.textContent = formatShare(shares.withinTargetSingleFailure);
+    single.hidden = shares.view !== 'single-failure';
+    if (legendOf !== shares.bands) {
+      legendOf = shares.bands;
+      legend.replaceChildren(
+        ...shares.bands.map((band, i) => {
+          const swatch = h('span', { className: 'statusbar-swatch' });
+          swatch.style.background = band.colour;
+          const upTo = band.upTo ?? shares.bands[i - 1]?.upTo;
+          return h('span', { className: 'statusbar-band' }, swatch, `${band.upTo === undefined ? '>' : '≤'}${upTo ?? ''}`);
+        }),
+        h('span', { className: 'statusbar-label' }, 'm'),
+      );
+    }
+  };
+  const showErrors = (errors: ErrorsAtPoint | undefined): void => {
+    error.textContent = formatError(errors?.error ?? null);
+    errorSingle.textContent = formatError(errors?.singleFailure ?? null);
+  };
+  show(undefined);
+  showErrors(undefined);
+  app.bus.on('ACCURACY_FIGURES', show);
+  app.bus.on('ACCURACY_AT_POINTER', showErrors);
   return figures;
 }
 
@@ -78,6 +145,7 @@ export function buildStatusBar(app: App): HTMLElement {
     h('div', { className: 'statusbar-gap' }),
     buildBindingCounts(app),
     buildCoverageFigures(app),
+    buildAccuracyFigures(app),
     h('span', { className: 'statusbar-label' }, 'X:'),
     x,
     h('span', { className: 'statusbar-label' }, 'Y:'),

@@ -5,7 +5,9 @@ import type { App } from '../app';
 import { isEnabled } from '../command-table';
 import { h, icon, label } from '../dom';
 import type { CursorMode, OrderDirection } from '../event-bus';
-import { SCAN_CHANNELS } from '../state';
+import { HEATMAP_VIEWS, SCAN_CHANNELS, type HeatmapView } from '../state';
+import { t } from '../../i18n/localisation';
+import type { MessageKey } from '../../i18n/message-keys';
 import { menuItem, menuPanel } from './menu';
 
 export const ZOOM_PRESETS = [1, 10, 30, 50, 100, 200, 300, 500, 1000] as const;
@@ -16,6 +18,35 @@ function separator(): HTMLElement {
 
 function toolButton(id: string, iconName: Parameters<typeof icon>[0]): HTMLButtonElement {
   return h('button', { id, className: 'titlebar-button' }, icon(iconName));
+}
+
+const HEATMAP_VIEW_KEYS: Record<HeatmapView, MessageKey> = {
+  coverage: 'Coverage',
+  accuracy: 'Accuracy',
+  'single-failure': 'Single failure',
+};
+
+/**
+ * The choice of what the heatmap shows, a narrow button beside the heatmap's (the title bar's
+ * room goes to the edit area): its tooltip names the view shown, and its entry is marked.
+ */
+function buildHeatmapViewChoice(app: App): HTMLElement {
+  const button = h('button', { id: 'titlebar-heatmap-view', className: 'titlebar-button heatmap-view' }, icon('chevronDown'));
+  const views = menuPanel();
+  const entries = HEATMAP_VIEWS.map((view) => {
+    const entry = menuItem({ id: 'select-heatmap-view', key: HEATMAP_VIEW_KEYS[view], data: { id: view } });
+    views.append(entry);
+    return entry;
+  });
+  const show = (): void => {
+    button.title = t(HEATMAP_VIEW_KEYS[app.heatmapView]);
+    button.dataset['view'] = app.heatmapView;
+    entries.forEach((entry, i) => entry.classList.toggle('selected', HEATMAP_VIEWS[i] === app.heatmapView));
+  };
+  show();
+  app.own(app.onHeatmapSwitch(show));
+  app.bus.on('LANG_CHANGE', show);
+  return h('kw-dropdown', { className: 'heatmap-view-choice' }, button, views);
 }
 
 export function buildProjectTools(app: App): HTMLElement {
@@ -65,6 +96,7 @@ export function buildProjectTools(app: App): HTMLElement {
     move,
     select,
     heatmap,
+    buildHeatmapViewChoice(app),
     h(
       'div',
       { id: 'titlebar-accessory-buttons', className: 'titlebar-accessory-buttons' },

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# run.sh [APP_BINARY] — the accuracy views' and the accuracy planner's benchmark in Chromium and,
+# given a testing build (-DVANTOR_TEST_HOOKS=ON), in the application itself under Xvfb in a
+# network namespace of its own.
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+node "$here/bench.mjs" chromium
+if [ $# -ge 1 ]; then
+  export VANTOR_APP=$(realpath "$1")
+  "$here/../../scripts/with-display.sh" "$here/../../scripts/in-netns.sh" node "$here/bench.mjs" app
+fi
