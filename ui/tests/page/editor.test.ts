@@ -490,8 +490,10 @@ describe('pictures', () => {
     const svg = btoa('<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50"><rect width="100" height="50" fill="red"/></svg>');
     await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/p.svg'] = b; }, svg);
     await addPicture(page, '/plans/p.svg', { x: 3, y: -3 });
+    // Drawn to a picture at the size its import dialog offers first.
+    await page.locator('kw-modal.import-dialog button.primary').click();
     await expect.poll(async () => (await doc(page)).floors[0].images[0]?.width).toBe(100);
-    expect((await doc(page)).floors[0].images[0].dataUrl.startsWith('data:image/svg+xml;base64,')).toBe(true);
+    expect((await doc(page)).floors[0].images[0].dataUrl.startsWith('data:image/png;base64,')).toBe(true);
   });
 });
 
