@@ -120,6 +120,7 @@ class ImportSession {
       data,
       password,
       isEvalSupported: false,
+      verbosity: pdfjs.VerbosityLevel.ERRORS,
       disableFontFace: true,
       useSystemFonts: false,
       useWorkerFetch: false,
