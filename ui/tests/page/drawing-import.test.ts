@@ -64,7 +64,8 @@ const importButton = (page: Page) => page.locator('kw-modal.import-dialog button
 
 /** The picture added to the floor shown, once there. */
 async function addedPicture(page: Page) {
-  await expect.poll(async () => (await doc(page)).floors[0].images.length, { timeout: 60_000 }).toBe(1);
+  // The size is filled in once the picture has decoded.
+  await expect.poll(async () => (await doc(page)).floors[0].images.map((i: { width?: number }) => i.width !== undefined), { timeout: 60_000 }).toEqual([true]);
   return (await doc(page)).floors[0].images[0];
 }
 
@@ -190,7 +191,7 @@ describe('DXF drawings', () => {
       expect(await page.locator('select[name="units"]').inputValue()).toBe('4');
       if (hide) await page.locator('input[data-layer="FURNITURE"]').uncheck();
       await importButton(page).click();
-      await expect.poll(async () => (await doc(page)).floors[0].images.length, { timeout: 60_000 }).toBe(hide ? 2 : 1);
+      await expect.poll(async () => (await doc(page)).floors[0].images.filter((i: { width?: number }) => i.width !== undefined).length, { timeout: 60_000 }).toBe(hide ? 2 : 1);
     }
     const [shown, hidden] = (await doc(page)).floors[0].images;
     for (const picture of [shown, hidden]) {
@@ -202,12 +203,13 @@ describe('DXF drawings', () => {
     const scale = 3984 / 10000;
     const furniture: [number, number] = [Math.round(8 + 7000 * scale), Math.round(8 + (5000 - 1500) * scale)];
     const wall: [number, number] = [8, Math.round(8 + 2500 * scale)];
-    const dark = (rgb: number[]) => rgb.every((v) => v < 160);
-    const [a, b] = await pixels(page, shown.dataUrl, [furniture, wall]);
-    expect(dark(a!) && dark(b!)).toBe(true);
-    const [c, d] = await pixels(page, hidden.dataUrl, [furniture, wall]);
-    expect(c).toEqual(WHITE);
-    expect(dark(d!)).toBe(true);
+    // Lines are hairlines: the darkest pixel around a point tells whether one passes there.
+    const around = ([x, y]: [number, number]): Array<[number, number]> => [-1, 0, 1].flatMap((dy) => [-1, 0, 1].map((dx): [number, number] => [x + dx, y + dy]));
+    const darkest = async (url: string, at: [number, number]) => Math.min(...(await pixels(page, url, around(at))).map((rgb) => Math.max(...rgb)));
+    expect(await darkest(shown.dataUrl, furniture)).toBeLessThan(160);
+    expect(await darkest(shown.dataUrl, wall)).toBeLessThan(160);
+    expect(await darkest(hidden.dataUrl, furniture)).toBe(255);
+    expect(await darkest(hidden.dataUrl, wall)).toBeLessThan(160);
   });
 
   it('asks for the units when the drawing does not give them', async () => {

@@ -5,6 +5,7 @@
 import * as pdfjs from 'pdfjs-dist';
 import { WorkerMessageHandler } from 'pdfjs-dist/build/pdf.worker.mjs';
 import { drawDxf, dxfLayout } from './dxf-raster';
+import { encodePng } from './png-encode';
 import { DxfError, readDxf, type DxfDrawing } from './dxf';
 import type { ImportAnswer, ImportFailure, ImportMessage, ImportRequest, PageInfo } from './import-protocol';
 
@@ -104,8 +105,9 @@ class ImportSession {
         const layout = dxfLayout(this.dxf, hidden, request.pixelWidth);
         if (!layout) throw new Failure('empty', 'nothing is drawn on the visible layers');
         const canvas = new OffscreenCanvas(layout.width, layout.height);
-        drawDxf(canvas.getContext('2d')!, this.dxf, hidden, layout, (d) => progress(d * 0.7));
-        const blob = await canvas.convertToBlob({ type: 'image/png' });
+        const context = canvas.getContext('2d', { willReadFrequently: true })!;
+        await drawDxf(context, this.dxf, hidden, layout, (d) => progress(d * 0.7));
+        const blob = await encodePng(context, layout.width, layout.height);
         return { answer: { type: 'picture', picture: blob, width: layout.width, height: layout.height, scale: layout.scale } };
       }
     }
@@ -158,7 +160,7 @@ class ImportSession {
     const viewport = page.getViewport({ scale });
     const width = Math.max(1, Math.round(viewport.width)), height = Math.max(1, Math.round(viewport.height));
     const canvas = new OffscreenCanvas(width, height);
-    const context = canvas.getContext('2d')!;
+    const context = canvas.getContext('2d', { willReadFrequently: true })!;
     context.fillStyle = '#ffffff';
     context.fillRect(0, 0, width, height);
     const task = page.render({ canvas: canvas as unknown as HTMLCanvasElement, canvasContext: context as unknown as CanvasRenderingContext2D, viewport, background: '#ffffff' } as unknown as Parameters<typeof page.render>[0]);
@@ -176,7 +178,7 @@ class ImportSession {
       throw new Failure('damaged-pdf', e instanceof Error ? e.message : String(e));
     }
     progress?.(0.75);
-    const blob = await canvas.convertToBlob({ type: 'image/png' });
+    const blob = await encodePng(context, width, height);
     return { blob, width, height };
   }
 }
