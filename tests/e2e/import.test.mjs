@@ -80,7 +80,7 @@ test('a PDF page imported at 1:100 keeps a locator placed on its wall corner thr
     scale.dispatchEvent(new Event('input'));`);
   assert.equal(await app.session.execute(`return document.querySelector('.import-size').textContent`), '1500 × 1050 px');
   await clickOn('kw-modal.import-dialog button.primary');
-  await app.session.waitFor(`JSON.parse(window.__vantorTest.document()).floors[0].images.length === 1`, 30000);
+  await app.session.waitFor(`(() => { const images = JSON.parse(window.__vantorTest.document()).floors[0].images; return images.length === 1 && images[0].width !== undefined; })()`, 30000);
   const [image] = (await doc()).floors[0].images;
   assert.deepEqual([image.x, image.y, image.width, image.height], [-6, -4, 1500, 1050]);
   assert.ok(Math.abs(image.scaleX / ((100 * 0.0254) / 150) - 1) < 0.001, String(image.scaleX));
