@@ -22,7 +22,8 @@ export function decodePicture(dataUrl: string): Promise<HTMLImageElement> {
       } else {
         // Decoded off the page's thread now, rather than on it at the first draw (1.8 s for a
         // 70-megapixel page in WebKit).
-        image.decode().then(() => resolve(image), () => reject(new PictureDecodeError('The picture cannot be read')));
+        // Where the engine cannot decode ahead, it still decodes when drawing.
+        image.decode().then(() => resolve(image), () => resolve(image));
       }
     };
     image.onerror = () => reject(new PictureDecodeError('The picture cannot be read'));

@@ -139,7 +139,8 @@ describe('PDF pages', () => {
 
   it('a protected PDF asks for its password, says when it is wrong, and opens with the right one', async () => {
     const page = await openEditor();
-    await addDrawing(page, 'secret.pdf', threePagePdf({ password: 's3cret' }));
+    // Told by its content, whatever its name says.
+    await addDrawing(page, 'secret.png', threePagePdf({ password: 's3cret' }));
     const password = page.locator('input[name="password"]');
     await password.fill('wrong');
     await importButton(page).click();

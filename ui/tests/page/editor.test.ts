@@ -441,7 +441,8 @@ describe('pictures', () => {
     const png = await pngOf(page, 1000, 500);
     await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/a.png'] = b; }, png);
     await addPicture(page, '/plans/a.png', { x: 2, y: 3 });
-    await expect.poll(async () => (await doc(page)).floors[0].images).toHaveLength(1);
+    // The size is filled in once the picture has decoded.
+    await expect.poll(async () => (await doc(page)).floors[0].images[0]?.width).toBe(1000);
     const picture = (await doc(page)).floors[0].images[0];
     expect(picture).toMatchObject({ x: 2, y: 3, width: 1000, height: 500, scaleX: 0.02, scaleY: 0.02, rotation: 0, locked: false, name: 'Untitled Picture' });
     expect(picture.dataUrl.startsWith('data:image/png;base64,')).toBe(true);

@@ -64,6 +64,8 @@ function multiply(m: Matrix, n: Matrix): Matrix {
 
 const RAD = Math.PI / 180;
 const MAX_BLOCK_DEPTH = 16;
+/** More points than this (block arrays can multiply a small file) are refused rather than exhaust the worker. */
+const MAX_POINTS = 20_000_000;
 /** Straight pieces of a full circle; arcs get their share. */
 const CIRCLE_SEGMENTS = 72;
 
@@ -247,10 +249,13 @@ interface Block {
 class Flattener {
   readonly paths: DxfPath[] = [];
   readonly texts: DxfText[] = [];
+  private points = 0;
   constructor(private readonly blocks: Map<string, Block>) {}
 
   private path(layer: string, m: Matrix, local: number[], closed: boolean): void {
     if (local.length < 4) return;
+    this.points += local.length / 2;
+    if (this.points > MAX_POINTS) throw new DxfError('the drawing has too many points');
     const points = new Array<number>(local.length);
     for (let k = 0; k < local.length; k += 2) {
       const x = local[k]!, y = local[k + 1]!;

@@ -119,5 +119,10 @@ describe('DXF drawings', () => {
   it.each([
     ['random text', 'hello world\nthis is not a drawing\n'],
     ['a group code that is no number', '  0\nSECTION\n  x\nHEADER\n'],
+    // 1,000 × 1,000 copies of a block of 100 circles: a small file of 7 billion points.
+    ['a block array beyond reason', dxfText({
+      BLOCKS: [[0, 'BLOCK'], [2, 'B'], [10, 0], [20, 0], ...Array.from({ length: 100 }, (): Array<[number, number | string]> => [[0, 'CIRCLE'], [8, '0'], [10, 0], [20, 0], [40, 1]]).flat(), [0, 'ENDBLK']],
+      ENTITIES: [[0, 'INSERT'], [8, 'A'], [2, 'B'], [10, 0], [20, 0], [70, 1000], [71, 1000], [44, 3], [45, 3]],
+    })],
   ])('%s is refused', (_, text) => expect(() => readDxf(text)).toThrow(DxfError));
 });
