@@ -64,8 +64,12 @@ function multiply(m: Matrix, n: Matrix): Matrix {
 
 const RAD = Math.PI / 180;
 const MAX_BLOCK_DEPTH = 16;
-/** More points than this (block arrays can multiply a small file) are refused rather than exhaust the worker. */
+/**
+ * More points or expanded entities than this (block arrays and blocks inserting blocks multiply a
+ * small file) are refused rather than exhaust the worker.
+ */
 const MAX_POINTS = 20_000_000;
+const MAX_EXPANDED = 20_000_000;
 /** Straight pieces of a full circle; arcs get their share. */
 const CIRCLE_SEGMENTS = 72;
 
@@ -250,6 +254,7 @@ class Flattener {
   readonly paths: DxfPath[] = [];
   readonly texts: DxfText[] = [];
   private points = 0;
+  private expanded = 0;
   constructor(private readonly blocks: Map<string, Block>) {}
 
   private path(layer: string, m: Matrix, local: number[], closed: boolean): void {
@@ -271,6 +276,7 @@ class Flattener {
   }
 
   entity(e: Entity, m: Matrix, parentLayer: string, depth: number): void {
+    if (++this.expanded > MAX_EXPANDED) throw new DxfError('the drawing expands to too many entities');
     const pairs = e.pairs;
     let layer = str(pairs, 8, '0');
     if (layer === '0' && parentLayer !== '') layer = parentLayer;

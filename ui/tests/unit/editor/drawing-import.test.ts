@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { drawingKind } from '../../../src/editor/import/drawing-kind';
 import { drawingExtents, readDxf, DxfError } from '../../../src/editor/import/dxf';
@@ -124,5 +125,32 @@ describe('DXF drawings', () => {
       BLOCKS: [[0, 'BLOCK'], [2, 'B'], [10, 0], [20, 0], ...Array.from({ length: 100 }, (): Array<[number, number | string]> => [[0, 'CIRCLE'], [8, '0'], [10, 0], [20, 0], [40, 1]]).flat(), [0, 'ENDBLK']],
       ENTITIES: [[0, 'INSERT'], [8, 'A'], [2, 'B'], [10, 0], [20, 0], [70, 1000], [71, 1000], [44, 3], [45, 3]],
     })],
+    // A block that inserts itself ten times draws nothing but expands 10^16 times.
+    ['a block that inserts itself', dxfText({
+      BLOCKS: [[0, 'BLOCK'], [2, 'B'], [10, 0], [20, 0], ...Array.from({ length: 10 }, (): Array<[number, number | string]> => [[0, 'INSERT'], [8, '0'], [2, 'B'], [10, 1], [20, 1]]).flat(), [0, 'ENDBLK']],
+      ENTITIES: [[0, 'INSERT'], [8, 'A'], [2, 'B'], [10, 0], [20, 0]],
+    })],
   ])('%s is refused', (_, text) => expect(() => readDxf(text)).toThrow(DxfError));
+
+  it('any sequence of the codes and values drawings use reads to finite geometry or is refused as DXF', () => {
+    const codes = [0, 2, 8, 9, 10, 11, 20, 21, 40, 41, 42, 44, 45, 50, 51, 62, 66, 67, 70, 71, 72, 73, 90, 230];
+    const words = ['SECTION', 'ENDSEC', 'HEADER', 'TABLES', 'BLOCKS', 'ENTITIES', 'BLOCK', 'ENDBLK', 'LINE', 'LWPOLYLINE', 'POLYLINE',
+      'VERTEX', 'SEQEND', 'ARC', 'CIRCLE', 'ELLIPSE', 'SPLINE', 'TEXT', 'MTEXT', 'INSERT', 'ATTRIB', 'LAYER', 'B', '0', '$INSUNITS'];
+    const value = fc.oneof(fc.constantFrom(...words), fc.double({ noNaN: false }).map(String), fc.integer({ min: -3, max: 300 }).map(String));
+    const pair = fc.tuple(fc.constantFrom(...codes), value);
+    const head = fc.constant([[0, 'SECTION'], [2, 'BLOCKS'], [0, 'BLOCK'], [2, 'B']] as Array<[number, string]>);
+    fc.assert(
+      fc.property(head, fc.array(pair, { maxLength: 300 }), (start, pairs) => {
+        const text = [...start, ...pairs].map(([c, v]) => `${c}\n${v}`).join('\n');
+        try {
+          const drawing = readDxf(text);
+          for (const path of drawing.paths) expect(path.points.every(Number.isFinite)).toBe(true);
+          for (const t of drawing.texts) expect([t.x, t.y, t.height].every(Number.isFinite)).toBe(true);
+        } catch (e) {
+          expect(e).toBeInstanceOf(DxfError);
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
 });
