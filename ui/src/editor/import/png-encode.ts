@@ -40,12 +40,15 @@ export async function encodePng(context: Context2D, width: number, height: numbe
   fill: for (let y = 0; y < height; y += band) {
     const rows = Math.min(band, height - y);
     const data = context.getImageData(0, y, width, rows).data;
+    // One read a pixel: red in the low byte, as every engine this runs on is little-endian.
+    const pixels = new Uint32Array(data.buffer, data.byteOffset, data.length / 4);
     let i = 0;
     for (let r = 0; r < rows; r++) {
       let out = (y + r) * (width + 1) + 1; // filter byte 0: none
-      for (let x = 0; x < width; x++, i += 4) {
-        const v = data[i]!;
-        if (v !== data[i + 1] || v !== data[i + 2]) {
+      for (let x = 0; x < width; x++, i++) {
+        const p = pixels[i]!;
+        const v = p & 0xff;
+        if (((p >>> 8) & 0xff) !== v || ((p >>> 16) & 0xff) !== v) {
           grey = false;
           break fill;
         }
