@@ -137,6 +137,20 @@ describe('PDF pages', () => {
     expect((await doc(page)).floors[0].images).toEqual([]);
   });
 
+  it('Cancel while the page is drawn stops it, adds nothing and says nothing', async () => {
+    const page = await openEditor();
+    await addDrawing(page, 'huge.pdf', makePdf([{ width: 5000, height: 5000, content: '0 0 1 rg 0 0 100 100 re f' }]));
+    await expect.poll(() => page.locator('.import-size').textContent(), { timeout: 30_000 }).toBe('10000 × 10000 px');
+    await importButton(page).click();
+    await expect.poll(() => page.locator('.pdf-import .import-progress').isVisible()).toBe(true);
+    await page.locator('kw-modal.import-dialog .footer button:not(.primary)').click();
+    await expect.poll(() => page.locator('kw-modal').count()).toBe(0);
+    await page.waitForTimeout(500);
+    expect(await page.locator('kw-modal').count()).toBe(0);
+    expect((await doc(page)).floors[0].images).toEqual([]);
+    expect(await pushed(page)).toEqual([]);
+  });
+
   it('a protected PDF asks for its password, says when it is wrong, and opens with the right one', async () => {
     const page = await openEditor();
     // Told by its content, whatever its name says.

@@ -42,10 +42,10 @@ export class ImportWorker {
     });
   }
 
-  /** Ends the worker; what is still asked is refused. */
+  /** Ends the worker; what is still asked is refused as cancelled. */
   close(): void {
     this.worker.terminate();
-    this.fail(new ImportFailed('failed', 'closed'));
+    this.fail(new ImportFailed('cancelled', 'closed'));
   }
 
   private fail(error: Error): void {

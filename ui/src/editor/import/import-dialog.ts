@@ -23,7 +23,7 @@ export interface ImportEnv {
   showMessage(key: MessageKey): void;
 }
 
-const FAILURE_MESSAGES: Record<ImportFailure, MessageKey> = {
+const FAILURE_MESSAGES: Record<Exclude<ImportFailure, 'cancelled'>, MessageKey> = {
   'password-needed': 'The password is wrong',
   'password-wrong': 'The password is wrong',
   'damaged-pdf': 'The PDF file is damaged or incomplete',
@@ -53,12 +53,19 @@ export async function importDrawing(kind: DrawingKind, base64: string, env: Impo
   try {
     return kind === 'pdf' ? await importPdf(worker, base64, env) : await importDxf(worker, base64, env);
   } catch (e) {
-    console.error('drawing import:', e);
-    env.showMessage(e instanceof ImportFailed ? FAILURE_MESSAGES[e.failure] : 'The drawing cannot be imported');
+    failed(e, env);
     return undefined;
   } finally {
     worker.close();
   }
+}
+
+/** Tells the user why an import stopped; a cancelled one needs no word. */
+function failed(e: unknown, env: ImportEnv): void {
+  const failure = e instanceof ImportFailed ? e.failure : 'failed';
+  if (failure === 'cancelled') return;
+  console.error('drawing import:', e);
+  env.showMessage(FAILURE_MESSAGES[failure]);
 }
 
 function blobDataUrl(blob: Blob): Promise<string> {
@@ -102,9 +109,12 @@ function progressRow(): { row: HTMLElement; bar: HTMLProgressElement } {
  * then closes) or undefined on Cancel. `submit` answers undefined to keep the dialog open.
  */
 function runForm<T>(body: HTMLElement, primary: MessageKey, submit: (dialog: KwModal) => Promise<T | undefined> | T | undefined, onClose?: () => void): Promise<T | undefined> {
-  return new Promise((resolve) => {
+  return new Promise((resolve, reject) => {
     let busy = false;
+    let settled = false;
     const close = (dialog: KwModal, value: T | undefined) => {
+      if (settled) return;
+      settled = true;
       dialog.remove();
       onClose?.();
       resolve(value);
@@ -127,9 +137,11 @@ function runForm<T>(body: HTMLElement, primary: MessageKey, submit: (dialog: KwM
                 if (value !== undefined) close(dialog, value);
               },
               (error: unknown) => {
+                if (settled) return;
+                settled = true;
                 dialog.remove();
                 onClose?.();
-                resolve(Promise.reject(error));
+                reject(error);
               },
             );
         },
@@ -264,8 +276,7 @@ async function importPdf(worker: ImportWorker, base64: string, env: ImportEnv): 
   }, () => {
     open = false;
   }).catch((e: unknown) => {
-    console.error('PDF import:', e);
-    env.showMessage(e instanceof ImportFailed ? FAILURE_MESSAGES[e.failure] : 'The drawing cannot be imported');
+    failed(e, env);
     return undefined;
   });
 }
@@ -278,7 +289,9 @@ const UNIT_CHOICES: ReadonlyArray<[code: number, key: MessageKey]> = [
 
 async function importDxf(worker: ImportWorker, base64: string, env: ImportEnv): Promise<ImportedPicture | undefined> {
   const opening = h('div', { className: 'import-progress import-dialog-opening' }, label('Reading the drawing...'), h('progress', { attributes: { max: '1', value: '0' } }));
-  const openDialog = showFormDialog(opening, (dialog) => dialog.classList.add('import-dialog'), []);
+  const openDialog = showFormDialog(opening, (dialog) => dialog.classList.add('import-dialog'), [
+    { text: 'Cancel', callback: () => worker.close() },
+  ]);
   let opened: Extract<ImportAnswer, { type: 'dxf' }>;
   try {
     const answer = await worker.request({ type: 'open-dxf', base64 }, (done) => (opening.querySelector('progress')!.value = done));
@@ -323,8 +336,7 @@ async function importDxf(worker: ImportWorker, base64: string, env: ImportEnv): 
     if (answer.type !== 'picture') return undefined;
     return { dataUrl: await blobDataUrl(answer.picture), metresPerPixel: unitMetres / answer.scale };
   }).catch((e: unknown) => {
-    console.error('DXF import:', e);
-    env.showMessage(e instanceof ImportFailed ? FAILURE_MESSAGES[e.failure] : 'The drawing cannot be imported');
+    failed(e, env);
     return undefined;
   });
 }

@@ -4,7 +4,7 @@
 import type { DxfLayer } from './dxf';
 
 /** Why a drawing could not be opened or drawn; the dialog turns each into a message. */
-export type ImportFailure = 'password-needed' | 'password-wrong' | 'damaged-pdf' | 'unreadable-dxf' | 'empty' | 'failed';
+export type ImportFailure = 'password-needed' | 'password-wrong' | 'damaged-pdf' | 'unreadable-dxf' | 'empty' | 'failed' | 'cancelled';
 
 export type ImportRequest =
   | { type: 'open-pdf'; base64: string; password?: string }
