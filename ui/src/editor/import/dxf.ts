@@ -74,7 +74,8 @@ const MAX_EXPANDED = 20_000_000;
 const CIRCLE_SEGMENTS = 72;
 
 function readPairs(text: string, progress?: (done: number) => void): Pair[] {
-  const lines = text.split(/\r?\n/);
+  // Values are trimmed, which takes a CR of CR LF line ends with it.
+  const lines = text.split('\n');
   const pairs: Pair[] = [];
   const step = Math.max(2, Math.floor(lines.length / 40) & ~1);
   for (let i = 0; i + 1 < lines.length; i += 2) {
