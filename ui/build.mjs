@@ -1,5 +1,5 @@
-// Builds the page's assets into one folder: index.html, app.js, app.css, the two fonts and the
-// coverage planner's worker (planner-worker.js).
+// Builds the page's assets into one folder: index.html, app.js, app.css, the two fonts, the
+// coverage planner's worker (planner-worker.js) and the drawing import's worker (import-worker.js).
 // Usage: node build.mjs [outdir] [--test-hooks] [--version=X.Y.Z]   (default outdir: dist)
 // --test-hooks exposes the bridge to end-to-end tests as window.__vantorTest; release builds
 // compile that code away. --version is the project's (CMake passes it); app.js opens with it.
@@ -35,6 +35,17 @@ await build({
   target: ['es2022', 'safari16'],
   minify: true,
   legalComments: 'none',
+  outdir,
+  logLevel: 'warning',
+});
+await build({
+  entryPoints: { 'import-worker': join(here, 'src/editor/import/import-worker.ts') },
+  bundle: true,
+  format: 'iife',
+  target: ['es2022', 'safari16'],
+  minify: true,
+  // The PDF renderer's licence notice stays with it.
+  legalComments: 'eof',
   outdir,
   logLevel: 'warning',
 });

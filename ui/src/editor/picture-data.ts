@@ -9,9 +9,9 @@ export const MAX_PICTURE_BYTES = 100 * 1024 * 1024;
 /** Larger images are refused: decoded at 4 bytes a pixel they exhaust the web view's memory. */
 export const MAX_PICTURE_PIXELS = 100_000_000;
 
-/** The extensions the picture file dialog offers. */
+/** The extensions the picture file dialog offers (PDF and DXF drawings are imported as pictures). */
 export const PICTURE_EXTENSIONS = [
-  'jpg', 'jpeg', 'png', 'gif', 'bmp', 'webp', 'svg', 'ico', 'tiff', 'tif', 'heic', 'heif', 'avif',
+  'jpg', 'jpeg', 'png', 'gif', 'bmp', 'webp', 'svg', 'ico', 'tiff', 'tif', 'heic', 'heif', 'avif', 'pdf', 'dxf',
 ] as const;
 
 function startsWith(bytes: Uint8Array, at: number, text: string): boolean {

@@ -20,7 +20,10 @@ export function decodePicture(dataUrl: string): Promise<HTMLImageElement> {
       } else if (image.naturalWidth === 0 || image.naturalHeight === 0) {
         reject(new PictureDecodeError('The picture cannot be read'));
       } else {
-        resolve(image);
+        // Decoded off the page's thread now, rather than on it at the first draw (1.8 s for a
+        // 70-megapixel page in WebKit).
+        // Where the engine cannot decode ahead, it still decodes when drawing.
+        image.decode().then(() => resolve(image), () => resolve(image));
       }
     };
     image.onerror = () => reject(new PictureDecodeError('The picture cannot be read'));

@@ -17,7 +17,9 @@ import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
 import { MODEL_CATALOGUE } from './locator-models';
 import { openCoveragePlanner } from './planner/plan-dialog';
-import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
+import { base64ByteLength, base64Head, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
+import { drawingKind } from './import/drawing-kind';
+import { importDrawing } from './import/import-dialog';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
 import { editTypeOf, elementOf, isLockedNode } from './selection';
@@ -246,7 +248,12 @@ export class StageTools {
       env.showMessage('The picture file is larger than 100 MB');
       return;
     }
-    const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: pictureDataUrl(base64), locked: false, x: at.x, y: at.y, scaleX: 1 / 50, scaleY: 1 / 50 };
+    // Drawings (PDF, DXF, SVG) become a picture through their import dialog, with their scale when known.
+    const kind = drawingKind(base64Head(base64));
+    const imported = kind ? await importDrawing(kind, base64, env) : { dataUrl: pictureDataUrl(base64) };
+    if (!imported) return;
+    const scale = imported.metresPerPixel ?? 1 / 50;
+    const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: imported.dataUrl, locked: false, x: at.x, y: at.y, scaleX: scale, scaleY: scale };
     const index = floor.images.length;
     let node: Konva.Image | undefined;
     try {

@@ -507,7 +507,8 @@ describe('pictures', () => {
     const png = await pngOf(page, 1000, 500);
     await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/a.png'] = b; }, png);
     await addPicture(page, '/plans/a.png', { x: 2, y: 3 });
-    await expect.poll(async () => (await doc(page)).floors[0].images).toHaveLength(1);
+    // The size is filled in once the picture has decoded.
+    await expect.poll(async () => (await doc(page)).floors[0].images[0]?.width).toBe(1000);
     const picture = (await doc(page)).floors[0].images[0];
     expect(picture).toMatchObject({ x: 2, y: 3, width: 1000, height: 500, scaleX: 0.02, scaleY: 0.02, rotation: 0, locked: false, name: 'Untitled Picture' });
     expect(picture.dataUrl.startsWith('data:image/png;base64,')).toBe(true);
@@ -617,8 +618,10 @@ describe('pictures', () => {
     const svg = btoa('<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50"><rect width="100" height="50" fill="red"/></svg>');
     await page.evaluate((b) => { (window as unknown as { __fakeHost: { fsFiles: Record<string, string> } }).__fakeHost.fsFiles['/plans/p.svg'] = b; }, svg);
     await addPicture(page, '/plans/p.svg', { x: 3, y: -3 });
+    // Drawn to a picture at the size its import dialog offers first.
+    await page.locator('kw-modal.import-dialog button.primary').click();
     await expect.poll(async () => (await doc(page)).floors[0].images[0]?.width).toBe(100);
-    expect((await doc(page)).floors[0].images[0].dataUrl.startsWith('data:image/svg+xml;base64,')).toBe(true);
+    expect((await doc(page)).floors[0].images[0].dataUrl.startsWith('data:image/png;base64,')).toBe(true);
   });
 });
 
