@@ -13,6 +13,7 @@
 #include "shell/plugins/opener/opener_plugin.hpp"
 #include "shell/plugins/os/os_plugin.hpp"
 #include "shell/plugins/persisted_scope/persisted_scope.hpp"
+#include "shell/plugins/report/report_plugin.hpp"
 #include "shell/plugins/store/store_plugin.hpp"
 #include "shell/shell.hpp"
 #include "vt/container.hpp"
@@ -113,6 +114,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell.add_plugin(std::make_unique<shell::OsPlugin>());
     shell.add_plugin(std::make_unique<shell::OpenerPlugin>(parts.launcher));
     shell.add_plugin(std::make_unique<shell::ExportPlugin>(parts.dialogs, background));
+    shell.add_plugin(std::make_unique<shell::ReportPlugin>(parts.dialogs, background));
     for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
     // This run's recovery files: kept unless the run ends cleanly.
     std::shared_ptr<RecoveryStore> recovery;
