@@ -135,6 +135,10 @@ export interface BusEvents {
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
+  /** "Export Report..." of the application menu. */
+  REPORT_EXPORT: [];
+  /** "Export Floor Image..." of the application menu. */
+  FLOOR_IMAGE_EXPORT: [];
 }
 
 export type BusEventName = keyof BusEvents;

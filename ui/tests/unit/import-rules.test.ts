@@ -67,6 +67,7 @@ describe('the import graph', () => {
     ['i18n', ['i18n', 'components']],
     ['shell', ['shell', 'host', 'project', 'components', 'i18n']],
     ['devices', ['devices', 'host', 'project', 'components', 'i18n', 'shell']],
+    ['report', ['report', 'host', 'project', 'components', 'i18n', 'shell', 'editor']],
   ])('lets %s/ import only from %j', (folder, allowed) => {
     const outside = [...graph]
       .filter(([file]) => file.startsWith(`${folder}/`))
