@@ -18,6 +18,8 @@ import type { Figures } from './report-model';
 /** The editor's background behind every floor. */
 export const STAGE_BACKGROUND = '#111111';
 
+const nextTask = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
+
 export interface FloorShot {
   picture: RgbaPicture;
   /** The floor's coverage figures; none for a floor without area. */
@@ -56,6 +58,13 @@ export class FloorCapture {
     const drawnBefore = project.layers.has(floor.id);
     if (!drawnBefore) await project.drawFloorHidden(floor);
     const layers = project.layers.get(floor.id);
+    // Decoded off the page thread where the engine can, so that the drawing below does not decode;
+    // and in a task of its own, apart from the pictures' loading.
+    for (const node of layers?.accessoryLayer.getChildren() ?? []) {
+      const image = node instanceof Konva.Image ? node.image() : undefined;
+      if (image instanceof HTMLImageElement) await image.decode().catch(() => undefined);
+    }
+    await nextTask();
     if (!layers || !hasArea(floor)) {
       if (!drawnBefore && project.floor !== floor) project.closeFloor(floor.id);
       return undefined;
@@ -91,6 +100,7 @@ export class FloorCapture {
       for (const shape of layers.constraintLayer.getChildren()) if (shape instanceof ConstraintShape) shape.setStageScale(restoreScale);
       if (!drawnBefore && !shown) project.closeFloor(floor.id);
     }
+    await nextTask();
     return { picture: pixelsOf(canvas), figures };
   }
 

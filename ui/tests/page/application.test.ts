@@ -134,6 +134,8 @@ describe('a command added to the table', () => {
       '—',
       'titlebar-save',
       'titlebar-save-as',
+      'titlebar-export-report',
+      'titlebar-export-floor-image',
       'titlebar-duplicate',
     ]);
     expect(await page.textContent('#titlebar-duplicate')).toBe('DuplicateCTRL + D');
