@@ -105,7 +105,9 @@ int run(Runtime& runtime, const RunOptions& options) {
 
     shell.add_plugin(shell::make_clipboard_plugin());
     shell.add_plugin(std::make_unique<shell::StorePlugin>());
-    shell.set_setup_hook([&runtime](std::shared_ptr<EventSink> events) {
+    auto report = std::make_unique<shell::ReportPlugin>(parts.dialogs, background);
+    shell.set_setup_hook([&runtime, report = report.get()](std::shared_ptr<EventSink> events) {
+        report->set_events(events);
         start_services(runtime, std::move(events));
     });
     shell.add_plugin(std::make_unique<shell::DialogPlugin>(parts.dialogs, scope));
@@ -114,7 +116,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell.add_plugin(std::make_unique<shell::OsPlugin>());
     shell.add_plugin(std::make_unique<shell::OpenerPlugin>(parts.launcher));
     shell.add_plugin(std::make_unique<shell::ExportPlugin>(parts.dialogs, background));
-    shell.add_plugin(std::make_unique<shell::ReportPlugin>(parts.dialogs, background));
+    shell.add_plugin(std::move(report));
     for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
     // This run's recovery files: kept unless the run ends cleanly.
     std::shared_ptr<RecoveryStore> recovery;

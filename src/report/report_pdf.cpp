@@ -469,7 +469,8 @@ double scale_bar_metres(double metres, double width_pt) {
 }
 
 Result<std::vector<std::uint8_t>> render_pdf(const json& spec, const Pictures& pictures,
-                                             const std::atomic<bool>* cancel) {
+                                             const std::atomic<bool>* cancel,
+                                             const LayoutProgress& progress) {
     if (!spec.is_object()) return Error{"the report must be an object"};
     PaperSize paper = text_of(member(spec, "paper")) == "letter" ? letter : a4;
     std::vector<std::uint8_t> bytes;
@@ -483,11 +484,14 @@ Result<std::vector<std::uint8_t>> render_pdf(const json& spec, const Pictures& p
     Document doc(surface.get(), paper, text_of(member(spec, "language")),
                  text_of(member(spec, "footer")), cancel);
     if (auto drawn = draw_cover(doc, member(spec, "cover")); !drawn) return Error{drawn.error()};
-    for (const auto& section : array_member(spec, "sections")) {
+    const json& sections = array_member(spec, "sections");
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const json& section = sections[i];
         std::string kind = text_of(member(section, "kind"));
         auto drawn =
             kind == "floor" ? draw_floor(doc, section, pictures) : draw_tables(doc, section);
         if (!drawn) return Error{drawn.error()};
+        if (progress) progress(i + 1, sections.size());
     }
     if (auto finished = doc.finish(); !finished) return Error{finished.error()};
     return bytes;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,10 +35,14 @@ Result<FloorPicture> make_picture(int width, int height, std::vector<std::uint8_
 // longest of 1, 2 or 5 times a power of ten that takes at most a quarter of the width.
 double scale_bar_metres(double metres, double width_pt);
 
+// Told after each section of the report is laid out: how many are done of how many.
+using LayoutProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // Lays out `spec` (see report_pdf.cpp for its members) and answers the PDF's bytes. `cancel`,
 // when set, stops the layout between two pages with the error "cancelled".
 Result<std::vector<std::uint8_t>> render_pdf(const nlohmann::json& spec, const Pictures& pictures,
-                                             const std::atomic<bool>* cancel = nullptr);
+                                             const std::atomic<bool>* cancel = nullptr,
+                                             const LayoutProgress& progress = {});
 
 // A PNG of a straight RGBA picture.
 Result<std::vector<std::uint8_t>> encode_png(const FloorPicture& picture);

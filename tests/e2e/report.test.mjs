@@ -261,7 +261,7 @@ describe('the PDF report', () => {
 
 describe('the floor image', () => {
   /** Exports the floor shown at `scale` ("1", "2", "4" or "width" with `width`); answers the PNG's size. */
-  async function exportImage(path, scale, width) {
+  async function exportImage(path, scale, width, heatmap = true) {
     await answerDialogs([path]);
     await runMenuEntry('titlebar-export-floor-image');
     await s.waitFor(`document.querySelector('kw-modal select[name="scale"]') !== null`);
@@ -269,7 +269,8 @@ describe('the floor image', () => {
       const select = document.querySelector('kw-modal select[name="scale"]');
       select.value = arguments[0];
       select.dispatchEvent(new Event('change'));
-      if (arguments[1]) document.querySelector('kw-modal input[name="width"]').value = String(arguments[1]);`, scale, width ?? 0);
+      if (arguments[1]) document.querySelector('kw-modal input[name="width"]').value = String(arguments[1]);
+      document.querySelector('kw-modal input[name="heatmap"]').checked = arguments[2];`, scale, width ?? 0, heatmap);
     await confirmDialog();
     await s.waitFor(`document.querySelector('kw-modal.floor-image-written') !== null`, 30000);
     await closeOutcome();
@@ -288,14 +289,19 @@ describe('the floor image', () => {
     // Halved, the 2× picture is the 1× one but for the anti-aliased edges.
     const halved = join(home.root, 'halved.png');
     execFileSync('convert', [two, '-resize', '50%', halved]);
-    let metric = '';
-    try {
-      execFileSync('compare', ['-metric', 'RMSE', one, halved, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    } catch (e) {
-      metric = e.stderr.toString(); // compare exits 1 when the pictures differ at all
-    }
-    const rmse = Number(/\(([\d.e-]+)\)/.exec(metric)?.[1] ?? 0);
-    assert.ok(rmse < 0.05, `RMSE ${metric}`);
+    const rmse = (a, b) => {
+      try {
+        execFileSync('compare', ['-metric', 'RMSE', a, b, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        return 0;
+      } catch (e) {
+        return Number(/\(([\d.e-]+)\)/.exec(e.stderr.toString())?.[1]); // compare exits 1 when they differ
+      }
+    };
+    assert.ok(rmse(one, halved) < 0.05, `RMSE ${rmse(one, halved)}`);
+    // Without the heatmap the covered parts differ.
+    const bare = join(home.root, 'bare.png');
+    assert.deepEqual(await exportImage(bare, '1', 0, false), screen);
+    assert.ok(rmse(one, bare) > 0.005, `RMSE ${rmse(one, bare)}`);
     assert.deepEqual(await exportImage(join(home.root, 'wide.png'), 'width', 1500), { width: 1500, height: Math.round(screen.height * 1500 / screen.width) });
   });
 });

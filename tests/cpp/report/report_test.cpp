@@ -306,12 +306,52 @@ TEST_F(ReportPluginTest, CancelLeavesNoFile) {
 TEST_F(ReportPluginTest, BadPicturesAreRefused) {
     std::string job = open_job(dir.root + "/r.pdf");
     const json cases[] = {
-        {{"job", job}, {"name", "f"}, {"width", 2}, {"height", 2}, {"rgba", rgba_text(2, 1)}},
+        {{"job", job}, {"name", "f"}, {"width", 2}, {"height", 2}, {"rgba", std::string(7, 'x')}},
+        {{"job", job},
+         {"name", "f"},
+         {"width", 2},
+         {"height", 2},
+         {"top", 1},
+         {"rgba", rgba_text(2, 2)}},
+        {{"job", job},
+         {"name", "f"},
+         {"width", 2},
+         {"height", 2},
+         {"top", 2},
+         {"rgba", rgba_text(2, 1)}},
         {{"job", job}, {"name", "f"}, {"width", 0}, {"height", 1}, {"rgba", ""}},
         {{"job", job}, {"name", "f"}, {"width", 1.5}, {"height", 1}, {"rgba", rgba_text(1, 1)}},
         {{"job", "other"}, {"name", "f"}, {"width", 1}, {"height", 1}, {"rgba", rgba_text(1, 1)}},
     };
     for (const auto& args : cases) EXPECT_FALSE(call(plugin, "add_picture", args)) << args.dump();
+}
+
+TEST_F(ReportPluginTest, APictureMayComeInBandsOfRows) {
+    if (!have_poppler()) GTEST_SKIP() << "poppler-utils are not installed";
+    std::string job = open_job(dir.root + "/bands.pdf");
+    // The top half red, the bottom half blue, in two bands.
+    auto band = [](std::uint8_t r, std::uint8_t b) {
+        std::string rows;
+        for (int i = 0; i < 40 * 10; ++i) rows += std::string{char(r), 0, char(b), char(255)};
+        return rows;
+    };
+    for (auto [top, rows] : {std::pair{10, band(0, 255)}, std::pair{0, band(255, 0)}})
+        ASSERT_TRUE(call(plugin, "add_picture",
+                         {{"job", job},
+                          {"name", "f1"},
+                          {"width", 40},
+                          {"height", 20},
+                          {"top", top},
+                          {"rgba", rows}}));
+    json spec = {
+        {"sections",
+         {{{"kind", "floor"}, {"picture", "f1"}, {"widthMetres", 40}, {"heightMetres", 20}}}}};
+    ASSERT_TRUE(call(plugin, "write_pdf", {{"job", job}, {"report", spec.dump()}}));
+    // The picture as embedded: red on its first row, blue on its last.
+    run("pdfimages -f 2 -l 2 -png " + dir.root + "/bands.pdf " + dir.root + "/img");
+    EXPECT_EQ(run("convert " + dir.root +
+                  "/img-000.png -format '%[pixel:p{0,0}] %[pixel:p{39,19}]' info:"),
+              "srgb(255,0,0) srgb(0,0,255)");
 }
 
 TEST_F(ReportPluginTest, AFolderThatCannotBeWrittenSaysWhyAndLeavesNoFile) {

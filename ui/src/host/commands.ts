@@ -213,8 +213,8 @@ export interface HostCommands {
 
   /** The report's save dialog: the job that writes there and the path, or null when cancelled. */
   'plugin:report|choose_pdf': Call<{ defaultPath: string }, { job: string; path: string } | null>;
-  /** One floor's picture (straight RGBA) for the job. */
-  'plugin:report|add_picture': Call<{ job: string; name: string; width: number; height: number; rgba: Uint8Array }, null>;
+  /** A band of rows of one floor's picture (straight RGBA) from row `top`, for the job. */
+  'plugin:report|add_picture': Call<{ job: string; name: string; width: number; height: number; top?: number; rgba: Uint8Array }, null>;
   /** Lays out the report (its JSON text) and writes it; answers the path. */
   'plugin:report|write_pdf': Call<{ job: string; report: string }, string>;
   'plugin:report|cancel': Call<{ job: string }, null>;

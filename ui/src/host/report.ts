@@ -20,10 +20,18 @@ export function choosePdf(defaultPath: string): Promise<{ job: string; path: str
   return invoke('plugin:report|choose_pdf', { defaultPath });
 }
 
-export function addPicture(job: string, name: string, picture: RgbaPicture): Promise<null> {
-  const args: ArgsOf<typeof ADD_PICTURE> = { job, name, ...picture };
-  // The bytes travel as the raw body of the bulk endpoint.
-  return invokeBulk<AnswerOf<typeof ADD_PICTURE>>(ADD_PICTURE, args);
+/** The most bytes one call carries: the web view hands a request body over on the host's UI thread. */
+const BAND_BYTES = 2_000_000;
+
+/** Hands a picture to the job, in bands of rows. */
+export async function addPicture(job: string, name: string, { width, height, rgba }: RgbaPicture): Promise<void> {
+  const rows = Math.max(1, Math.floor(BAND_BYTES / (4 * width)));
+  for (let top = 0; top < height; top += rows) {
+    const band = rgba.subarray(4 * width * top, 4 * width * Math.min(height, top + rows));
+    const args: ArgsOf<typeof ADD_PICTURE> = { job, name, width, height, top, rgba: band };
+    // The bytes travel as the raw body of the bulk endpoint.
+    await invokeBulk<AnswerOf<typeof ADD_PICTURE>>(ADD_PICTURE, args);
+  }
 }
 
 /** Lays the report out and writes it; answers the path written. */

@@ -7,6 +7,7 @@ import dayjs from 'dayjs';
 import { showFormDialog, showMessageDialog } from '../components/dialogs';
 import type { KwModal } from '../components/kw-modal';
 import { getVersion } from '../host/app';
+import { listen } from '../host/bridge';
 import { locale } from '../host/os';
 import { addPicture, cancelReport, choosePdf, writePdf } from '../host/report';
 import { localisation, t } from '../i18n/localisation';
@@ -37,8 +38,10 @@ export function showOutcome(key: MessageKey, detail?: string): KwModal {
   return showMessageDialog(body, [{ text: 'OK', className: 'primary', callback: (d) => d.remove() }]);
 }
 
-function errorText(e: unknown): string {
-  return typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+/** The host's reason, without the operation's name the shell puts in front of it. */
+export function errorText(e: unknown): string {
+  const text = typeof e === 'string' ? e : e instanceof Error ? e.message : String(e);
+  return text.replace(/^report\|[a-z_]+: /, '');
 }
 
 /** Asks the paper, then exports. */
@@ -77,7 +80,8 @@ export async function writeReport(sources: ReportSources, paper: Paper): Promise
   if (!chosen) return undefined;
   const { job } = chosen;
   const floors = project.vtData.floors ?? [];
-  const progress = h('progress', { attributes: { max: String(floors.length + 1), value: '0' } });
+  // Drawing the floors takes the first part of the bar, the host's layout the rest.
+  const progress = h('progress', { attributes: { max: String(2 * floors.length + 1), value: '0' } });
   let cancelled = false;
   const dialog = showMessageDialog(h('div', { className: 'report-progress' }, label('report-writing'), progress), [{
     text: 'Cancel',
@@ -112,7 +116,15 @@ export async function writeReport(sources: ReportSources, paper: Paper): Promise
       date: dayjs().format('YYYY-MM-DD HH:mm'),
       t,
     });
-    const path = await writePdf(job, report);
+    const stop = listen<{ job: string; done: number; total: number }>('report-progress', ({ payload }) => {
+      if (payload.job === job) progress.value = floors.length + ((floors.length + 1) * payload.done) / payload.total;
+    });
+    let path: string;
+    try {
+      path = await writePdf(job, report);
+    } finally {
+      stop();
+    }
     if (cancelled) return undefined;
     dialog.remove();
     showOutcome('report-written', path).classList.add('report-written');

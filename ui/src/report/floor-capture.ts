@@ -119,19 +119,29 @@ export class FloorCapture {
 
   /**
    * The floor shown as the window shows it, `ratio` times its size in pixels, over the stage's
-   * background; without the heatmap (and its constraint polygons) when `heatmap` is false.
+   * background; with the heatmap and its constraint polygons whatever the switch says, or
+   * without them when `heatmap` is false.
    */
   view(ratio: number, heatmap: boolean): RgbaPicture | undefined {
     const project = this.project;
     const layers = project.floor && project.layers.get(project.floor.id);
     if (!layers) return undefined;
+    const floor = project.floor!;
     const hidden = [layers.transformer, ...(heatmap ? [] : [layers.heatmapLayer, layers.constraintLayer])].filter((n) => n.visible());
+    // With the switch off the stage shows no heatmap: the picture gets one of its own.
+    const own = heatmap && layers.heatmapLayer.getChildren().length === 0 && hasArea(floor);
+    const addedConstraints = own && layers.constraintLayer.getChildren().length === 0 ? this.addConstraints(floor, layers) : [];
     let canvas: HTMLCanvasElement;
     try {
       for (const node of hidden) node.visible(false);
+      for (const shape of addedConstraints) shape.setStageScale(project.scale);
+      const locators = own ? floor.locators.filter(isPlaced) : [];
+      if (locators.length) this.heatmap.draw(layers.heatmapLayer, floor, locators);
       const stage = project.stage;
       canvas = layers.layer.toCanvas({ x: 0, y: 0, width: stage.width(), height: stage.height(), pixelRatio: ratio });
     } finally {
+      this.heatmap.clear();
+      for (const shape of addedConstraints) shape.destroy();
       for (const node of hidden) node.visible(true);
     }
     return pixelsOf(canvas, STAGE_BACKGROUND);

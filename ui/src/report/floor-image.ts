@@ -6,7 +6,7 @@ import { showFormDialog } from '../components/dialogs';
 import { savePng } from '../host/report';
 import type { Project } from '../editor/project';
 import { h, label } from '../shell/dom';
-import { folderOf, showOutcome } from './export-report';
+import { errorText, folderOf, showOutcome } from './export-report';
 import { FloorCapture } from './floor-capture';
 import { pictureRatio } from './picture-size';
 
@@ -52,7 +52,7 @@ export async function writeFloorImage(project: Project, ratio: number, heatmap: 
     if (path) showOutcome('floor-image-written', path).classList.add('floor-image-written');
     return path ?? undefined;
   } catch (e) {
-    showOutcome('floor-image-failed', typeof e === 'string' ? e : String(e)).classList.add('floor-image-failed');
+    showOutcome('floor-image-failed', errorText(e)).classList.add('floor-image-failed');
     return undefined;
   }
 }

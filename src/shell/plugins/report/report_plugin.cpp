@@ -91,12 +91,35 @@ Result<json> ReportPlugin::add_picture(const json& args) {
     if (!job) return Error{job.error()};
     auto name = string_arg(args, "name");
     if (!name) return Error{name.error()};
-    auto picture = picture_arg(args);
-    if (!picture) return Error{picture.error()};
+    auto width = size_arg(args, "width");
+    if (!width) return Error{width.error()};
+    auto height = size_arg(args, "height");
+    if (!height) return Error{height.error()};
+    int top = 0;
+    if (!member(args, "top").is_null()) {
+        auto row = number_arg(args, "top");
+        if (!row) return Error{row.error()};
+        if (!(row.value() >= 0 && row.value() < height.value()) ||
+            std::floor(row.value()) != row.value())
+            return Error{"top must be a row of the picture"};
+        top = static_cast<int>(row.value());
+    }
+    auto rgba = string_arg(args, "rgba");
+    if (!rgba) return Error{rgba.error()};
+    // A band of whole rows from `top` down.
+    const std::string& bytes = rgba.value();
+    const std::size_t row_bytes = std::size_t(width.value()) * 4;
+    if (bytes.empty() || bytes.size() % row_bytes != 0 ||
+        std::size_t(top) + bytes.size() / row_bytes > std::size_t(height.value()))
+        return Error{"a floor picture's bytes do not match its size"};
     std::lock_guard lock(mutex_);
     auto found = jobs_.find(job.value());
     if (found == jobs_.end()) return Error{"no report is being exported as " + job.value()};
-    found->second.pictures[name.value()] = std::move(picture.value());
+    auto& picture = found->second.pictures[name.value()];
+    if (picture.width != width.value() || picture.height != height.value())
+        picture = {width.value(), height.value(),
+                   std::vector<std::uint8_t>(row_bytes * std::size_t(height.value()))};
+    std::copy(bytes.begin(), bytes.end(), picture.rgba.begin() + std::ptrdiff_t(row_bytes * top));
     return json(nullptr);
 }
 
@@ -125,7 +148,12 @@ Result<json> ReportPlugin::write_pdf(const json& args) {
     };
     json spec = json::parse(text.value(), nullptr, false);
     if (spec.is_discarded()) return finish(Error{"the report is not JSON"});
-    auto bytes = report::render_pdf(spec, pictures, cancelled.get());
+    auto progress = [this, &job](std::size_t done, std::size_t total) {
+        if (events_)
+            events_->emit("report-progress",
+                          {{"job", job.value()}, {"done", done}, {"total", total}});
+    };
+    auto bytes = report::render_pdf(spec, pictures, cancelled.get(), progress);
     if (!bytes) return finish(Error{bytes.error()});
     if (cancelled->load()) return finish(Error{"cancelled"});
     if (auto written = write_file(path, bytes.value()); !written)

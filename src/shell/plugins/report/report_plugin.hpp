@@ -32,9 +32,13 @@ class ReportPlugin final : public Plugin {
         : presenter_(std::move(presenter)), background_(std::move(background)) {}
 
     std::string_view name() const override { return "report"; }
+    // Where "report-progress" goes; set once, before the page loads.
+    void set_events(std::shared_ptr<EventSink> events) { events_ = std::move(events); }
     // "choose_pdf" {defaultPath} → {job, path}, or null when the dialog was cancelled;
-    // "add_picture" {job, name, width, height, rgba} → null (rgba: the picture's bytes);
-    // "write_pdf" {job, report} → the path written (report: the layout's JSON text);
+    // "add_picture" {job, name, width, height, top, rgba} → null (rgba: the bytes of whole rows
+    // from row `top`, 0 when absent: a picture may come in bands);
+    // "write_pdf" {job, report} → the path written (report: the layout's JSON text); while it
+    // lays out, the event "report-progress" {job, done, total} follows its sections;
     // "cancel" {job} → null; "save_png" {defaultPath, width, height, rgba} → the path written,
     // or null when the dialog was cancelled.
     std::vector<Operation> operations() override;
@@ -55,6 +59,7 @@ class ReportPlugin final : public Plugin {
 
     std::shared_ptr<DialogPresenter> presenter_;
     BackgroundExecutor background_;
+    std::shared_ptr<EventSink> events_;
     std::mutex mutex_;
     std::map<std::string, Job> jobs_;
     unsigned long next_job_ = 1;
