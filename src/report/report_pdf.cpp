@@ -468,23 +468,23 @@ double scale_bar_metres(double metres, double width_pt) {
     return power;
 }
 
-Result<std::vector<std::uint8_t>> render_pdf(const json& spec, const Pictures& pictures,
+Result<std::vector<std::uint8_t>> render_pdf(const json& layout, const Pictures& pictures,
                                              const std::atomic<bool>* cancel,
                                              const LayoutProgress& progress) {
-    if (!spec.is_object()) return Error{"the report must be an object"};
-    PaperSize paper = text_of(member(spec, "paper")) == "letter" ? letter : a4;
+    if (!layout.is_object()) return Error{"the report must be an object"};
+    PaperSize paper = text_of(member(layout, "paper")) == "letter" ? letter : a4;
     std::vector<std::uint8_t> bytes;
     SurfacePtr surface(
         cairo_pdf_surface_create_for_stream(append_bytes, &bytes, paper.width, paper.height));
-    std::string title = text_of(member(spec, "title"));
+    std::string title = text_of(member(layout, "title"));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     std::string creator = "Vantor " + std::string(version);
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, creator.c_str());
 
-    Document doc(surface.get(), paper, text_of(member(spec, "language")),
-                 text_of(member(spec, "footer")), cancel);
-    if (auto drawn = draw_cover(doc, member(spec, "cover")); !drawn) return Error{drawn.error()};
-    const json& sections = array_member(spec, "sections");
+    Document doc(surface.get(), paper, text_of(member(layout, "language")),
+                 text_of(member(layout, "footer")), cancel);
+    if (auto drawn = draw_cover(doc, member(layout, "cover")); !drawn) return Error{drawn.error()};
+    const json& sections = array_member(layout, "sections");
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const json& section = sections[i];
         std::string kind = text_of(member(section, "kind"));

@@ -38,9 +38,9 @@ double scale_bar_metres(double metres, double width_pt);
 // Told after each section of the report is laid out: how many are done of how many.
 using LayoutProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Lays out `spec` (see report_pdf.cpp for its members) and answers the PDF's bytes. `cancel`,
-// when set, stops the layout between two pages with the error "cancelled".
-Result<std::vector<std::uint8_t>> render_pdf(const nlohmann::json& spec, const Pictures& pictures,
+// Lays out the report `layout` describes (see report_pdf.cpp for its members) and answers the
+// PDF's bytes. `cancel`, when set, stops the layout between two pages with the error "cancelled".
+Result<std::vector<std::uint8_t>> render_pdf(const nlohmann::json& layout, const Pictures& pictures,
                                              const std::atomic<bool>* cancel = nullptr,
                                              const LayoutProgress& progress = {});
 

@@ -183,10 +183,10 @@ TEST(ReportPdf, TextIsSearchableInEveryScriptWithEmbeddedFontsOnTheChosenPaper) 
 TEST(ReportPdf, ALongTableRepeatsItsHeadsOnEveryPage) {
     if (!have_poppler()) GTEST_SKIP() << "poppler-utils are not installed";
     Scratch dir;
-    json spec = {{"cover", {{"title", "T"}}},
-                 {"sections",
-                  {{{"kind", "tables"}, {"heading", "Locators"}, {"tables", {table("", 300)}}}}}};
-    auto bytes = report::render_pdf(spec, {});
+    json layout = {{"cover", {{"title", "T"}}},
+                   {"sections",
+                    {{{"kind", "tables"}, {"heading", "Locators"}, {"tables", {table("", 300)}}}}}};
+    auto bytes = report::render_pdf(layout, {});
     ASSERT_TRUE(bytes) << bytes.error();
     std::string path = save(dir, bytes.value());
     int pages = std::stoi(run("pdfinfo " + path + " | sed -n 's/^Pages: *//p'"));
@@ -276,7 +276,7 @@ class ReportPluginTest : public ::testing::Test {
         return answer ? answer.value().value("job", "") : "";
     }
     Result<json> write(const std::string& job) {
-        json spec = sample_report("a4", "en-US", "Summary");
+        json layout = sample_report("a4", "en-US", "Summary");
         auto added = call(plugin, "add_picture",
                           {{"job", job},
                            {"name", "f1"},
@@ -284,7 +284,7 @@ class ReportPluginTest : public ::testing::Test {
                            {"height", 20},
                            {"rgba", rgba_text(40, 20)}});
         if (!added) return added;
-        return call(plugin, "write_pdf", {{"job", job}, {"report", spec.dump()}});
+        return call(plugin, "write_pdf", {{"job", job}, {"report", layout.dump()}});
     }
 };
 
@@ -362,10 +362,10 @@ TEST_F(ReportPluginTest, APictureMayComeInBandsOfRows) {
                           {"height", 20},
                           {"top", top},
                           {"rgba", rows}}));
-    json spec = {
+    json layout = {
         {"sections",
          {{{"kind", "floor"}, {"picture", "f1"}, {"widthMetres", 40}, {"heightMetres", 20}}}}};
-    ASSERT_TRUE(call(plugin, "write_pdf", {{"job", job}, {"report", spec.dump()}}));
+    ASSERT_TRUE(call(plugin, "write_pdf", {{"job", job}, {"report", layout.dump()}}));
     // The picture as embedded: red on its first row, blue on its last.
     run("pdfimages -f 2 -l 2 -png " + dir.root + "/bands.pdf " + dir.root + "/img");
     EXPECT_EQ(run("convert " + dir.root +

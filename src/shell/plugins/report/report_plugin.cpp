@@ -146,14 +146,14 @@ Result<json> ReportPlugin::write_pdf(const json& args) {
         jobs_.erase(job.value());
         return answer;
     };
-    json spec = json::parse(text.value(), nullptr, false);
-    if (spec.is_discarded()) return finish(Error{"the report is not JSON"});
+    json layout = json::parse(text.value(), nullptr, false);
+    if (layout.is_discarded()) return finish(Error{"the report is not JSON"});
     auto progress = [this, &job](std::size_t done, std::size_t total) {
         if (events_)
             events_->emit("report-progress",
                           {{"job", job.value()}, {"done", done}, {"total", total}});
     };
-    auto bytes = report::render_pdf(spec, pictures, cancelled.get(), progress);
+    auto bytes = report::render_pdf(layout, pictures, cancelled.get(), progress);
     if (!bytes) return finish(Error{bytes.error()});
     if (cancelled->load()) return finish(Error{"cancelled"});
     if (auto written = write_file(path, bytes.value()); !written)
