@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake g++ make pkg-config ccache clang libclang-rt-14-dev clang-format
-  libgtk-3-dev libwebkit2gtk-4.1-dev libboost-dev nlohmann-json3-dev libsodium-dev libzstd-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libpango1.0-dev libcairo2-dev libboost-dev nlohmann-json3-dev libsodium-dev libzstd-dev
   libbrotli-dev libgtest-dev libgmock-dev
   # running without a display, in a network namespace
   xvfb xauth openbox xdotool x11-utils imagemagick iproute2 util-linux procps
   fonts-noto-cjk fonts-dejavu-core
   # tests
-  webkit2gtk-driver chromium curl zstd python3 python3-cryptography
+  webkit2gtk-driver chromium curl zstd python3 python3-cryptography poppler-utils
   # the Debian package and its checks
   dpkg-dev file desktop-file-utils appstream xdg-utils shared-mime-info
 )

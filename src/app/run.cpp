@@ -14,6 +14,7 @@
 #include "shell/plugins/opener/opener_plugin.hpp"
 #include "shell/plugins/os/os_plugin.hpp"
 #include "shell/plugins/persisted_scope/persisted_scope.hpp"
+#include "shell/plugins/report/report_plugin.hpp"
 #include "shell/plugins/store/store_plugin.hpp"
 #include "shell/shell.hpp"
 #include "vt/container.hpp"
@@ -103,7 +104,9 @@ int run(Runtime& runtime, const RunOptions& options) {
 
     shell.add_plugin(shell::make_clipboard_plugin());
     shell.add_plugin(std::make_unique<shell::StorePlugin>());
-    shell.set_setup_hook([&runtime](std::shared_ptr<EventSink> events) {
+    auto report = std::make_unique<shell::ReportPlugin>(parts.dialogs, background);
+    shell.set_setup_hook([&runtime, report = report.get()](std::shared_ptr<EventSink> events) {
+        report->set_events(events);
         start_services(runtime, std::move(events));
     });
     shell.add_plugin(std::make_unique<shell::DialogPlugin>(parts.dialogs, scope));
@@ -112,6 +115,7 @@ int run(Runtime& runtime, const RunOptions& options) {
     shell.add_plugin(std::make_unique<shell::OsPlugin>());
     shell.add_plugin(std::make_unique<shell::OpenerPlugin>(parts.launcher));
     shell.add_plugin(std::make_unique<shell::ExportPlugin>(parts.dialogs, background));
+    shell.add_plugin(std::move(report));
     for (auto& plugin : parts.plugins) shell.add_plugin(std::move(plugin));
     // This run's recovery files: kept unless the run ends cleanly.
     std::shared_ptr<recovery::RecoveryStore> recovery;

@@ -72,6 +72,8 @@ const std::initializer_list<Area> grants = {
       "acknowledge_close"}},
     // Saving a text the page made to a file the user chooses in the save dialog.
     {"export", {"save_csv"}},
+    // The PDF report and the floor pictures, to files the user chooses in the save dialog.
+    {"report", {"choose_pdf", "add_picture", "write_pdf", "cancel", "save_png"}},
 #ifdef VANTOR_TEST_HOOKS
     // Testing builds only: the dialog answer queue, the records of what was shown or opened, and
     // a page made to hang.

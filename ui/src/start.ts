@@ -16,6 +16,8 @@ import { COMMANDS } from './shell/commands';
 import { buildFrame } from './shell/frame/build';
 import { loadCurrentPlatform } from './shell/platform';
 import { attachButtonRouting } from './shell/routing';
+import { installReport } from './report/install';
+import { inventory } from './devices/inventory';
 
 function documentReady(): Promise<void> {
   if (document.readyState !== 'loading') return Promise.resolve();
@@ -35,10 +37,11 @@ export async function start(): Promise<App> {
 
   await documentReady();
   attachButtonRouting(app);
-  buildDevicePages(app, async (items) => {
+  const devices = buildDevicePages(app, async (items) => {
     const project = editorProject(app);
     if (project) await setLocatorMacs(project, items);
   });
+  installReport(app, () => inventory(devices.locators.table));
   buildDeployPage(app);
   if (__VANTOR_TEST_HOOKS__) exposeToEndToEndTests(app);
   await startEditor(app);

@@ -45,8 +45,11 @@ export function buildGrid(floor: Floor): Konva.Group {
     perfectDrawEnabled: false,
     sceneFunc: (konvaContext, shape) => {
       const stage = shape.getStage();
-      if (!stage || !(floor.width >= 0) || !(floor.height >= 0)) return;
-      const view = visibleFloorRect(stage.scaleX(), stage.position(), stage.size());
+      if (!(floor.width >= 0) || !(floor.height >= 0)) return;
+      // Off the stage (a floor drawn for a report), the whole floor is in view.
+      const view = stage
+        ? visibleFloorRect(stage.scaleX(), stage.position(), stage.size())
+        : { x1: -floor.origin.x, y1: -floor.origin.y, x2: floor.width - floor.origin.x, y2: floor.height - floor.origin.y };
       const context = konvaContext._context;
       strokeLines(context, floor, false, view);
       strokeLines(context, floor, true, view);

@@ -166,7 +166,8 @@ export class Project implements StageProject, EditorStage {
     if (layers) this.scaleFloorLayers(layers, scale);
   }
 
-  private scaleFloorLayers(layers: FloorLayers, scale: number): void {
+  /** Gives a floor's screen-constant sizes (locator bodies, labels, handles) for scale s. */
+  scaleFloorLayers(layers: FloorLayers, scale: number): void {
     const k = PIXELS_PER_METRE_AT_100 / scale;
     for (const body of layers.locatorLayer.getChildren()) body.scale({ x: k, y: k });
     for (const node of this.dragLayer.getChildren()) if (node instanceof LocatorShape) node.scale({ x: k, y: k });

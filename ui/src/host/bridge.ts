@@ -57,11 +57,25 @@ export async function invokeBulk<T>(name: string, args: object = {}): Promise<T>
   const rest: Record<string, unknown> = { ...args };
   let bulkKey: string | null = null;
   for (const [key, value] of Object.entries(rest)) {
+    if (value instanceof Uint8Array) {
+      bulkKey = key;
+      break;
+    }
     if (typeof value !== 'string') continue;
     if (bulkKey === null || value.length > (rest[bulkKey] as string).length) bulkKey = key;
   }
-  let body = JSON.stringify({ args: rest });
-  if (bulkKey !== null) {
+  let body: string | Uint8Array;
+  const bytes = bulkKey === null ? undefined : rest[bulkKey];
+  if (bulkKey === null) {
+    body = JSON.stringify({ args: rest });
+  } else if (bytes instanceof Uint8Array) {
+    // Bytes (a picture) go as they are behind the head line, never as text.
+    delete rest[bulkKey];
+    const head = new TextEncoder().encode(JSON.stringify({ args: rest, bulkKey }) + '\n');
+    body = new Uint8Array(head.length + bytes.length);
+    body.set(head);
+    body.set(bytes, head.length);
+  } else {
     const bulk = rest[bulkKey] as string;
     delete rest[bulkKey];
     // A string body, not a Blob: a Blob body posted to the application's scheme crashes the web
@@ -71,7 +85,7 @@ export async function invokeBulk<T>(name: string, args: object = {}): Promise<T>
   const response = await fetch(BULK_ENDPOINT + encodeURIComponent(name), {
     method: 'POST',
     headers: { 'Content-Type': 'application/octet-stream' },
-    body,
+    body: body as BodyInit,
   });
   if (!response.ok) throw await response.text();
   // The media type says how the answer reads: bytes, text as it is, or JSON.

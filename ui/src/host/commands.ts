@@ -210,6 +210,16 @@ export interface HostCommands {
 
   /** Asks where to save in the host's own dialog; true once written, false when cancelled. */
   'plugin:export|save_csv': Call<{ text: string; defaultName: string }, boolean>;
+
+  /** The report's save dialog: the job that writes there and the path, or null when cancelled. */
+  'plugin:report|choose_pdf': Call<{ defaultPath: string }, { job: string; path: string } | null>;
+  /** A band of rows of one floor's picture (straight RGBA) from row `top`, for the job. */
+  'plugin:report|add_picture': Call<{ job: string; name: string; width: number; height: number; top?: number; rgba: Uint8Array }, null>;
+  /** Lays out the report (its JSON text) and writes it; answers the path. */
+  'plugin:report|write_pdf': Call<{ job: string; report: string }, string>;
+  'plugin:report|cancel': Call<{ job: string }, null>;
+  /** Asks where to save a picture in the host's dialog and writes it as PNG; the path, or null. */
+  'plugin:report|save_png': Call<{ defaultPath: string; width: number; height: number; rgba: Uint8Array }, string | null>;
 }
 
 export type HostCommandName = keyof HostCommands;

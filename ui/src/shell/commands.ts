@@ -92,6 +92,21 @@ export const COMMANDS: readonly AppCommand[] = [
     enabled: (app) => app.project !== undefined,
     run: (app) => app.bus.emit('PROJECT_SETTINGS_OPEN'),
   },
+  {
+    id: 'titlebar-export-report',
+    label: 'titlebar-export-report',
+    shortcut: { keys: 'Ctrl+P' },
+    menu: 'save',
+    enabled: (app) => app.project !== undefined,
+    run: (app) => app.bus.emit('REPORT_EXPORT'),
+  },
+  {
+    id: 'titlebar-export-floor-image',
+    label: 'titlebar-export-floor-image',
+    menu: 'save',
+    enabled: (app) => app.project !== undefined,
+    run: (app) => app.bus.emit('FLOOR_IMAGE_EXPORT'),
+  },
   // The editor answers the delete key itself: only it knows whether the stage has the focus.
   { id: 'delete-selection', shortcut: { keys: 'Delete', event: 'SHORTCUT_DELETE' } },
   {

@@ -158,6 +158,10 @@ export interface BusEvents {
   ACCURACY_AT_POINTER: [errors: ErrorsAtPoint | undefined];
   /** "Project settings..." of the application menu. */
   PROJECT_SETTINGS_OPEN: [];
+  /** "Export Report..." of the application menu. */
+  REPORT_EXPORT: [];
+  /** "Export Floor Image..." of the application menu. */
+  FLOOR_IMAGE_EXPORT: [];
 }
 
 export type BusEventName = keyof BusEvents;

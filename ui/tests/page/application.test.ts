@@ -135,6 +135,8 @@ describe('a command added to the table', () => {
       'titlebar-save',
       'titlebar-save-as',
       'titlebar-project-settings',
+      'titlebar-export-report',
+      'titlebar-export-floor-image',
       'titlebar-duplicate',
     ]);
     expect(await page.textContent('#titlebar-duplicate')).toBe('DuplicateCTRL + D');

@@ -206,8 +206,8 @@ describe('the application menu and the shortcut keys', () => {
   });
 
   it.each([
-    ['linux', ['CTRL + N', 'CTRL + O', 'CTRL + S', 'SHIFT + CTRL + S']],
-    ['macos', ['⌘ N', '⌘ O', '⌘ S', '⇧ ⌘ S']],
+    ['linux', ['CTRL + N', 'CTRL + O', 'CTRL + S', 'SHIFT + CTRL + S', 'CTRL + P']],
+    ['macos', ['⌘ N', '⌘ O', '⌘ S', '⇧ ⌘ S', '⌘ P']],
   ])('labels the entries for %s', async (platform, labels) => {
     const page = await open({ host: { platform } });
     expect(await page.$$eval('.app-menu-panel > .kw-dropdown-menu-item > kbd', (k) => k.map((e) => e.textContent))).toEqual(

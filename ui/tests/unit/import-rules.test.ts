@@ -69,6 +69,7 @@ describe('the import graph', () => {
     ['devices', ['devices', 'host', 'project', 'components', 'i18n', 'shell']],
     ['editor', ['editor', 'host', 'project', 'components', 'i18n', 'shell']],
     ['deploy', ['deploy', 'host', 'project', 'components', 'i18n', 'shell']],
+    ['report', ['report', 'host', 'project', 'components', 'i18n', 'shell', 'editor']],
   ])('lets %s/ import only from %j', (folder, allowed) => {
     const outside = [...graph]
       .filter(([file]) => file.startsWith(`${folder}/`))

@@ -106,12 +106,12 @@ function heatmapInputs(project: Project): string {
   ]);
 }
 
-function hasArea(floor: Floor): boolean {
+export function hasArea(floor: Floor): boolean {
   return floor.width > 0 && floor.height > 0 && Number.isFinite(floor.origin?.x) && Number.isFinite(floor.origin?.y);
 }
 
 /** A locator the heatmap can place (a document from a file may lack a member). */
-function isPlaced(locator: Locator): locator is Locator & LocatorPlacement {
+export function isPlaced(locator: Locator): locator is Locator & LocatorPlacement {
   return typeof locator?.position === 'object' && locator.position !== null
     && typeof locator.angles === 'object' && locator.angles !== null && typeof locator.model === 'string';
 }
