@@ -2,6 +2,7 @@
 
 #include "app/args.hpp"
 #include "common/answer.hpp"
+#include "common/file_io.hpp"
 #include "common/report.hpp"
 #include "coverage/points.hpp"
 #include "http/files.hpp"
@@ -25,6 +26,7 @@ struct Services {
     Runtime& runtime;
     http::PageFileReader read_page_file;
     std::shared_ptr<RecoveryStore> recovery;
+    std::shared_ptr<ProjectFileRecord> project_file;
 };
 
 // The arguments are the body's own: large strings are moved out, never copied.
@@ -43,14 +45,32 @@ template <class T> Answer to_answer(Result<T> result) {
 
 asio::awaitable<Answer> run_open_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "open_vt", "path");
-    co_return to_answer(co_await vt::open_vt(with.runtime.blocking(), std::move(path)));
+    auto opened = co_await vt::open_vt(with.runtime.blocking(), path);
+    if (opened) with.project_file->set(std::move(path));
+    co_return to_answer(std::move(opened));
 }
 
 asio::awaitable<Answer> run_save_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "save_vt", "path");
     VANTOR_ARG(data, std::string, "save_vt", "data");
-    co_return to_answer(
-        co_await vt::save_vt(with.runtime.blocking(), std::move(path), std::move(data)));
+    auto saved = co_await vt::save_vt(with.runtime.blocking(), path, std::move(data));
+    if (saved) with.project_file->set(std::move(path));
+    co_return to_answer(std::move(saved));
+}
+
+// The bytes of the project file last opened or saved, as stored. The page names the file it
+// means; any other path is refused, so this never reads a file the page merely names.
+asio::awaitable<Answer> run_read_project_file(Services with, json& args) {
+    VANTOR_ARG(path, std::string, "read_project_file", "path");
+    auto current = with.project_file->get();
+    if (!current || *current != path)
+        co_return Error{"read_project_file: " + path + " is not the open project's file"};
+    auto work = [path = std::move(path)]() -> Answer {
+        auto bytes = files::read_whole_file(path);
+        if (!bytes) return Error{bytes.error()};
+        return bytes_answer(std::move(bytes).value());
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
 }
 
 asio::awaitable<Answer> run_send_udp(Services, json& args) {
@@ -189,6 +209,7 @@ struct TaskCommand {
 constexpr std::array task_commands{
     TaskCommand{"open_vt", run_open_vt},
     TaskCommand{"save_vt", run_save_vt},
+    TaskCommand{"read_project_file", run_read_project_file},
     TaskCommand{"send_udp", run_send_udp},
     TaskCommand{"broadcast_udp", run_broadcast_udp},
     TaskCommand{"add_file", run_add_file},
@@ -244,19 +265,19 @@ bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
     for (const auto& command : task_commands) {
         if (command.name != name) continue;
         std::string command_name(name);
-        asio::co_spawn(
-            runtime_.commands(),
-            run_task(Services{runtime_, read_page_file_, recovery_}, command.body, std::move(args)),
-            [respond = std::move(respond), command_name](std::exception_ptr failure,
-                                                         std::optional<Answer> answer) {
-                // A body that throws still answers the call.
-                if (failure) {
-                    respond(
-                        Error{"command " + command_name + " failed: " + exception_text(failure)});
-                    return;
-                }
-                respond(std::move(*answer));
-            });
+        asio::co_spawn(runtime_.commands(),
+                       run_task(Services{runtime_, read_page_file_, recovery_, project_file_},
+                                command.body, std::move(args)),
+                       [respond = std::move(respond), command_name](std::exception_ptr failure,
+                                                                    std::optional<Answer> answer) {
+                           // A body that throws still answers the call.
+                           if (failure) {
+                               respond(Error{"command " + command_name +
+                                             " failed: " + exception_text(failure)});
+                               return;
+                           }
+                           respond(std::move(*answer));
+                       });
         return true;
     }
     return false;

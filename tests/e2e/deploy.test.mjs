@@ -3,44 +3,20 @@
 // never answers, and the content-security policy for engine addresses. One application serves
 // every test; each test points the page at an engine of its own.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, launch, makeHome } from './app.mjs';
+import { launch, makeHome } from './app.mjs';
+import { startEngine as startEngineWith } from './engine.mjs';
 
-const engineBinary = join(dirname(appBinary), 'tools', 'engine-sim', 'engine-sim');
 const PASSWORD = 'e2e engine password';
 const home = makeHome({ passphrase: 'e2e-deploy-phrase' });
 const configDir = join(home.env.XDG_CONFIG_HOME, 'com.vantor.app');
 const dataDir = join(home.env.XDG_DATA_HOME, 'com.vantor.app');
 const projectPath = join(dataDir, 'site.vt');
-const engines = [];
 let app;
-
-/** Starts engine-sim with `args` on a free loopback port; answers its base URL and a log reader. */
-async function startEngine(...args) {
-  const child = spawn(
-    engineBinary,
-    ['--port', '0', '--password', PASSWORD, '--config-dir', configDir, '--stop-ms', '1500', '--start-ms', '300', ...args],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  engines.push(child);
-  const lines = createInterface({ input: child.stdout });
-  const url = await new Promise((resolve, reject) => {
-    lines.on('line', (line) => {
-      const match = /listening on (http:\/\/[\d.]+:\d+)/.exec(line);
-      if (match) resolve(match[1]);
-    });
-    child.on('exit', (code) => reject(new Error(`engine-sim ended with ${code}`)));
-  });
-  return {
-    url,
-    log: async () => (await fetch(`${url}/sim/log`)).json(),
-  };
-}
+const startEngine = (...args) => startEngineWith({ password: PASSWORD, configDir }, ...args);
 
 before(async () => {
   mkdirSync(dataDir, { recursive: true });
@@ -73,7 +49,6 @@ before(async () => {
 
 after(async () => {
   await app?.stop();
-  for (const engine of engines) engine.kill();
 });
 
 const page = (script, ...args) => app.session.execute(script, ...args);

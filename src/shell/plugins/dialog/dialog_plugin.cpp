@@ -2,7 +2,10 @@
 
 #include "shell/plugin_args.hpp"
 
+#include <glib.h>
+
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace vantor::shell {
 
@@ -45,7 +48,47 @@ void grant(FsScope& scope, const FileDialogRequest& request,
     }
 }
 
+// The one extension a save dialog's filters offer ("vt"), if they offer exactly one.
+std::optional<std::string> only_extension(const std::vector<FileFilter>& filters) {
+    std::optional<std::string> only;
+    for (const auto& filter : filters)
+        for (const auto& ext : filter.extensions) {
+            if (ext == "*" || (only && *only != ext)) return std::nullopt;
+            only = ext;
+        }
+    return only;
+}
+
+bool ends_with_extension(const std::string& path, const std::string& ext) {
+    std::string suffix = "." + ext;
+    return path.size() > suffix.size() &&
+           g_ascii_strcasecmp(path.c_str() + path.size() - suffix.size(), suffix.c_str()) == 0;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// GTK's own question (in its translation) before a file is replaced.
+std::string replace_question(const std::string& path) {
+    std::string text = g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to "
+                                           "replace it?");
+    auto mark = text.find("%s");
+    if (mark == std::string::npos) return text;
+    char* name = g_path_get_basename(path.c_str());
+    text.replace(mark, 2, name);
+    g_free(name);
+    return text;
+}
+
 } // namespace
+
+std::string with_save_extension(const std::string& path, const std::vector<FileFilter>& filters) {
+    auto ext = only_extension(filters);
+    if (!ext || ends_with_extension(path, *ext)) return path;
+    return path + "." + *ext;
+}
 
 Result<FileDialogRequest> parse_file_dialog(FileDialogRequest::Kind kind, const json& args) {
     FileDialogRequest request;
@@ -118,15 +161,36 @@ OperationHandler DialogPlugin::file_dialog(FileDialogRequest::Kind kind) {
         auto request = parse_file_dialog(kind, args);
         if (!request) return respond(Error{request.error()});
         auto shared = std::make_shared<FileDialogRequest>(std::move(request.value()));
-        presenter_->pick(
-            *shared, [scope = scope_, shared, respond](Result<std::vector<std::string>> picked) {
-                if (!picked) return respond(Error{picked.error()});
-                const auto& paths = picked.value();
-                grant(*scope, *shared, paths);
-                if (paths.empty()) return respond(json(nullptr));
-                if (shared->multiple) return respond(json(paths));
-                respond(json(paths.front()));
-            });
+        presenter_->pick(*shared, [presenter = presenter_, scope = scope_, shared,
+                                   respond](Result<std::vector<std::string>> picked) {
+            if (!picked) return respond(Error{picked.error()});
+            auto paths = std::move(picked).value();
+            if (shared->kind == FileDialogRequest::Kind::save && !paths.empty()) {
+                // The chooser confirmed replacing the name as typed; the file written is the
+                // name with its extension, so that one is asked about here.
+                std::string typed = paths.front();
+                std::string named = with_save_extension(typed, shared->filters);
+                if (named != typed && path_exists(named)) {
+                    MessageBoxRequest question;
+                    question.kind = MessageBoxRequest::Kind::confirm;
+                    question.level = "warning";
+                    question.message = replace_question(named);
+                    question.ok_label = g_dgettext("gtk30", "_Replace");
+                    return presenter->show(question,
+                                           [scope, shared, named, respond](Result<bool> replace) {
+                                               if (!replace) return respond(Error{replace.error()});
+                                               if (!replace.value()) return respond(json(nullptr));
+                                               grant(*scope, *shared, {named});
+                                               respond(json(named));
+                                           });
+                }
+                paths.front() = named;
+            }
+            grant(*scope, *shared, paths);
+            if (paths.empty()) return respond(json(nullptr));
+            if (shared->multiple) return respond(json(paths));
+            respond(json(paths.front()));
+        });
     };
 }
 
