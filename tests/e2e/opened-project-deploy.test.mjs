@@ -23,6 +23,7 @@ before(async () => {
   engine = await startEngine({ password: PASSWORD, configDir }, '--state', 'not-installed');
   // The file is written by one run and opened by the next, named on its command line.
   app = await launch(home.env);
+  await app.session.waitFor('!!window.__vantorTest.project()?.floor', 30000);
   const document = JSON.parse(await app.session.execute('return window.__vantorTest.document()'));
   document.name = 'Opened site';
   document.tqsServer = { url: engine.url, password: PASSWORD };

@@ -34,6 +34,8 @@ Service
   --stop-ms MS         time from the stop request to NOT_INSTALLED (default 500)
   --start-ms MS        time from the start request to RUNNING (default 500)
   --stuck-running      the stop request is accepted but the service keeps RUNNING
+  --start-fails        the start request is accepted but the service never reaches RUNNING
+                       (INSTALLING for --start-ms, then NOT_INSTALLED again)
 
 Misbehaviour
   --fault OP=KIND      OP: auth, upload, status, stop, start; KIND: html, empty, 500, hang,
@@ -167,6 +169,10 @@ parse_options(const std::vector<std::string>& args) {
         if (arg == "--help" || arg == "-h") return HelpRequested{};
         if (arg == "--stuck-running") {
             o.stuck_running = true;
+            continue;
+        }
+        if (arg == "--start-fails") {
+            o.start_fails = true;
             continue;
         }
         if (arg == "--verbose") {

@@ -196,6 +196,27 @@ export const enUS = {
   'recovery-never-saved': 'Never saved',
   'recovery-write-failed': 'Unsaved work cannot be kept for recovery',
   'recovery-set-aside': 'A damaged recovery file was set aside',
+
+  // Deployment failures and their reasons
+  "The engine could not be reached": "The engine could not be reached",
+  "The engine did not answer in time": "The engine did not answer in time",
+  "The upload made no progress": "The upload made no progress",
+  "The engine refused the log-in": "The engine refused the log-in",
+  "The engine refused the upload": "The engine refused the upload",
+  "The engine refused the state query": "The engine refused the state query",
+  "The engine refused to stop the service": "The engine refused to stop the service",
+  "The engine refused to start the service": "The engine refused to start the service",
+  "The engine answered something unreadable": "The engine answered something unreadable",
+  "The engine address must start with http:// or https://": "The engine address must start with http:// or https://",
+  "The service did not stop": "The service did not stop",
+  "The service did not start": "The service did not start",
+  "The project has not been saved to a file": "The project has not been saved to a file",
+  "The project file could not be read": "The project file could not be read",
+  "The service is stopped.": "The service is stopped.",
+  "Start service": "Start Service",
+  "Starting service": "Starting Service",
+  "deploy-settings-differ": "The engine address or password on this page differs from the saved one. Save the settings before deploying?",
+  "Deploy without saving": "Deploy Without Saving",
 } as const;
 
 /** Every key of the dictionary. */
