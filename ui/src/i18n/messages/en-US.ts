@@ -217,6 +217,38 @@ export const enUS = {
   "Starting service": "Starting Service",
   "deploy-settings-differ": "The engine address or password on this page differs from the saved one. Save the settings before deploying?",
   "Deploy without saving": "Deploy Without Saving",
+
+  // Device tables
+  "Filter rows": "Filter rows",
+
+  // Device values and validation messages
+  "YES": "YES",
+  "NO": "NO",
+  "MOVING": "MOVING",
+  "IDLE": "IDLE",
+  "SOS": "SOS",
+  "GSensors": "G-Sensors",
+  "Custom Data": "Custom Data",
+  "Size": "Size",
+  "Width": "Width",
+  "Upload GLB": "Upload GLB",
+  "Remove GLB": "Remove GLB",
+  "Saving...": "Saving...",
+  "Failed to open project": "Failed to open project",
+  "Failed to save project": "Failed to save project",
+  "Are you sure you want to reset to the factory settings?": "Are you sure you want to reset to the factory settings?",
+  "Save configuration timeout": "Save configuration timeout",
+  "Default Gateway is invalid": "Default Gateway is invalid",
+  "Height must be a positive integer": "Height must be a positive integer",
+  "Height must be an integer": "Height must be an integer",
+  "IP is invalid": "IP is invalid",
+  "MAC must be valid": "MAC must be valid",
+  "NAT Address and NAT Heartbeat Interval must be set together": "NAT Address and NAT Heartbeat Interval must be set together",
+  "NAT Address is invalid": "NAT Address is invalid",
+  "NAT Heartbeat Interval must be a number between 0 and 60": "NAT Heartbeat Interval must be a number between 0 and 60",
+  "Name is required": "Name is required",
+  "Subnet is invalid": "Subnet is invalid",
+  "Width must be a positive integer": "Width must be a positive integer",
 } as const;
 
 /** Every key of the dictionary. */
