@@ -83,9 +83,13 @@ const statusLines = async () => (await statusLinesWithReasons()).map(([text, cla
 /** Presses Deploy and waits until the button is back; the status lines and the seconds taken. */
 async function runDeploy(timeoutMs = 60_000) {
   const started = Date.now();
+  const buttonAt = () => page(`const r = document.querySelector('#deployBtn').getBoundingClientRect(); return [r.x, r.y];`);
+  const before = await buttonAt();
   await page(`document.querySelector('#deployBtn').click();`);
   await app.session.waitFor(`document.querySelector('#deployStatus .item') !== null`);
   await app.session.waitFor(`!document.querySelector('#deployBtn').disabled`, timeoutMs);
+  // However many lines and reasons the status list shows, the button stays where it was.
+  assert.deepEqual(await buttonAt(), before);
   return { lines: await statusLines(), seconds: (Date.now() - started) / 1000 };
 }
 

@@ -250,4 +250,7 @@ export const deDE: MessageTable = {
   "Name is required": "Ein Name ist erforderlich",
   "Subnet is invalid": "Das Subnetz ist ungültig",
   "Width must be a positive integer": "Die Breite muss eine positive ganze Zahl sein",
+
+  // The bind dialog
+  "bind-model-differs": "Der geplante Locator ist ein anderes Modell als dieser",
 };

@@ -249,6 +249,9 @@ export const enUS = {
   "Name is required": "Name is required",
   "Subnet is invalid": "Subnet is invalid",
   "Width must be a positive integer": "Width must be a positive integer",
+
+  // The bind dialog
+  "bind-model-differs": "The planned locator is of another model than this one",
 } as const;
 
 /** Every key of the dictionary. */

@@ -250,4 +250,7 @@ export const esES: MessageTable = {
   "Name is required": "El nombre es obligatorio",
   "Subnet is invalid": "La subred no es válida",
   "Width must be a positive integer": "El ancho debe ser un entero positivo",
+
+  // The bind dialog
+  "bind-model-differs": "El localizador planificado es de otro modelo que este",
 };

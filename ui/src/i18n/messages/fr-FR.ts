@@ -250,4 +250,7 @@ export const frFR: MessageTable = {
   "Name is required": "Le nom est obligatoire",
   "Subnet is invalid": "Le sous-réseau n'est pas valide",
   "Width must be a positive integer": "La largeur doit être un entier positif",
+
+  // The bind dialog
+  "bind-model-differs": "Le localisateur prévu est d'un autre modèle que celui-ci",
 };

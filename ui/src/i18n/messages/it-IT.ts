@@ -250,4 +250,7 @@ export const itIT: MessageTable = {
   "Name is required": "Il nome è obbligatorio",
   "Subnet is invalid": "La subnet non è valida",
   "Width must be a positive integer": "La larghezza deve essere un intero positivo",
+
+  // The bind dialog
+  "bind-model-differs": "Il localizzatore pianificato è di un altro modello rispetto a questo",
 };

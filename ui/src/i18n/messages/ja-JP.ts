@@ -249,4 +249,7 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   "Name is required": "名前を入力してください",
   "Subnet is invalid": "サブネットが無効です",
   "Width must be a positive integer": "幅は正の整数で入力してください",
+
+  // The bind dialog
+  "bind-model-differs": "計画上のロケーターはこのロケーターと別のモデルです",
 };

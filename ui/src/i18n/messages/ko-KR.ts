@@ -248,4 +248,7 @@ export const koKR: MessageTableWithoutRestartNotice = {
   "Name is required": "이름이 필요합니다",
   "Subnet is invalid": "서브넷이 올바르지 않습니다",
   "Width must be a positive integer": "너비는 양의 정수여야 합니다",
+
+  // The bind dialog
+  "bind-model-differs": "계획된 로케이터가 이 로케이터와 다른 모델입니다",
 };

@@ -250,4 +250,7 @@ export const ruRU: MessageTable = {
   "Name is required": "Укажите имя",
   "Subnet is invalid": "Неверная подсеть",
   "Width must be a positive integer": "Ширина должна быть целым положительным числом",
+
+  // The bind dialog
+  "bind-model-differs": "Локатор по плану другой модели, чем этот",
 };

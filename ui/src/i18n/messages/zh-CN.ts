@@ -248,4 +248,7 @@ export const zhCN: MessageTable = {
   "Name is required": "名称为必填项",
   "Subnet is invalid": "子网无效",
   "Width must be a positive integer": "宽度必须是正整数",
+
+  // The bind dialog
+  "bind-model-differs": "计划基站的型号与此基站不同",
 };

@@ -248,4 +248,7 @@ export const zhTW: MessageTable = {
   "Name is required": "名稱為必填",
   "Subnet is invalid": "子網路無效",
   "Width must be a positive integer": "寬度必須是正整數",
+
+  // The bind dialog
+  "bind-model-differs": "計畫基地台的型號與此基地台不同",
 };
