@@ -1,5 +1,6 @@
-// The device tables and the deployment page in the real window, at 1200 × 700 and maximised to
-// 1600 × 1000, in English, German and Simplified Chinese, against substitute locators and beacons:
+// The device tables, the bind dialog and the deployment page in the real window, in English,
+// German and Simplified Chinese, against substitute locators and beacons, at one window size per
+// test file (1200 × 700, or maximised to 1600 × 1000):
 // no table row lies under the status bar (the last one scrolls fully into view), no control of the
 // deployment page lies under the sidebar or the title bar, and no header or cell is cut without a
 // tooltip giving its whole text. Screenshots of each page are kept beside the application binary,
@@ -15,22 +16,24 @@ const devsimBinary = join(dirname(appBinary), 'tools', 'devsim', 'devsim');
 const shots = join(dirname(appBinary), 'e2e-screenshots');
 const LANGUAGES = ['en-US', 'de-DE', 'zh-CN'];
 const TABLE = 'kw-table.device-management-table';
-const home = makeHome();
 let devsim;
 let app;
 let s;
 
-before(async () => {
-  mkdirSync(shots, { recursive: true });
-  devsim = spawn(devsimBinary, ['--locators', '40', '--beacons', '40'], { stdio: ['ignore', 'ignore', 'inherit'] });
-  app = await launch(home.env);
-  s = app.session;
-  await s.waitFor(`document.documentElement.dataset.started === 'true'`);
-});
-after(async () => {
-  await app?.stop();
-  devsim?.kill();
-});
+function start() {
+  const home = makeHome();
+  before(async () => {
+    mkdirSync(shots, { recursive: true });
+    devsim = spawn(devsimBinary, ['--locators', '40', '--beacons', '40'], { stdio: ['ignore', 'ignore', 'inherit'] });
+    app = await launch(home.env);
+    s = app.session;
+    await s.waitFor(`document.documentElement.dataset.started === 'true'`);
+  });
+  after(async () => {
+    await app?.stop();
+    devsim?.kill();
+  });
+}
 
 const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 
@@ -104,6 +107,24 @@ async function checkTable(label) {
   await s.execute(`[...document.querySelectorAll('${TABLE}')].forEach((t) => t.onScroll({ deltaX: 0, deltaY: -1e9 }));`);
 }
 
+/** The bind dialog of the first row, against the start-up plan's locators: looked at, then cancelled. */
+async function showBindDialog(name) {
+  await s.execute(`
+    const cell = document.querySelector('${TABLE}:not(.z-0) .kw-table-block.middle .kw-table-rows > .kw-table-row[data-index="0"] > .cell');
+    const r = cell.getBoundingClientRect();
+    const at = { bubbles: true, clientX: r.left + 5, clientY: r.top + 5 };
+    cell.dispatchEvent(new MouseEvent('click', at));
+    cell.dispatchEvent(new MouseEvent('contextmenu', at));`);
+  await s.waitFor(`document.querySelector('kw-context-menu #bind-plan') !== null`);
+  await s.execute(`document.querySelector('kw-context-menu #bind-plan').click();`);
+  await s.waitFor(`document.querySelector('kw-modal .bind-dialog') !== null`);
+  await screenshot(name);
+  const cut = await s.execute(CUT_WITHOUT_TOOLTIP, 'kw-modal .bind-dialog option, kw-modal .bind-dialog kw-i18n');
+  assert.deepEqual(cut, [], `${name}: cut without tooltip`);
+  await s.execute(`[...document.querySelectorAll('kw-modal .footer button')][0].click();`);
+  await s.waitFor(`document.querySelector('kw-modal') === null`);
+}
+
 async function checkDeploy(label) {
   const result = await s.execute(`
     const page = document.querySelector('.deploy');
@@ -121,7 +142,9 @@ async function checkDeploy(label) {
   assert.deepEqual(await s.execute(CUT_WITHOUT_TOOLTIP, texts), [], `${label}: cut without tooltip`);
 }
 
-for (const maximised of [false, true]) {
+/** Registers the checks at one window size; one file per size keeps each within its time. */
+export function pageFitTests(maximised) {
+  start();
   const size = maximised ? '1600x1000' : '1200x700';
   test(`device tables and the deployment page at ${size} in ${LANGUAGES.join(', ')}`, async () => {
     await useSize(maximised);
@@ -132,9 +155,11 @@ for (const maximised of [false, true]) {
       await s.waitFor(`document.querySelector('${TABLE}').fixedLeftValues().length >= 40`, 20000);
       await screenshot(`locators-${size}-${language}.png`);
       await checkTable(`locators ${size} ${language}`);
+      if (!maximised) await showBindDialog(`bind-${size}-${language}.png`);
       await s.execute(`document.querySelector('#select-device-management-beacons').click();`);
       await s.waitFor(`[...document.querySelectorAll('${TABLE}')].some((t) => t.fixedLeftValues().length >= 40)`, 30000);
       await screenshot(`beacons-${size}-${language}.png`);
+      await checkTable(`beacons ${size} ${language}`);
       await s.execute(`document.querySelector('#sidebar-item-deploy').click();`);
       await checkDeploy(`deploy ${size} ${language}`);
       await screenshot(`deploy-${size}-${language}.png`);
