@@ -62,7 +62,7 @@ test('Save As "site" over an existing site.vt asks first; No keeps the file, Rep
   assert.deepEqual(await s.invoke('plugin:test|answer_dialogs', { answers: [typed, false] }), { ok: true, value: null });
   assert.deepEqual(await saveAs(), { ok: true, value: false });
   const question = (await s.invoke('plugin:test|dialogs', {})).value.at(-1);
-  assert.equal(question.kind, 'confirm');
+  assert.equal(question.kind, 'replace');
   assert.match(question.message, /site\.vt/);
   assert.equal(question.answer, false);
   assert.equal(digest(), before, 'the file is unchanged');

@@ -92,8 +92,8 @@ TEST_F(DialogPluginTest, ANameTypedWithoutTheExtensionGetsItAndAsksBeforeReplaci
     presenter->button = false;
     EXPECT_EQ(call_now(plugin, "save", vt_only).value(), nullptr);
     ASSERT_EQ(presenter->boxes.size(), 1u);
-    EXPECT_EQ(presenter->boxes.back().kind, MessageBoxRequest::Kind::confirm);
-    EXPECT_NE(presenter->boxes.back().message.find("site.vt"), std::string::npos);
+    EXPECT_EQ(presenter->boxes.back().kind, MessageBoxRequest::Kind::replace);
+    EXPECT_EQ(presenter->boxes.back().message, "site.vt");
     presenter->button = true;
     EXPECT_EQ(call_now(plugin, "save", vt_only).value(), existing);
     EXPECT_TRUE(scope->may_read(existing));

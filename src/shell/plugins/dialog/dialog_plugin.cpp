@@ -2,9 +2,8 @@
 
 #include "shell/plugin_args.hpp"
 
-#include <glib.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace vantor::shell {
@@ -61,25 +60,18 @@ std::optional<std::string> only_extension(const std::vector<FileFilter>& filters
 
 bool ends_with_extension(const std::string& path, const std::string& ext) {
     std::string suffix = "." + ext;
-    return path.size() > suffix.size() &&
-           g_ascii_strcasecmp(path.c_str() + path.size() - suffix.size(), suffix.c_str()) == 0;
+    if (path.size() <= suffix.size()) return false;
+    auto lower = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    };
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (lower(path[path.size() - suffix.size() + i]) != lower(suffix[i])) return false;
+    return true;
 }
 
 bool path_exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-// GTK's own question (in its translation) before a file is replaced.
-std::string replace_question(const std::string& path) {
-    std::string text = g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to "
-                                           "replace it?");
-    auto mark = text.find("%s");
-    if (mark == std::string::npos) return text;
-    char* name = g_path_get_basename(path.c_str());
-    text.replace(mark, 2, name);
-    g_free(name);
-    return text;
 }
 
 } // namespace
@@ -172,10 +164,9 @@ OperationHandler DialogPlugin::file_dialog(FileDialogRequest::Kind kind) {
                 std::string named = with_save_extension(typed, shared->filters);
                 if (named != typed && path_exists(named)) {
                     MessageBoxRequest question;
-                    question.kind = MessageBoxRequest::Kind::confirm;
+                    question.kind = MessageBoxRequest::Kind::replace;
                     question.level = "warning";
-                    question.message = replace_question(named);
-                    question.ok_label = g_dgettext("gtk30", "_Replace");
+                    question.message = std::filesystem::path(named).filename().string();
                     return presenter->show(question,
                                            [scope, shared, named, respond](Result<bool> replace) {
                                                if (!replace) return respond(Error{replace.error()});

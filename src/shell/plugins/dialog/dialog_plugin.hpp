@@ -31,7 +31,9 @@ struct FileDialogRequest {
 };
 
 struct MessageBoxRequest {
-    enum class Kind { message, ask, confirm, page_alert, page_confirm };
+    // `replace`: whether to replace the existing file named by `message` (GTK's own question and
+    // buttons, in GTK's translation).
+    enum class Kind { message, ask, confirm, page_alert, page_confirm, replace };
     Kind kind = Kind::message;
     std::string message;
     std::optional<std::string> title;
