@@ -2,6 +2,7 @@
 
 #include "app/args.hpp"
 #include "common/answer.hpp"
+#include "common/file_io.hpp"
 #include "common/report.hpp"
 #include "coverage/points.hpp"
 #include "http/files.hpp"
@@ -26,6 +27,7 @@ struct Services {
     http::PageFileReader read_page_file;
     std::shared_ptr<recovery::RecoveryStore> recovery;
     std::optional<std::string> start_project_path; // the project file named on the command line
+    std::shared_ptr<ProjectFileRecord> project_file;
 };
 
 // The arguments are the body's own: large strings are moved out, never copied.
@@ -41,14 +43,32 @@ using InlineBody = Answer (*)(const Services&, const json&);
 
 asio::awaitable<Answer> run_open_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "open_vt", "path");
-    co_return to_answer(co_await vt::open_vt(with.runtime.blocking(), std::move(path)));
+    auto opened = co_await vt::open_vt(with.runtime.blocking(), path);
+    if (opened) with.project_file->set(std::move(path));
+    co_return to_answer(std::move(opened));
 }
 
 asio::awaitable<Answer> run_save_vt(Services with, json& args) {
     VANTOR_ARG(path, std::string, "save_vt", "path");
     VANTOR_ARG(data, std::string, "save_vt", "data");
-    co_return to_answer(
-        co_await vt::save_vt(with.runtime.blocking(), std::move(path), std::move(data)));
+    auto saved = co_await vt::save_vt(with.runtime.blocking(), path, std::move(data));
+    if (saved) with.project_file->set(std::move(path));
+    co_return to_answer(std::move(saved));
+}
+
+// The bytes of the project file last opened or saved, as stored. The page names the file it
+// means; any other path is refused, so this never reads a file the page merely names.
+asio::awaitable<Answer> run_read_project_file(Services with, json& args) {
+    VANTOR_ARG(path, std::string, "read_project_file", "path");
+    auto current = with.project_file->get();
+    if (!current || *current != path)
+        co_return Error{"read_project_file: " + path + " is not the open project's file"};
+    auto work = [path = std::move(path)]() -> Answer {
+        auto bytes = files::read_whole_file(path);
+        if (!bytes) return Error{bytes.error()};
+        return bytes_answer(std::move(bytes).value());
+    };
+    co_return co_await on_blocking_pool(with.runtime.blocking(), std::move(work));
 }
 
 asio::awaitable<Answer> run_send_udp(Services, json& args) {
@@ -220,6 +240,7 @@ constexpr Command at_once(std::string_view name, InlineBody body) { return {name
 constexpr std::array commands{
     task("open_vt", run_open_vt),
     task("save_vt", run_save_vt),
+    task("read_project_file", run_read_project_file),
     task("send_udp", run_send_udp),
     task("broadcast_udp", run_broadcast_udp),
     task("add_file", run_add_file),
@@ -244,7 +265,7 @@ asio::awaitable<std::optional<Answer>> run_task(Services with, TaskBody body, js
 bool Dispatcher::dispatch(std::string_view name, json args, Responder respond) {
     for (const auto& command : commands) {
         if (command.name != name) continue;
-        Services with{runtime_, read_page_file_, recovery_, start_project_path_};
+        Services with{runtime_, read_page_file_, recovery_, start_project_path_, project_file_};
         if (command.at_once) {
             respond(command.at_once(with, args));
             return true;

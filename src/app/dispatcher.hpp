@@ -2,6 +2,7 @@
 // body (as a task on the command pool, or inline) and answers once through the responder.
 #pragma once
 
+#include "app/project_file.hpp"
 #include "common/responder.hpp"
 #include "common/runtime.hpp"
 #include "http/files.hpp"
@@ -36,6 +37,7 @@ class Dispatcher {
     http::PageFileReader read_page_file_;
     std::optional<std::string> start_project_path_;
     std::shared_ptr<recovery::RecoveryStore> recovery_;
+    std::shared_ptr<ProjectFileRecord> project_file_ = std::make_shared<ProjectFileRecord>();
 };
 
 } // namespace vantor::app

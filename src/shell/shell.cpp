@@ -15,6 +15,7 @@
 #include "shell/plugins/webview/webview_plugin.hpp"
 #include "shell/plugins/window/window_plugin.hpp"
 #include "shell/scheme.hpp"
+#include "shell/settings_backend.hpp"
 #include "shell/window.hpp"
 
 #include <chrono>
@@ -183,6 +184,7 @@ void Shell::set_background_executor(BackgroundExecutor executor) {
 }
 
 Result<Unit> Shell::run(const Context& context) {
+    choose_settings_backend();
     if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
     auto opened = native_->open(context);
     if (!opened) return opened;

@@ -3,44 +3,20 @@
 // never answers, and the content-security policy for engine addresses. One application serves
 // every test; each test points the page at an engine of its own.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, launch, makeHome } from './app.mjs';
+import { launch, makeHome } from './app.mjs';
+import { startEngine as startEngineWith } from './engine.mjs';
 
-const engineBinary = join(dirname(appBinary), 'tools', 'engine-sim', 'engine-sim');
 const PASSWORD = 'e2e engine password';
 const home = makeHome({ passphrase: 'e2e-deploy-phrase' });
 const configDir = join(home.env.XDG_CONFIG_HOME, 'com.vantor.app');
 const dataDir = join(home.env.XDG_DATA_HOME, 'com.vantor.app');
 const projectPath = join(dataDir, 'site.vt');
-const engines = [];
 let app;
-
-/** Starts engine-sim with `args` on a free loopback port; answers its base URL and a log reader. */
-async function startEngine(...args) {
-  const child = spawn(
-    engineBinary,
-    ['--port', '0', '--password', PASSWORD, '--config-dir', configDir, '--stop-ms', '1500', '--start-ms', '300', ...args],
-    { stdio: ['ignore', 'pipe', 'inherit'] },
-  );
-  engines.push(child);
-  const lines = createInterface({ input: child.stdout });
-  const url = await new Promise((resolve, reject) => {
-    lines.on('line', (line) => {
-      const match = /listening on (http:\/\/[\d.]+:\d+)/.exec(line);
-      if (match) resolve(match[1]);
-    });
-    child.on('exit', (code) => reject(new Error(`engine-sim ended with ${code}`)));
-  });
-  return {
-    url,
-    log: async () => (await fetch(`${url}/sim/log`)).json(),
-  };
-}
+const startEngine = (...args) => startEngineWith({ password: PASSWORD, configDir }, ...args);
 
 before(async () => {
   mkdirSync(dataDir, { recursive: true });
@@ -73,13 +49,12 @@ before(async () => {
 
 after(async () => {
   await app?.stop();
-  for (const engine of engines) engine.kill();
 });
 
 const page = (script, ...args) => app.session.execute(script, ...args);
 
 /** Types the engine's address and password into the service card and saves them. */
-async function useEngine(url) {
+async function useEngine(url, password = PASSWORD) {
   // A save button shows "Saved" for 3 s after the last save and takes no press meanwhile.
   await app.session.waitFor(`!document.querySelector('#saveBtn').disabled`);
   const before = savedDigest();
@@ -91,21 +66,30 @@ async function useEngine(url) {
      }
      document.querySelector('#saveBtn').click();`,
     url,
-    PASSWORD,
+    password,
   );
   await app.session.waitFor(`document.querySelector('#saveBtn').textContent === 'Saved'`);
   assert.notEqual(savedDigest(), before, 'the settings were saved to the project file');
 }
 
-const statusLines = () =>
-  page(`return [...document.querySelectorAll('#deployStatus .item')].map((l) => [l.textContent, l.className]);`);
+// A line's text without its failure reason, its class, and the reason (empty when it has none).
+const statusLinesWithReasons = () =>
+  page(`return [...document.querySelectorAll('#deployStatus .item')].map((l) => {
+    const reason = l.querySelector('.reason')?.textContent ?? '';
+    return [l.textContent.slice(0, l.textContent.length - reason.length), l.className, reason];
+  });`);
+const statusLines = async () => (await statusLinesWithReasons()).map(([text, className]) => [text, className]);
 
 /** Presses Deploy and waits until the button is back; the status lines and the seconds taken. */
 async function runDeploy(timeoutMs = 60_000) {
   const started = Date.now();
+  const buttonAt = () => page(`const r = document.querySelector('#deployBtn').getBoundingClientRect(); return [r.x, r.y];`);
+  const before = await buttonAt();
   await page(`document.querySelector('#deployBtn').click();`);
   await app.session.waitFor(`document.querySelector('#deployStatus .item') !== null`);
   await app.session.waitFor(`!document.querySelector('#deployBtn').disabled`, timeoutMs);
+  // However many lines and reasons the status list shows, the button stays where it was.
+  assert.deepEqual(await buttonAt(), before);
   return { lines: await statusLines(), seconds: (Date.now() - started) / 1000 };
 }
 
@@ -126,9 +110,14 @@ describe('deploy', () => {
     const log = await engine.log();
     const sequence = paths(log);
     assert.deepEqual(sequence.slice(0, 4), ['POST /api/auth', 'PUT /api/vt', 'GET /api/status/master', 'PUT /api/uninstall/master']);
-    assert.equal(sequence.at(-1), 'PUT /api/install/master');
-    // 1.5 s to stop, checked a second apart: two more state checks.
-    assert.deepEqual(sequence.slice(4, -1), ['GET /api/status/master', 'GET /api/status/master']);
+    // 1.5 s to stop, checked a second apart: two more state checks; OK once the engine reports
+    // the service running (0.3 s after the start: one check).
+    assert.deepEqual(sequence.slice(4), [
+      'GET /api/status/master',
+      'GET /api/status/master',
+      'PUT /api/install/master',
+      'GET /api/status/master',
+    ]);
     assert.equal(log.uploads.length, 1);
     assert.equal(log.uploads[0].opened, true);
     assert.equal(log.uploads[0].sha256, savedDigest());
@@ -146,6 +135,7 @@ describe('deploy', () => {
       'PUT /api/vt',
       'GET /api/status/master',
       'PUT /api/install/master',
+      'GET /api/status/master',
     ]);
   });
 
@@ -155,6 +145,7 @@ describe('deploy', () => {
     const before = await documentText();
     const { lines, seconds } = await runDeploy();
     assert.deepEqual(lines.at(-1), ['Restarting Service...ERROR', 'item red']);
+    assert.equal((await statusLinesWithReasons()).at(-1)[2], 'The service did not stop (state RUNNING after 5 checks)');
     const sequence = paths(await engine.log());
     assert.equal(sequence.filter((p) => p === 'GET /api/status/master').length, 6);
     assert.ok(!sequence.includes('PUT /api/install/master'));
@@ -168,6 +159,7 @@ describe('deploy', () => {
     const before = await documentText();
     const { lines, seconds } = await runDeploy();
     assert.deepEqual(lines, [['Connecting to Server...ERROR', 'item red']]);
+    assert.equal((await statusLinesWithReasons())[0][2], 'The engine did not answer in time (10 s)');
     assert.ok(seconds >= 9.5 && seconds < 14, `${seconds} s`);
     assert.equal(await documentText(), before);
   });
@@ -214,6 +206,57 @@ describe('deploy', () => {
     const log = await engine.log();
     assert.equal(log.uploads[0].bytes, size);
     assert.equal(log.uploads[0].sha256, savedDigest());
+  });
+
+  // Each failure shows its reason beside its ERROR.
+  for (const [name, engineArgs, options, lastLine, reason] of [
+    ['an engine that is down', null, {}, 'Connecting to Server...ERROR', 'The engine could not be reached'],
+    ['a wrong password', [], { password: 'not the password' }, 'Connecting to Server...ERROR',
+      'The engine refused the log-in (HTTP 401: wrong password)'],
+    ['an engine that cannot open the project', ['--passphrase', 'another phrase'], {}, 'Uploading Files...ERROR',
+      /^The engine refused the upload \(HTTP 400: not a project file: .+\)$/],
+    ['a service that never comes up', ['--state', 'not-installed', '--start-fails'], {}, 'Restarting Service...ERROR',
+      'The service did not start (state NOT_INSTALLED after 10 checks) The service is stopped.'],
+    ['a start refused after the stop', ['--stop-ms', '100', '--fault', 'start=500'], {}, 'Restarting Service...ERROR',
+      'The engine refused to start the service (HTTP 500: internal error) The service is stopped.'],
+  ]) {
+    test(`shows why it failed on ${name}`, async () => {
+      const engine = engineArgs ? await startEngine(...engineArgs) : { url: 'http://127.0.0.1:9' };
+      await useEngine(engine.url, options.password);
+      const { lines } = await runDeploy();
+      const [text, className, shown] = (await statusLinesWithReasons()).at(-1);
+      assert.deepEqual([text, className], [lastLine, 'item red']);
+      if (typeof reason === 'string') assert.equal(shown, reason);
+      else assert.match(shown, reason);
+      const offered = await page(`return !document.querySelector('#startServiceBtn').hidden;`);
+      assert.equal(offered, /stopped/.test(shown), 'Start Service is offered when the service was left stopped');
+      if (!offered) return;
+      // Offered again after another refused attempt, on a line of its own.
+      await page(`document.querySelector('#startServiceBtn').click();`);
+      await app.session.waitFor(`document.querySelectorAll('#deployStatus .item').length === ${lines.length + 1}
+        && document.querySelector('#deployStatus .item:last-child .result').textContent !== ''`, 30_000);
+      assert.deepEqual((await statusLines()).at(-1), ['Starting Service...ERROR', 'item red']);
+      assert.equal(await page(`return document.querySelector('#startServiceBtn').hidden;`), false);
+    });
+  }
+
+  test('settings typed but not saved: asked first; deploying without saving uses them and leaves the file', async () => {
+    const saved = await startEngine('--state', 'not-installed');
+    const typed = await startEngine('--state', 'not-installed');
+    await useEngine(saved.url);
+    const before = savedDigest();
+    await page(`const input = document.querySelector('#tqsUrl');
+      input.value = arguments[0];
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      document.querySelector('#deployBtn').click();`, typed.url);
+    await app.session.waitFor(`document.querySelector('kw-modal kw-i18n[key="deploy-settings-differ"]') !== null`);
+    await page(`[...document.querySelectorAll('kw-modal button')]
+      .find((b) => b.querySelector('kw-i18n[key="Deploy without saving"]')).click();`);
+    await app.session.waitFor(`document.querySelectorAll('#deployStatus .item.green').length === 3`, 30_000);
+    assert.equal((await typed.log()).uploads.length, 1);
+    assert.equal(paths(await saved.log()).length, 0);
+    assert.equal(savedDigest(), before);
+    assert.equal((await typed.log()).uploads[0].sha256, before);
   });
 
   test('engine addresses: http reaches the engine, other schemes fail the check and are kept out by the page policy', async () => {

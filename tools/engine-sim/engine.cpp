@@ -88,7 +88,8 @@ ServiceState Engine::state(Clock::time_point now) {
 std::string Engine::status_text(Clock::time_point now) {
     state(now);
     if (!pending_) return state_text(state_);
-    return pending_->first == ServiceState::running ? "INSTALLING" : "UNINSTALLING";
+    return pending_->first == ServiceState::running || failing_start_ ? "INSTALLING"
+                                                                      : "UNINSTALLING";
 }
 
 bool Engine::authorised(const std::string& authorization) const {
@@ -176,8 +177,11 @@ Reply Engine::answer(const Call& call, Clock::time_point now) {
             pending_.emplace(ServiceState::not_installed, now + options_.stop_delay);
         return json_reply(200, {{"result", "uninstalling"}});
     case Operation::start:
-        if (state(now) == ServiceState::not_installed && !pending_)
-            pending_.emplace(ServiceState::running, now + options_.start_delay);
+        if (state(now) == ServiceState::not_installed && !pending_) {
+            failing_start_ = options_.start_fails;
+            pending_.emplace(failing_start_ ? ServiceState::not_installed : ServiceState::running,
+                             now + options_.start_delay);
+        }
         return json_reply(200, {{"result", "installing"}});
     case Operation::auth:
         break;

@@ -82,6 +82,8 @@ class Engine {
     ServiceState state_;
     // A transition in progress: the state it reaches and when.
     std::optional<std::pair<ServiceState, Clock::time_point>> pending_;
+    // The start in progress will fail: it shows INSTALLING and ends NOT_INSTALLED.
+    bool failing_start_ = false;
     std::vector<UploadReport> uploads_;
     nlohmann::json requests_ = nlohmann::json::array();
 };

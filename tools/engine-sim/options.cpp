@@ -34,6 +34,8 @@ Service
   --stop-ms MS         time from the stop request to NOT_INSTALLED (default 500)
   --start-ms MS        time from the start request to RUNNING (default 500)
   --stuck-running      the stop request is accepted but the service keeps RUNNING
+  --start-fails        the start request is accepted but the service never reaches RUNNING
+                       (INSTALLING for --start-ms, then NOT_INSTALLED again)
 
 Misbehaviour
   --fault OP=KIND      OP: auth, upload, status, stop, start; KIND: html, empty, 500, hang,
@@ -154,6 +156,7 @@ parse_options(const std::vector<std::string>& args) {
     };
     const std::map<std::string, command_line::Flag> flags{
         {"--stuck-running", [&] { o.stuck_running = true; }},
+        {"--start-fails", [&] { o.start_fails = true; }},
         {"--verbose", [&] { o.verbose = true; }},
     };
     auto read = command_line::read(args, with_value, flags);

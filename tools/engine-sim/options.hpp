@@ -45,6 +45,8 @@ struct Options {
     std::chrono::milliseconds start_delay = 500ms;
     // The stop request is accepted but the service keeps running.
     bool stuck_running = false;
+    // The start request is accepted, the service shows INSTALLING and falls back to NOT_INSTALLED.
+    bool start_fails = false;
     std::map<Operation, Fault> faults;
     // Bytes per second at which upload bodies are read; 0 reads as fast as they come.
     std::size_t read_rate = 0;

@@ -120,6 +120,29 @@ TEST_F(DispatcherTest, SaveThenOpenThroughTheCommands) {
     EXPECT_EQ(missing.error(), "No such file or directory");
 }
 
+TEST_F(DispatcherTest, ReadsBackOnlyTheProjectFileLastOpenedOrSaved) {
+    const std::string first = dir / "first.vt";
+    const std::string second = dir / "second.vt";
+    auto refused = answer_of("read_project_file", {{"path", first}});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_THAT(refused.error(), HasSubstr("is not the open project's file"));
+
+    ASSERT_TRUE(answer_of("save_vt", {{"path", first}, {"data", R"({"floors":[]})"}}).ok());
+    ASSERT_TRUE(answer_of("save_vt", {{"path", second}, {"data", R"({"floors":[1]})"}}).ok());
+    ASSERT_TRUE(answer_of("open_vt", {{"path", first}}).ok());
+    auto read = answer_of("read_project_file", {{"path", first}});
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_TRUE(is_bytes_answer(read.value()));
+    auto bytes = read.value().get_binary();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), test::read_text(first));
+
+    // Another file, even one saved earlier, is refused; a failed open changes nothing.
+    for (const std::string& other : {second, std::string("/etc/passwd")})
+        EXPECT_FALSE(answer_of("read_project_file", {{"path", other}}).ok()) << other;
+    EXPECT_FALSE(answer_of("open_vt", {{"path", dir / "absent.vt"}}).ok());
+    EXPECT_TRUE(answer_of("read_project_file", {{"path", first}}).ok());
+}
+
 TEST_F(DispatcherTest, CoveragePointsAreAnsweredInline) {
     auto c = call("generate_coverage_points", {{"locatorPoint", {{"x", 1}, {"y", 2}, {"z", 3}}},
                                                {"rotate", {0, 0, 0}},

@@ -174,6 +174,19 @@ TEST(EngineSim, AStuckServiceAcceptsTheStopAndKeepsRunning) {
     EXPECT_EQ(status_of(engine, token), "RUNNING");
 }
 
+TEST(EngineSim, AFailingStartShowsInstallingAndFallsBackToNotInstalled) {
+    Running engine(with([](Options& o) {
+        o.initial_state = ServiceState::not_installed;
+        o.start_delay = 100ms;
+        o.start_fails = true;
+    }));
+    auto token = engine.log_in();
+    EXPECT_EQ(engine.call(http::verb::put, "/api/install/master", {}, token).status, 200u);
+    EXPECT_EQ(status_of(engine, token), "INSTALLING");
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(status_of(engine, token), "NOT_INSTALLED");
+}
+
 TEST(EngineSim, AnUploadIsOpenedAsAProjectFileAndKeptByteForByte) {
     vantor::test::TempDir dir;
     Running engine(with([&](Options& o) { o.save_upload = dir / "received.vt"; }));

@@ -77,6 +77,41 @@ TEST_F(DialogPluginTest, MessageBoxesAnswerTheButton) {
     EXPECT_EQ(call_now(plugin, "message", {{"message", "Done"}}).value(), nullptr);
 }
 
+TEST_F(DialogPluginTest, ANameTypedWithoutTheExtensionGetsItAndAsksBeforeReplacing) {
+    const json vt_only = {{"filters", {{{"name", "VT files"}, {"extensions", {"vt"}}}}}};
+    std::string existing = dir.write("site.vt", "old");
+
+    // Typed "fresh": no such file, no question.
+    presenter->paths = {dir.path("fresh")};
+    EXPECT_EQ(call_now(plugin, "save", vt_only).value(), dir.path("fresh.vt"));
+    EXPECT_TRUE(presenter->boxes.empty());
+    EXPECT_TRUE(scope->may_read(dir.path("fresh.vt")));
+
+    // Typed "site" over site.vt: asked; No cancels, Replace answers the file with its extension.
+    presenter->paths = {dir.path("site")};
+    presenter->button = false;
+    EXPECT_EQ(call_now(plugin, "save", vt_only).value(), nullptr);
+    ASSERT_EQ(presenter->boxes.size(), 1u);
+    EXPECT_EQ(presenter->boxes.back().kind, MessageBoxRequest::Kind::replace);
+    EXPECT_EQ(presenter->boxes.back().message, "site.vt");
+    presenter->button = true;
+    EXPECT_EQ(call_now(plugin, "save", vt_only).value(), existing);
+    EXPECT_TRUE(scope->may_read(existing));
+
+    // Typed with the extension in any case, or with filters offering more than one: as typed
+    // (the chooser itself asked).
+    presenter->boxes.clear();
+    for (const auto& [typed, args] : std::vector<std::pair<std::string, json>>{
+             {dir.path("site.VT"), vt_only},
+             {dir.path("site"), json::object()},
+             {dir.path("site"), {{"filters", {{{"name", "any"}, {"extensions", {"vt", "*"}}}}}}},
+         }) {
+        presenter->paths = {typed};
+        EXPECT_EQ(call_now(plugin, "save", args).value(), typed);
+    }
+    EXPECT_TRUE(presenter->boxes.empty());
+}
+
 TEST_F(DialogPluginTest, ArgumentErrorsShowNoDialog) {
     struct Case {
         const char* operation;

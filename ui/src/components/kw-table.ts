@@ -3,10 +3,17 @@
 // are drawn thumbs. Cells hold markup as the caller wrote it: whatever came from outside must
 // already be escaped (`escapeHtml`). A row update rewrites that row's cells only.
 //
-// Only the rows in sight (and a few beyond) have elements, each placed at its index and marked
-// with `data-index`: a thousand rows cost what thirty do, for scrolling as for adding.
+// Only the rows in sight (and a few beyond) have elements, each placed at its position and marked
+// with `data-index` (its index in the stores): a thousand rows cost what thirty do, for scrolling
+// as for adding.
+//
+// A click on a header sorts the rows by that column (again: the other way round) and `filter`
+// keeps the rows whose text contains it; both change only the order shown: indices, selection and
+// callbacks keep speaking of store indices. A cell or header cut short shows its whole text as a
+// tooltip. Width the columns leave free goes to the first column of the right block (the status).
 
 import { defineElement } from './define';
+import { nextSort, viewOrder, type SortOrder } from './table-view';
 import {
   clickSelection,
   computeWidths,
@@ -56,6 +63,8 @@ class Block {
   readonly rows = document.createElement('div');
   columns: TableColumn[] = [];
   values: TableRow[] = [];
+  /** Each row's cell texts as shown, made when sorting or filtering needs them. */
+  texts: Array<string[] | undefined> = [];
   /** Row elements by index, for the rows in sight. */
   readonly shown = new Map<number, HTMLElement>();
 
@@ -83,7 +92,8 @@ class Block {
       const cell = document.createElement('div');
       cell.className = 'cell';
       cell.style.width = `${this.columns[c]!.width}px`;
-      if (c === count - 1) cell.style.flexGrow = '1';
+      // The right block's first column takes the width the others leave; elsewhere the last.
+      if (this.name === 'right' ? c === 0 : c === count - 1) cell.style.flexGrow = '1';
       fill(cell, c);
       row.append(cell);
       if (this.name === 'left' || (this.name === 'middle' && c < count - 1)) row.append(divider());
@@ -91,11 +101,11 @@ class Block {
     return row;
   }
 
-  buildBodyRow(index: number, values: TableRow, selected: boolean): HTMLElement {
+  buildBodyRow(index: number, position: number, values: TableRow, selected: boolean): HTMLElement {
     const row = document.createElement('div');
     row.className = selected ? 'kw-table-row selected' : 'kw-table-row';
     row.dataset['index'] = String(index);
-    row.style.top = `${index * ROW_HEIGHT}px`;
+    row.style.top = `${position * ROW_HEIGHT}px`;
     return this.buildRow(row, (cell, c) => {
       cell.innerHTML = values[c] ?? '';
     });
@@ -111,13 +121,23 @@ class Block {
   }
 
   writeRow(index: number): void {
+    this.texts[index] = undefined;
     const row = this.shown.get(index);
     const values = this.values[index];
     if (!row || !values) return;
     for (let c = 0; c < this.columns.length; c++) {
       const cell = row.children[this.childOf(c)];
-      if (cell) cell.innerHTML = values[c] ?? '';
+      if (!cell) continue;
+      cell.innerHTML = values[c] ?? '';
+      cell.removeAttribute('title');
     }
+  }
+
+  /** Row `index`'s cell texts, as the page shows them (message keys in the page's language). */
+  textsOf(index: number): string[] {
+    let texts = this.texts[index];
+    if (!texts) this.texts[index] = texts = (this.values[index] ?? []).map(cellText);
+    return texts;
   }
 
   setColumnWidth(column: number, width: number): void {
@@ -130,6 +150,25 @@ class Block {
     set(this.headerRow);
     for (const row of this.shown.values()) set(row);
   }
+}
+
+// A cell's text without its markup; a `kw-i18n` element counts as its text in the page's language.
+const parser = document.createElement('template');
+function cellText(html: string): string {
+  if (!html.includes('<')) return html.includes('&') ? ((parser.innerHTML = html), parser.content.textContent ?? '') : html;
+  parser.innerHTML = html;
+  const i18n = customElements.get('kw-i18n') as unknown as { t?: (key: string) => string } | undefined;
+  for (const label of parser.content.querySelectorAll('kw-i18n')) {
+    const key = label.getAttribute('key') ?? '';
+    label.textContent = i18n?.t ? i18n.t(key) : key;
+  }
+  return parser.content.textContent ?? '';
+}
+
+/** Gives a cell cut short its whole text as a tooltip, and takes it from one that fits. */
+function tooltipIfCut(cell: HTMLElement): void {
+  if (cell.scrollWidth > cell.clientWidth) cell.title = cell.textContent?.trim() ?? '';
+  else cell.removeAttribute('title');
 }
 
 function divider(): HTMLElement {
@@ -162,6 +201,12 @@ export class KwTable extends HTMLElement {
   private offsetY = 0;
   private offsetX = 0;
   private selection: Selection = { selected: new Set(), anchors: [] };
+  private sort: SortOrder | undefined;
+  private filterText = '';
+  /** The store indices shown, in order; undefined: every row in store order. */
+  private order: number[] | undefined;
+  private positions = new Map<number, number>();
+  private orderFrame: number | undefined;
   private drag: Drag | undefined;
   private resizeObserver: ResizeObserver | undefined;
 
@@ -177,6 +222,7 @@ export class KwTable extends HTMLElement {
     this.addEventListener('dblclick', this.onDoubleClickEvent);
     this.addEventListener('contextmenu', this.onContextMenuEvent);
     this.addEventListener('pointerdown', this.onPointerDown);
+    this.addEventListener('mouseover', this.onMouseOver);
     window.addEventListener('resize', this.onResize);
     this.resizeObserver = new ResizeObserver(() => this.onResize());
     this.resizeObserver.observe(this);
@@ -189,7 +235,10 @@ export class KwTable extends HTMLElement {
     this.removeEventListener('dblclick', this.onDoubleClickEvent);
     this.removeEventListener('contextmenu', this.onContextMenuEvent);
     this.removeEventListener('pointerdown', this.onPointerDown);
+    this.removeEventListener('mouseover', this.onMouseOver);
     window.removeEventListener('resize', this.onResize);
+    if (this.orderFrame !== undefined) cancelAnimationFrame(this.orderFrame);
+    this.orderFrame = undefined;
     this.resizeObserver?.disconnect();
     this.endDrag();
   }
@@ -253,13 +302,49 @@ export class KwTable extends HTMLElement {
   clear(): void {
     for (const block of this.blocks) {
       block.values = [];
+      block.texts = [];
       block.shown.clear();
       block.rows.replaceChildren();
     }
     this.selection = { selected: new Set(), anchors: [] };
+    this.order = undefined;
+    this.positions.clear();
     this.offsetY = 0;
     this.offsetX = 0;
     this.refreshTables();
+  }
+
+  /** The text rows must contain to be shown (any letter case, any cell); empty shows every row. */
+  get filter(): string {
+    return this.filterText;
+  }
+  set filter(text: string) {
+    if (text === this.filterText) return;
+    this.filterText = text;
+    this.refreshOrder();
+  }
+
+  /** The column the rows are sorted by, if any. */
+  get sortOrder(): SortOrder | undefined {
+    return this.sort && { ...this.sort };
+  }
+
+  /** Sorts by a column of a block; the same column again reverses the order. */
+  sortBy(block: TableBlockName, column: number): void {
+    this.sort = nextSort(this.sort, block, column);
+    for (const b of this.blocks) {
+      [...b.headerRow.querySelectorAll(':scope > .cell')].forEach((cell, c) => {
+        const sorted = this.sort?.block === b.name && this.sort.column === c;
+        cell.classList.toggle('sort-ascending', sorted && !this.sort!.descending);
+        cell.classList.toggle('sort-descending', sorted && this.sort!.descending);
+      });
+    }
+    this.refreshOrder();
+  }
+
+  /** The store indices of the rows shown, in the order shown. */
+  shownIndices(): number[] {
+    return this.order ? [...this.order] : this.middle.values.map((_, i) => i);
   }
 
   getSelectedRowIndices(): number[] {
@@ -301,7 +386,50 @@ export class KwTable extends HTMLElement {
   }
 
   private rowsHeight(): number {
-    return this.middle.values.length * ROW_HEIGHT;
+    return this.shownCount() * ROW_HEIGHT;
+  }
+
+  private shownCount(): number {
+    return this.order ? this.order.length : this.middle.values.length;
+  }
+
+  private positionOf(index: number): number | undefined {
+    if (this.order) return this.positions.get(index);
+    return index < this.middle.values.length ? index : undefined;
+  }
+
+  /** Orders the rows again by the sort and the filter, keeping the selection of those still shown. */
+  private refreshOrder(): void {
+    if (this.orderFrame !== undefined) cancelAnimationFrame(this.orderFrame);
+    this.orderFrame = undefined;
+    const sort = this.sort;
+    if (!sort && this.filterText.trim() === '') {
+      this.order = undefined;
+      this.positions.clear();
+    } else {
+      const text = (i: number): string => this.blocks.map((b) => b.textsOf(i).join('\n')).join('\n');
+      const sortText = (i: number): string => (sort ? (this.blockNamed(sort.block).textsOf(i)[sort.column] ?? '') : '');
+      this.order = viewOrder(this.middle.values.length, this.filterText, text, sort, sortText);
+      this.positions = new Map(this.order.map((index, position) => [index, position]));
+    }
+    const shown = (i: number): boolean => this.positionOf(i) !== undefined;
+    if ([...this.selection.selected].some((i) => !shown(i))) {
+      this.selection = {
+        selected: new Set([...this.selection.selected].filter(shown)),
+        anchors: this.selection.anchors.filter(shown),
+      };
+      this.showSelection();
+    }
+    this.moveBy(0, 0);
+  }
+
+  /** Rows changed while sorted or filtered: ordered again once before the next frame. */
+  private orderLater(): void {
+    if ((!this.sort && this.filterText.trim() === '') || this.orderFrame !== undefined) return;
+    this.orderFrame = requestAnimationFrame(() => {
+      this.orderFrame = undefined;
+      this.refreshOrder();
+    });
   }
 
   private moveBy(dx: number, dy: number): void {
@@ -335,30 +463,45 @@ export class KwTable extends HTMLElement {
 
   private add(block: Block, rows: TableRow[]): void {
     block.values.push(...rows);
+    if (this.order) {
+      // New rows show at the end until the order is made again.
+      if (block === this.middle) this.orderLater();
+      return;
+    }
     if (block === this.middle) this.moveBy(0, 0);
     else this.renderRows();
   }
 
-  /** Gives the rows in sight their elements and takes them from the rows out of sight. */
+  /**
+   * Gives the rows in sight their elements, each at its position, and takes them from the rows out
+   * of sight.
+   */
   private renderRows(): void {
     const overscan = 5;
     const first = Math.max(0, Math.floor(-this.offsetY / ROW_HEIGHT) - overscan);
     const last = first + Math.ceil(Math.max(0, this.height - HEADER_HEIGHT) / ROW_HEIGHT) + 2 * overscan;
+    const count = this.shownCount();
     for (const block of this.blocks) {
       for (const [index, row] of block.shown) {
-        if (index < first || index > last || index >= block.values.length) {
+        const position = this.positionOf(index);
+        if (position === undefined || position < first || position > last || index >= block.values.length) {
           row.remove();
           block.shown.delete(index);
+        } else {
+          const top = `${position * ROW_HEIGHT}px`;
+          if (row.style.top !== top) row.style.top = top;
         }
       }
-      const end = Math.min(last, block.values.length - 1);
-      for (let index = first; index <= end; index++) {
-        if (block.shown.has(index)) continue;
-        const row = block.buildBodyRow(index, block.values[index]!, this.selection.selected.has(index));
+      const end = Math.min(last, count - 1);
+      for (let position = first; position <= end; position++) {
+        const index = this.order ? this.order[position]! : position;
+        const values = block.values[index];
+        if (block.shown.has(index) || !values) continue;
+        const row = block.buildBodyRow(index, position, values, this.selection.selected.has(index));
         block.shown.set(index, row);
         block.rows.append(row);
       }
-      block.rows.style.height = `${block.values.length * ROW_HEIGHT}px`;
+      block.rows.style.height = `${count * ROW_HEIGHT}px`;
     }
   }
 
@@ -369,6 +512,7 @@ export class KwTable extends HTMLElement {
       if (value !== null) stored[c] = value;
     });
     block.writeRow(index);
+    this.orderLater();
   }
 
   private showSelection(): void {
@@ -411,11 +555,36 @@ export class KwTable extends HTMLElement {
     if (!hit) return;
     event.preventDefault();
     if (hit.type === 'row') {
-      const keys = { meta: event.metaKey, ctrl: event.ctrlKey, shift: event.shiftKey };
-      this.selection = clickSelection(this.selection, hit.index, keys, this.isMac);
-      this.showSelection();
+      this.selectByClick(hit.index, { meta: event.metaKey, ctrl: event.ctrlKey, shift: event.shiftKey });
+    } else if (event.detail <= 1) {
+      // The second click of a double click (which fits the column) leaves the order as it is.
+      this.sortBy(hit.header, hit.index);
     }
     this.onClick(this.tableEvent(hit, event));
+  };
+
+  // Ranges run over the rows as shown: the selection is worked out on positions, kept as indices.
+  private selectByClick(index: number, keys: { meta: boolean; ctrl: boolean; shift: boolean }): void {
+    const position = this.positionOf(index);
+    if (position === undefined) return;
+    const toPositions = (indices: Iterable<number>): number[] =>
+      [...indices].flatMap((i) => {
+        const p = this.positionOf(i);
+        return p === undefined ? [] : [p];
+      });
+    const atPositions: Selection = {
+      selected: new Set(toPositions(this.selection.selected)),
+      anchors: toPositions(this.selection.anchors),
+    };
+    const next = clickSelection(atPositions, position, keys, this.isMac);
+    const indexAt = (p: number): number => (this.order ? this.order[p]! : p);
+    this.selection = { selected: new Set([...next.selected].map(indexAt)), anchors: next.anchors.map(indexAt) };
+    this.showSelection();
+  }
+
+  private readonly onMouseOver = (event: MouseEvent): void => {
+    const cell = event.target instanceof Element ? event.target.closest('.cell') : null;
+    if (cell instanceof HTMLElement && this.contains(cell)) tooltipIfCut(cell);
   };
 
   private readonly onDoubleClickEvent = (event: MouseEvent): void => {

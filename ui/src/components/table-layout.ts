@@ -22,6 +22,10 @@ export interface Widths {
 const blockWidth = (widths: readonly number[]): number =>
   widths.reduce((sum, w) => sum + w + CELL_PADDING + DIVIDER_WIDTH, 0);
 
+/**
+ * The blocks' widths in a table `tableWidth` wide. The middle block's viewport is what the frozen
+ * blocks leave; when its columns need less, the rest widens the right block instead.
+ */
 export function computeWidths(
   tableWidth: number,
   left: readonly number[],
@@ -29,9 +33,14 @@ export function computeWidths(
   right: readonly number[],
 ): Widths {
   const l = blockWidth(left);
-  const r = blockWidth(right);
-  const viewport = tableWidth - l - r;
+  let r = blockWidth(right);
+  let viewport = tableWidth - l - r;
   const content = middle.length > 0 ? blockWidth(middle) - DIVIDER_WIDTH : 0;
+  // Width the middle columns leave free goes to the right block (its first column grows).
+  if (right.length > 0 && content < viewport) {
+    r += viewport - content;
+    viewport = content;
+  }
   return { left: l, right: r, viewport, middle: Math.max(content, viewport) };
 }
 

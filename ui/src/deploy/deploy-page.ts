@@ -3,12 +3,13 @@
 // setting lives in the project document and is written with a save; each change first makes sure
 // the project is saved. Texts from the document or the engine enter the page as text only.
 
+import { showMessageDialog } from '../components/dialogs';
 import { fileToDataUrl } from '../project/file-to-data-url';
 import { formatByteSize } from '../project/format-byte-size';
 import type { Floor, ProjectDocument } from '../project/document';
 import type { MessageKey } from '../i18n/message-keys';
 import { h, label } from '../shell/dom';
-import { checkConnection, deploy, type DeploymentView, type StatusLine, type StepKey } from './deployment';
+import { checkConnection, deploy, type DeploymentView, type Failure, type StatusLine, type StepKey } from './deployment';
 import type { XhrFactory } from './engine-client';
 import { ANGLE, LATITUDE, LONGITUDE, UNBOUNDED, passesNumberCheck, type NumberRange } from './number-check';
 
@@ -67,6 +68,14 @@ function feedback(button: HTMLButtonElement, key: MessageKey, className: string,
   }, FEEDBACK_MS);
 }
 
+/** The failure's reason in the page's language, the engine's detail as text, and whether the service is stopped. */
+function reasonOf(failure: Failure): HTMLElement {
+  const reason = h('div', { className: 'reason' }, label(failure.reason));
+  if (failure.detail) reason.append(` (${failure.detail})`);
+  if (failure.serviceStopped) reason.append(' ', label('The service is stopped.'));
+  return reason;
+}
+
 function show(element: HTMLElement, shown: boolean): void {
   element.hidden = !shown;
 }
@@ -98,6 +107,9 @@ export class DeployPage {
   private readonly gisRows: HTMLDivElement[];
   private readonly deployStatus = h('div', { id: 'deployStatus', className: 'deploy-status' });
   private readonly deployBtn = button('deployBtn', 'sidebar-item-deploy', 'btn btn-primary');
+  private readonly startServiceBtn = button('startServiceBtn', 'Start service');
+  /** What the start button runs: another attempt to start the service a deployment left stopped. */
+  private startAttempt: (() => Promise<boolean>) | undefined;
   /** From the press to the end, the save first included: one deployment at a time. */
   private deploying = false;
 
@@ -140,8 +152,14 @@ export class DeployPage {
         h('h3', { className: 'deploy-heading' }, label('GIS settings'), this.gisToggle),
         ...this.gisRows,
       ),
-      h('div', { className: 'deploy-card' }, this.deployStatus, this.deployBtn),
+      h(
+        'div',
+        { className: 'deploy-card' },
+        this.deployStatus,
+        h('div', { className: 'deploy-row' }, this.deployBtn, this.startServiceBtn),
+      ),
     );
+    show(this.startServiceBtn, false);
     this.element = h('div', { className: 'deploy z-0' }, this.floors, right);
 
     this.checkBtn.addEventListener('click', () => void this.checkConnection());
@@ -152,6 +170,7 @@ export class DeployPage {
     this.gisToggle.addEventListener('click', () => void this.toggleGis());
     this.saveGisBtn.addEventListener('click', () => void this.saveGis());
     this.deployBtn.addEventListener('click', () => void this.deploy());
+    this.startServiceBtn.addEventListener('click', () => void this.startServiceAgain());
   }
 
   private field(key: MessageKey, input: Input): HTMLLabelElement {
@@ -335,29 +354,71 @@ export class DeployPage {
     if (this.deploying) return;
     this.deploying = true;
     try {
-      await this.runDeployment();
+      if (await this.settingsAgreed()) await this.runDeployment();
     } finally {
       this.deploying = false;
     }
   }
 
+  /**
+   * Deploy uses the address and password on the page. When they are not the saved ones, the user
+   * chooses: save them first, deploy without saving, or cancel (false).
+   */
+  private async settingsAgreed(): Promise<boolean> {
+    const saved = this.context.document()?.tqsServer;
+    if (this.url.value === (saved?.url ?? '') && this.password.value === (saved?.password ?? '')) return true;
+    const choice = await new Promise<'save' | 'deploy' | 'cancel'>((resolve) => {
+      const answer = (dialog: { remove(): void }, value: 'save' | 'deploy' | 'cancel') => {
+        dialog.remove();
+        resolve(value);
+      };
+      showMessageDialog(label('deploy-settings-differ'), [
+        { text: 'Cancel', callback: (dialog) => answer(dialog, 'cancel') },
+        { text: 'Deploy without saving', callback: (dialog) => answer(dialog, 'deploy') },
+        { text: 'Save', className: 'primary', callback: (dialog) => answer(dialog, 'save') },
+      ]);
+    });
+    if (choice === 'cancel') return false;
+    if (choice === 'deploy') return true;
+    if (!(await this.context.ensureSaved())) return false;
+    const doc = this.context.document();
+    if (!doc) return false;
+    doc.tqsServer = { url: this.url.value, password: this.password.value };
+    return this.context.save();
+  }
+
   private async runDeployment(): Promise<void> {
+    const url = this.url.value;
+    const password = this.password.value;
     await deploy({
       ensureSaved: () => this.context.ensureSaved(),
-      target: () => {
-        const server = this.context.document()?.tqsServer;
-        const readSavedFile = this.context.savedFileReader();
-        return { url: server?.url ?? '', password: server?.password ?? '', readSavedFile };
-      },
+      target: () => ({ url, password, readSavedFile: this.context.savedFileReader() }),
       view: this.statusView(),
       ...this.xhrOption(),
     });
+  }
+
+  private async startServiceAgain(): Promise<void> {
+    const attempt = this.startAttempt;
+    if (this.deploying || !attempt) return;
+    this.deploying = true;
+    this.startAttempt = undefined;
+    show(this.startServiceBtn, false);
+    this.deployBtn.disabled = true;
+    try {
+      await attempt();
+    } finally {
+      this.deployBtn.disabled = false;
+      this.deploying = false;
+    }
   }
 
   private statusView(): DeploymentView {
     return {
       begin: () => {
         this.deployStatus.replaceChildren();
+        this.startAttempt = undefined;
+        show(this.startServiceBtn, false);
         this.deployBtn.disabled = true;
         this.deployBtn.classList.add('bg-processing');
       },
@@ -365,18 +426,27 @@ export class DeployPage {
         this.deployBtn.disabled = false;
         this.deployBtn.classList.remove('bg-processing');
       },
+      offerStart: (start) => {
+        this.startAttempt = start;
+        show(this.startServiceBtn, true);
+      },
       addLine: (key: StepKey): StatusLine => {
         const percent = h('span', { className: 'percent' });
         const result = h('span', { className: 'result' });
         const line = h('div', { className: 'item' }, label(key), h('span', { className: 'dots' }, '...'), percent, result);
         this.deployStatus.append(line);
+        line.scrollIntoView({ block: 'nearest' });
         return {
           setPercent: (value) => {
             percent.textContent = value === null ? '' : ` ${value}%`;
           },
-          finish: (ok) => {
-            result.textContent = ok ? 'OK' : 'ERROR';
-            line.classList.add(ok ? 'green' : 'red');
+          finish: (failure) => {
+            result.textContent = failure ? 'ERROR' : 'OK';
+            line.classList.add(failure ? 'red' : 'green');
+            if (failure) {
+              line.append(reasonOf(failure));
+              line.scrollIntoView({ block: 'nearest' });
+            }
           },
         };
       },

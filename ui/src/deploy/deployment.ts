@@ -1,20 +1,32 @@
 // Deploy: log in, upload the saved project file's bytes unchanged, and restart the engine's
-// service, each step shown as a status line that ends "OK" or "ERROR". The first failing step ends
-// the run; nothing in the project document changes on any path.
+// service, each step shown as a status line that ends "OK" or "ERROR" with its reason. The service
+// counts as restarted only once the engine reports it RUNNING. The first failing step ends the run;
+// when the service was left stopped, the user is offered to start it again. Nothing in the project
+// document changes on any path.
 
-import { EngineClient, type XhrFactory } from './engine-client';
+import { EngineClient, EngineError, type FailureReason, type XhrFactory } from './engine-client';
 
 export const STATE_CHECKS = 5;
+/** A service takes longer to start than to stop: the checks after the start request. */
+export const START_CHECKS = 10;
 export const STATE_CHECK_INTERVAL_MS = 1000;
 
-export type StepKey = 'Connecting to server' | 'Uploading files' | 'Restarting service';
+export type StepKey = 'Connecting to server' | 'Uploading files' | 'Restarting service' | 'Starting service';
+
+/** Why a step failed: the reason's message key and a detail shown as text. */
+export interface Failure {
+  reason: FailureReason;
+  detail: string;
+  /** The service is left stopped (it was stopped, or never came up). */
+  serviceStopped: boolean;
+}
 
 /** One status line on the page. */
 export interface StatusLine {
   /** Shows the share sent so far, 0 to 100; null removes it. */
   setPercent(percent: number | null): void;
-  /** Ends the line with "OK" or "ERROR". */
-  finish(ok: boolean): void;
+  /** Ends the line with "OK", or "ERROR" and the failure's reason. */
+  finish(failure?: Failure): void;
 }
 
 export interface DeploymentView {
@@ -23,13 +35,22 @@ export interface DeploymentView {
   addLine(key: StepKey): StatusLine;
   /** Enables the button again. */
   end(): void;
+  /** Offers to start the stopped service again; `start` runs that attempt. */
+  offerStart(start: () => Promise<boolean>): void;
+}
+
+/** The engine to deploy to and the reader of the saved file. */
+export interface DeploymentTarget {
+  url: string;
+  password: string;
+  readSavedFile: (() => Promise<Uint8Array<ArrayBuffer>>) | undefined;
 }
 
 export interface DeploymentInput {
   /** Saves first when the project needs it; false when it was not saved (cancelled, failed). */
   ensureSaved(): Promise<boolean>;
   /** After saving: the engine settings and the reader of the saved file, as they are now. */
-  target(): { url: string; password: string; readSavedFile: (() => Promise<Uint8Array<ArrayBuffer>>) | undefined };
+  target(): DeploymentTarget;
   view: DeploymentView;
   makeXhr?: XhrFactory;
   sleep?: (ms: number) => Promise<void>;
@@ -37,24 +58,103 @@ export interface DeploymentInput {
   logError?: (message: string) => void;
 }
 
+type Options = Pick<DeploymentInput, 'makeXhr' | 'sleep' | 'logError'>;
+
 const defaultSleep = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
 
 function messageOf(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
+/** A start that did not bring the service up: it is not running now. */
+class ServiceLeftStopped extends Error {
+  constructor(readonly failure: unknown) {
+    super(messageOf(failure));
+  }
+}
+
+export function failureOf(e: unknown): Failure {
+  const serviceStopped = e instanceof ServiceLeftStopped;
+  const error = serviceStopped ? e.failure : e;
+  if (error instanceof EngineError) return { reason: error.reason, detail: error.detail, serviceStopped };
+  return { reason: 'The engine could not be reached', detail: messageOf(error), serviceStopped };
+}
+
+/** Asks the state up to `checks` times a second apart until it is `wanted`; the last state seen. */
+async function awaitState(
+  client: EngineClient,
+  token: string,
+  wanted: string,
+  checks: number,
+  sleep: (ms: number) => Promise<void>,
+): Promise<{ reached: boolean; last: string }> {
+  let last = '';
+  for (let check = 0; check < checks; check++) {
+    await sleep(STATE_CHECK_INTERVAL_MS);
+    last = await client.serviceState(token);
+    if (last === wanted) return { reached: true, last };
+  }
+  return { reached: false, last };
+}
+
+/** Starts the service and waits until the engine reports it RUNNING. */
+async function startService(client: EngineClient, token: string, sleep: (ms: number) => Promise<void>) {
+  try {
+    await client.startService(token);
+    const { reached, last } = await awaitState(client, token, 'RUNNING', START_CHECKS, sleep);
+    if (!reached) throw new EngineError('The service did not start', `state ${last} after ${START_CHECKS} checks`);
+  } catch (e) {
+    throw new ServiceLeftStopped(e);
+  }
+}
+
 /** Stops a running service, waits for NOT_INSTALLED (five checks a second apart), starts it. */
 async function restartService(client: EngineClient, token: string, sleep: (ms: number) => Promise<void>) {
   if ((await client.serviceState(token)) === 'RUNNING') {
     await client.stopService(token);
-    let stopped = false;
-    for (let check = 0; check < STATE_CHECKS && !stopped; check++) {
-      await sleep(STATE_CHECK_INTERVAL_MS);
-      stopped = (await client.serviceState(token)) === 'NOT_INSTALLED';
-    }
-    if (!stopped) throw new Error(`the service did not stop within ${STATE_CHECKS} checks`);
+    const { reached, last } = await awaitState(client, token, 'NOT_INSTALLED', STATE_CHECKS, sleep);
+    if (!reached) throw new EngineError('The service did not stop', `state ${last} after ${STATE_CHECKS} checks`);
   }
-  await client.startService(token);
+  await startService(client, token, sleep);
+}
+
+type Step = [StepKey, (line: StatusLine) => Promise<void>];
+
+/** Runs the steps in order, each on a line of its own; false at the first that fails. */
+async function runSteps(
+  steps: readonly Step[],
+  view: DeploymentView,
+  retry: () => Promise<boolean>,
+  logError: (message: string) => void,
+): Promise<boolean> {
+  for (const [key, run] of steps) {
+    const line = view.addLine(key);
+    try {
+      await run(line);
+    } catch (e) {
+      const failure = failureOf(e);
+      line.finish(failure);
+      logError(`Deployment failed at "${key}": ${messageOf(e)}`);
+      if (failure.serviceStopped) view.offerStart(retry);
+      return false;
+    }
+    line.finish();
+  }
+  return true;
+}
+
+/** Logs in again and starts the service, on a "Starting service" line; true when it runs. */
+function startAgain(url: string, password: string, view: DeploymentView, options: Options): Promise<boolean> {
+  const sleep = options.sleep ?? defaultSleep;
+  const logError = options.logError ?? ((message: string) => console.error(message));
+  const client = new EngineClient(url, options.makeXhr);
+  const retry = (): Promise<boolean> => startAgain(url, password, view, options);
+  return runSteps(
+    [['Starting service', async () => startService(client, await client.logIn(password), sleep)]],
+    view,
+    retry,
+    logError,
+  );
 }
 
 /** Runs one deployment; true when every step succeeded. */
@@ -68,7 +168,7 @@ export async function deploy(input: DeploymentInput): Promise<boolean> {
   try {
     const client = new EngineClient(target.url, input.makeXhr);
     let token = '';
-    const steps: Array<[StepKey, (line: StatusLine) => Promise<void>]> = [
+    const steps: Step[] = [
       [
         'Connecting to server',
         async () => {
@@ -78,8 +178,13 @@ export async function deploy(input: DeploymentInput): Promise<boolean> {
       [
         'Uploading files',
         async (line) => {
-          if (!target.readSavedFile) throw new Error('the project has not been saved to a file');
-          const bytes = await target.readSavedFile();
+          if (!target.readSavedFile) throw new EngineError('The project has not been saved to a file');
+          let bytes: Uint8Array<ArrayBuffer>;
+          try {
+            bytes = await target.readSavedFile();
+          } catch (e) {
+            throw new EngineError('The project file could not be read', messageOf(e));
+          }
           let shown = -1;
           line.setPercent(0);
           try {
@@ -94,18 +199,8 @@ export async function deploy(input: DeploymentInput): Promise<boolean> {
       ],
       ['Restarting service', () => restartService(client, token, sleep)],
     ];
-    for (const [key, run] of steps) {
-      const line = view.addLine(key);
-      try {
-        await run(line);
-      } catch (e) {
-        line.finish(false);
-        logError(`Deployment failed at "${key}": ${messageOf(e)}`);
-        return false;
-      }
-      line.finish(true);
-    }
-    return true;
+    const retry = (): Promise<boolean> => startAgain(target.url, target.password, view, input);
+    return await runSteps(steps, view, retry, logError);
   } finally {
     view.end();
   }

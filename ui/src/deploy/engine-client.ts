@@ -1,8 +1,9 @@
 // The positioning engine's HTTP interface, spoken through XMLHttpRequest (the one client in the
 // web view that reports upload progress). Paths are appended to the base URL as typed; only http
 // and https addresses are used. Small requests give up after 10 s; an upload gives up only after
-// 30 s without progress, however long it takes in all. Errors are short English texts that never
-// carry a password, a token or a body.
+// 30 s without progress, however long it takes in all. Every failure names its reason (a message
+// key) and a detail as text (the HTTP status and the engine's own message, the time waited); neither
+// ever carries a password or a token.
 
 export const SMALL_REQUEST_TIMEOUT_MS = 10_000;
 export const UPLOAD_IDLE_TIMEOUT_MS = 30_000;
@@ -24,8 +25,56 @@ export type XhrLike = Pick<
 
 export type XhrFactory = () => XhrLike;
 
+/** Why a request or a step of a deployment failed, as the user reads it. */
+export type FailureReason =
+  | 'The engine could not be reached'
+  | 'The engine did not answer in time'
+  | 'The upload made no progress'
+  | 'The engine refused the log-in'
+  | 'The engine refused the upload'
+  | 'The engine refused the state query'
+  | 'The engine refused to stop the service'
+  | 'The engine refused to start the service'
+  | 'The engine answered something unreadable'
+  | 'The engine address must start with http:// or https://'
+  | 'The service did not stop'
+  | 'The service did not start'
+  | 'The project has not been saved to a file'
+  | 'The project file could not be read';
+
 export class EngineError extends Error {
   override name = 'EngineError';
+  constructor(
+    readonly reason: FailureReason,
+    /** Plain text beside the reason: a status, the engine's message, a time; may be empty. */
+    readonly detail = '',
+  ) {
+    super(detail ? `${reason}: ${detail}` : reason);
+  }
+}
+
+const ENGINE_MESSAGE_LIMIT = 200;
+
+/**
+ * The engine's own words in an error answer: the `error` or `message` text of a JSON body, or the
+ * first line of a plain-text one (an HTML page says nothing readable). At most 200 characters.
+ */
+export function engineMessage(text: string): string {
+  const json = parseJson(text);
+  let message = '';
+  if (isObject(json)) {
+    const said = json['error'] ?? json['message'];
+    if (typeof said === 'string') message = said;
+  } else if (json === undefined && !text.trimStart().startsWith('<')) {
+    message = text.trim().split(/\r?\n/, 1)[0] ?? '';
+  }
+  return message.length > ENGINE_MESSAGE_LIMIT ? `${message.slice(0, ENGINE_MESSAGE_LIMIT)}…` : message;
+}
+
+/** "HTTP 400: not a project file", or "HTTP 500" when the engine said nothing readable. */
+function statusDetail(answer: Answer): string {
+  const message = engineMessage(answer.text);
+  return message ? `HTTP ${answer.status}: ${message}` : `HTTP ${answer.status}`;
 }
 
 /** Bytes sent so far of an upload. */
@@ -51,10 +100,10 @@ export function engineUrl(base: string, path: string): string {
   try {
     url = new URL(text);
   } catch {
-    throw new EngineError('the engine address is not an http:// or https:// URL');
+    throw new EngineError('The engine address must start with http:// or https://');
   }
   if (url.protocol !== 'http:' && url.protocol !== 'https:') {
-    throw new EngineError('the engine address must start with http:// or https://');
+    throw new EngineError('The engine address must start with http:// or https://');
   }
   return text;
 }
@@ -86,10 +135,12 @@ export class EngineClient {
       body: JSON.stringify({ password }),
     });
     const json = parseJson(answer.text);
-    if (answer.status >= 400) throw new EngineError(`log-in refused (HTTP ${answer.status})`);
-    if (!isObject(json)) throw new EngineError('the log-in answer is not JSON');
+    this.expectSuccess(answer, 'The engine refused the log-in');
+    if (!isObject(json)) throw new EngineError('The engine answered something unreadable', 'the log-in answer is not JSON');
     const token = json['token'];
-    if (typeof token !== 'string' || token === '') throw new EngineError('the log-in answer holds no token');
+    if (typeof token !== 'string' || token === '') {
+      throw new EngineError('The engine answered something unreadable', 'the log-in answer holds no token');
+    }
     return token;
   }
 
@@ -102,7 +153,7 @@ export class EngineClient {
       body: bytes,
       ...(onProgress ? { onProgress } : {}),
     });
-    this.expectSuccess(answer, 'upload');
+    this.expectSuccess(answer, 'The engine refused the upload');
   }
 
   /** The service's state as the engine reports it ("RUNNING", "NOT_INSTALLED" or another text). */
@@ -112,10 +163,12 @@ export class EngineClient {
       path: '/api/status/master',
       headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
     });
-    this.expectSuccess(answer, 'state query');
+    this.expectSuccess(answer, 'The engine refused the state query');
     const json = parseJson(answer.text);
     const status = isObject(json) ? json['status'] : undefined;
-    if (typeof status !== 'string') throw new EngineError('the state answer holds no status');
+    if (typeof status !== 'string') {
+      throw new EngineError('The engine answered something unreadable', 'the state answer holds no status');
+    }
     return status;
   }
 
@@ -125,7 +178,7 @@ export class EngineClient {
       path: '/api/uninstall/master',
       headers: { Authorization: `Bearer ${token}` },
     });
-    this.expectSuccess(answer, 'stop request');
+    this.expectSuccess(answer, 'The engine refused to stop the service');
   }
 
   async startService(token: string): Promise<void> {
@@ -134,11 +187,11 @@ export class EngineClient {
       path: '/api/install/master',
       headers: { Authorization: `Bearer ${token}` },
     });
-    this.expectSuccess(answer, 'start request');
+    this.expectSuccess(answer, 'The engine refused to start the service');
   }
 
-  private expectSuccess(answer: Answer, what: string): void {
-    if (answer.status >= 400) throw new EngineError(`${what} failed (HTTP ${answer.status})`);
+  private expectSuccess(answer: Answer, refused: FailureReason): void {
+    if (answer.status >= 400) throw new EngineError(refused, statusDetail(answer));
   }
 
   // One request. A small request has one deadline; an upload has a watchdog that each progress
@@ -163,17 +216,16 @@ export class EngineClient {
         timer = setTimeout(() => {
           finish(
             new EngineError(
-              upload
-                ? `the upload made no progress for ${limit / 1000} s`
-                : `the engine did not answer within ${limit / 1000} s`,
+              upload ? 'The upload made no progress' : 'The engine did not answer in time',
+              `${limit / 1000} s`,
             ),
           );
           xhr.abort();
         }, limit);
       };
       xhr.onload = () => finish(undefined, { status: xhr.status, text: xhr.responseText });
-      xhr.onerror = () => finish(new EngineError('the engine could not be reached'));
-      xhr.onabort = () => finish(new EngineError('the request was aborted'));
+      xhr.onerror = () => finish(new EngineError('The engine could not be reached'));
+      xhr.onabort = () => finish(new EngineError('The engine could not be reached', 'the request was aborted'));
       if (options.onProgress) {
         const report = options.onProgress;
         xhr.upload.onprogress = (event) => {
@@ -187,7 +239,7 @@ export class EngineClient {
         arm();
         xhr.send(options.body ?? null);
       } catch {
-        finish(new EngineError('the request could not be sent'));
+        finish(new EngineError('The engine could not be reached', 'the request could not be sent'));
       }
     });
   }

@@ -3,7 +3,7 @@
 // through the `App` and the host through its wrappers.
 
 import { openDialog } from '../host/dialog';
-import { readFile } from '../host/fs';
+import { readFile, readProjectFile } from '../host/fs';
 import type { App } from '../shell/app';
 import { DeployPage, type DeployContext } from './deploy-page';
 
@@ -27,7 +27,7 @@ export function projectDeployContext(app: App): DeployContext {
     save: async () => (await app.history?.save()) ?? false,
     savedFileReader: () => {
       const path = app.project?.filePath;
-      return path ? async () => ownBuffer(await readFile(path)) : undefined;
+      return path ? () => readProjectFile(path) : undefined;
     },
     pickModel: async () => {
       const path = await openDialog({ filters: [{ name: 'GLB', extensions: ['glb'] }] });

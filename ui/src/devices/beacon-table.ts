@@ -8,7 +8,7 @@ import type { MessageKey } from '../i18n/message-keys';
 import { BEACON_VALUE_COLUMNS, type BeaconCells, type BeaconValueColumn } from './beacon-cells';
 import type { BeaconStatus } from './beacon-runs';
 import type { TableTexts } from './table-export';
-import { DeviceRows, type TableHeaders } from './device-rows';
+import { DeviceRows, type TableHeaders, valueHtml } from './device-rows';
 import { now } from './locator-table';
 
 export interface BeaconRow {
@@ -92,7 +92,7 @@ export class BeaconTable extends DeviceRows<BeaconRow> implements TableTexts {
       const row: BeaconRow = { mac: cells.mac, values, status: undefined, datetime: this.clock.now() };
       this.append(row);
       this.element.addFixedLeftValues([[escapeHtml(row.mac)]]);
-      this.element.addValues([BEACON_VALUE_COLUMNS.map((c) => escapeHtml(values[c]))]);
+      this.element.addValues([BEACON_VALUE_COLUMNS.map((c) => valueHtml(values[c]))]);
       this.element.addFixedRightValues([[statusHtml(undefined), row.datetime]]);
       return;
     }
@@ -104,7 +104,7 @@ export class BeaconTable extends DeviceRows<BeaconRow> implements TableTexts {
       if (value === undefined || value === row.values[c]) return;
       row.values[c] = value;
       changed ??= BEACON_VALUE_COLUMNS.map(() => null);
-      changed[k] = escapeHtml(value);
+      changed[k] = valueHtml(value);
     });
     if (changed) this.element.setValues(index, changed);
     const datetime = this.clock.now();

@@ -2,6 +2,7 @@
 // three column blocks from one header list, lookup by MAC, the selection, and the row menu.
 
 import type { KwTable, TableColumn } from '../components/kw-table';
+import { escapeHtml } from '../components/table-layout';
 import type { MessageKey } from '../i18n/message-keys';
 
 /** A column as [header key, width]. */
@@ -14,6 +15,17 @@ export interface TableHeaders {
 }
 
 export const column = ([key, width]: ColumnSpec): TableColumn => ({ display: () => key, width });
+
+/** The words a device value is shown as, in the page's language. */
+const VALUE_WORDS: ReadonlySet<string> = new Set<MessageKey>(['YES', 'NO', 'MOVING', 'IDLE']);
+
+/** A value cell: one of the value words in the page's language, any other text as text. */
+export function valueHtml(text: string): string {
+  if (!VALUE_WORDS.has(text)) return escapeHtml(text);
+  const word = document.createElement('kw-i18n');
+  word.setAttribute('key', text);
+  return word.outerHTML;
+}
 
 export class DeviceRows<R extends { mac: string }> {
   readonly element: KwTable;

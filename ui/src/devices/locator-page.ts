@@ -146,7 +146,6 @@ export class LocatorPage implements LocatorContext {
   private readonly onDatagram = ({ addr, data }: Datagram): void => {
     if (!this.options.isActive() || !isOkReply(data)) return;
     const text = decodeText(data);
-    console.log(text);
     if (text.startsWith(DEVICE_INFO_PREFIX)) {
       const info = parseLocatorInfo(text);
       if (!info) return;

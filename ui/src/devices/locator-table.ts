@@ -6,7 +6,7 @@ import dayjs from 'dayjs';
 import { escapeHtml } from '../components/table-layout';
 import { KwI18n } from '../i18n/kw-i18n';
 import type { MessageKey } from '../i18n/message-keys';
-import { DeviceRows, type TableHeaders } from './device-rows';
+import { DeviceRows, type TableHeaders, valueHtml } from './device-rows';
 import type { LocatorInfo } from './locator-info';
 import { plannedText as plannedLocatorText, type RowBinding } from './plan-binding';
 import type { TableTexts } from './table-export';
@@ -162,6 +162,6 @@ export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
   }
 
   private middleHtml(row: LocatorRow): string[] {
-    return [...MIDDLE_FIELDS.map((field) => escapeHtml(row[field])), plannedHtml(this.planOf(row.mac))];
+    return [...MIDDLE_FIELDS.map((field) => valueHtml(row[field])), plannedHtml(this.planOf(row.mac))];
   }
 }

@@ -58,6 +58,10 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     beacons.refresh();
   });
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL', () => beacons.scanChannelChanged());
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_FILTER', (text) => {
+    locators.table.element.filter = text;
+    beacons.table.element.filter = text;
+  });
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV', () => {
     const type = app.deviceType;
     void exportCsv(type === 'locators' ? locators.table : beacons.table, type);

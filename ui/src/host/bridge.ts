@@ -29,6 +29,7 @@ interface HostWindow {
 const BULK_COMMANDS: ReadonlySet<string> = new Set<HostCommandName>([
   'open_vt',
   'save_vt',
+  'read_project_file',
   'write_recovery',
   'read_recovery',
   'put_recovery_part',

@@ -119,6 +119,7 @@ export interface HostCommands {
   // The program's own commands.
   open_vt: Call<{ path: string }, string>;
   save_vt: Call<{ path: string; data: string }, null>;
+  read_project_file: Call<{ path: string }, ArrayBuffer>;
   send_udp: Call<{ addr: string; data: number[] }, null>;
   broadcast_udp: Call<{ data: number[] }, null>;
   add_file: Call<{ filename: string; path: string }, null>;

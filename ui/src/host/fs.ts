@@ -24,6 +24,15 @@ export async function readFileDataUrl(path: string, mediaType = 'application/oct
   });
 }
 
+/**
+ * The open project's file as stored, wherever it lies. The host reads only the file the page last
+ * opened or saved through it, and refuses any other path.
+ */
+export async function readProjectFile(path: string): Promise<Uint8Array<ArrayBuffer>> {
+  return new Uint8Array(await invokeBulk<ArrayBuffer>('read_project_file', { path }));
+}
+
+
 /** The file's lines, without their line ends, read from the host one at a time. */
 export async function* readTextFileLines(path: string): AsyncGenerator<string, void, undefined> {
   const { id } = await invoke('plugin:fs|read_text_file_lines', { path });

@@ -97,9 +97,16 @@ const SOUTH_KOREA = svg(
     '</g>',
 );
 
+// Traditional Chinese is read in many places: a neutral mark, no country's flag (and no text, which
+// would join the language's name).
+const TRADITIONAL_CHINESE = svg(
+  '<rect width="24" height="24" fill="#4a5568"/>' +
+    '<circle cx="12" cy="12" r="6" fill="none" stroke="#e2e8f0" stroke-width="2"/>',
+);
+
 export const LANGUAGES: readonly Language[] = [
   { key: 'zh-CN', name: '简体中文', flag: CHINA },
-  { key: 'zh-TW', name: '繁体中文', flag: CHINA },
+  { key: 'zh-TW', name: '繁体中文', flag: TRADITIONAL_CHINESE },
   { key: 'en-US', name: 'English', flag: UNITED_STATES },
   { key: 'es-ES', name: 'Español', flag: SPAIN },
   { key: 'fr-FR', name: 'Français', flag: verticalBands('#0055a4', '#fff', '#ef4135') },

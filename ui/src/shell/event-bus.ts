@@ -150,6 +150,8 @@ export interface BusEvents {
   DEVICES_ONLINE: [macs: ReadonlySet<string>];
   /** "Export CSV..." of the device pages: the table in front goes to a file. */
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
+  /** The text typed in the device tables' filter field. */
+  TITLEBAR_DEVICE_MANAGEMENT_FILTER: [text: string];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
   /** The floor shown's accuracy figures after a redraw of an accuracy view; none while no such view is shown. */

@@ -13,7 +13,7 @@ import type { MessageKey } from '../i18n/message-keys';
 import type { CurrentProject } from '../project/current';
 import type { FailureDetail } from '../project/history';
 import type { ProjectDocument } from '../project/document';
-import { type LifecycleServices, ProjectLifecycle } from '../project/lifecycle';
+import { type LifecycleServices, PROJECT_FILTER, ProjectLifecycle } from '../project/lifecycle';
 import type { RecentProjects } from '../project/recent-projects';
 import type { HistoryHooks, StageProject } from '../project/stage';
 import type { App } from './app';
@@ -84,7 +84,8 @@ export function projectServices(recent: RecentProjects): LifecycleServices {
       await invoke('save_vt', { path, data });
     },
     openDialog: (options) => openDialog(options),
-    saveDialog: (defaultPath) => saveDialog({ defaultPath }),
+    // One filter: a name typed without ".vt" gets it, and the host asks before replacing that file.
+    saveDialog: (defaultPath) => saveDialog({ defaultPath, filters: [{ ...PROJECT_FILTER, extensions: [...PROJECT_FILTER.extensions] }] }),
     inDocuments: async (fileName) => {
       const folder = await documentDir();
       return fileName === undefined ? folder : join(folder, fileName);

@@ -189,6 +189,41 @@ describe('kw-dropdown', () => {
   });
 });
 
+describe('kw-dropdown among other controls', () => {
+  it('opens its list above the fields that follow it in a dialog form', async () => {
+    const page = await open();
+    await page.evaluate(() => {
+      const form = document.createElement('div');
+      form.className = 'device-dialog';
+      Object.assign(form.style, { position: 'fixed', left: '100px', top: '100px', zIndex: '30000', display: 'flex', flexDirection: 'column' });
+      for (const id of ['first', 'second', 'third']) {
+        const dropdown = document.createElement('kw-dropdown');
+        const trigger = document.createElement('button');
+        trigger.id = `${id}-trigger`;
+        trigger.textContent = id;
+        trigger.style.cssText = 'position: relative; width: 120px; height: 26px';
+        const panel = document.createElement('div');
+        panel.className = 'kw-dropdown-menu';
+        panel.id = `${id}-panel`;
+        panel.style.height = '120px';
+        dropdown.append(trigger, panel);
+        form.append(dropdown);
+      }
+      document.body.append(form);
+    });
+    await page.click('#first-trigger');
+    await page.waitForFunction(() => document.getElementById('first-panel')?.style.top !== '');
+    // Where the second and third triggers lie, the first one's list is what the pointer meets.
+    const hits = await page.evaluate(() =>
+      ['#second-trigger', '#third-trigger'].map((selector) => {
+        const r = document.querySelector(selector)!.getBoundingClientRect();
+        return document.elementFromPoint(r.left + 20, r.top + r.height / 2)?.closest('.kw-dropdown-menu')?.id ?? null;
+      }),
+    );
+    expect(hits).toEqual(['first-panel', 'first-panel']);
+  });
+});
+
 describe('dialogs', () => {
   it('closes a kw-modal without noaction on its backdrop only, fading it out first', async () => {
     const page = await open();

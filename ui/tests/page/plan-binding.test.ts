@@ -27,7 +27,7 @@ const PLAN = {
   floors: [
     floor('ground', 'Ground', [locator('a', MARKUP, 'KR120-S', 'C8-47-80-00-00-01'), locator('b', 'Hall', 'KR120-S')]),
     floor('upper', 'Upper', [
-      locator('c', 'Stairs', 'KR140-XL-S'),
+      { ...locator('c', 'Stairs', 'KR140-XL-S'), position: { x: 7.5, y: 2, z: 3 } },
       locator('d', 'East', 'KR120-S', 'c8:47:80:00:00:03'),
       locator('e', 'West', 'KR120-S', 'C8478000.0003'),
     ]),
@@ -98,9 +98,31 @@ describe('the locator table bound to the plan', () => {
     // The row's model (KR140-XL-S) first.
     await openBindDialog(page, 1);
     expect(await page.$$eval('kw-modal .bind-candidates option', (o) => o.map((e) => e.textContent))).toEqual([
-      'Upper / Stairs (KR140-XL-S)',
-      'Ground / Hall (KR120-S)',
+      'Upper / Stairs (KR140-XL-S), x 7.50, y 2.00, z 3.00 m',
+      'Ground / Hall (KR120-S), x 1.00, y 1.00, z 3.00 m',
     ]);
+    // The same model: no warning; the chosen locator ringed on its floor's plan (Stairs at 7.5 m of 20).
+    const dialogState = () =>
+      page.$eval('kw-modal .bind-dialog', (box) => {
+        const canvas = box.querySelector('canvas.bind-preview') as HTMLCanvasElement;
+        const context = canvas.getContext('2d')!;
+        // Floor 20 × 10 m in 240 × 150 less 10 px margins: 11 px per metre, the floor from (10, 20).
+        const pixel = (x: number, y: number) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)];
+        return {
+          warning: (box.querySelector('.bind-model-warning') as HTMLElement).hidden,
+          stairs: pixel(10 + 7.5 * 11, 20 + 2 * 11),
+          hall: pixel(10 + 1 * 11, 20 + 1 * 11),
+        };
+      });
+    let shown = await dialogState();
+    expect(shown.warning).toBe(true);
+    expect(shown.stairs).toEqual([0x4b, 0x8d, 0xff]);
+    await page.selectOption('kw-modal .bind-candidates', { index: 1 });
+    shown = await dialogState();
+    expect(shown.warning).toBe(false);
+    expect(await page.textContent('kw-modal .bind-model-warning')).toContain('(KR120-S / KR140-XL-S)');
+    expect(shown.hall).toEqual([0x4b, 0x8d, 0xff]);
+    await page.selectOption('kw-modal .bind-candidates', { index: 0 });
     await page.click('kw-modal .footer button.primary');
     await expect.poll(() => macs(page)).toContain('c=c8:47:80:00:00:02');
     await expect.poll(() => page.textContent(plannedCell(1))).toBe('Upper / Stairs');
@@ -113,7 +135,7 @@ describe('the locator table bound to the plan', () => {
 
     // Row 0's MAC is bound to "a"; binding it to "b" clears "a" in the same entry.
     await page.waitForTimeout(250);
-    await bindRow(page, 0, 'Ground / Hall (KR120-S)');
+    await bindRow(page, 0, 'Ground / Hall (KR120-S), x 1.00, y 1.00, z 3.00 m');
     await expect.poll(() => macs(page)).toEqual(['a=', 'b=c8:47:80:00:00:01', 'c=c8:47:80:00:00:02', 'd=c8:47:80:00:00:03', 'e=C8478000.0003']);
     await page.evaluate(() => (window as unknown as TestWindow).__vantor.app.history!.undo());
     await expect.poll(() => macs(page)).toEqual(['a=C8-47-80-00-00-01', 'b=', 'c=c8:47:80:00:00:02', 'd=c8:47:80:00:00:03', 'e=C8478000.0003']);

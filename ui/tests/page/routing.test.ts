@@ -280,7 +280,7 @@ describe('the title-bar mode switch', () => {
     ['images', ['project', 'lock']],
     ['dimension', ['project']],
     ['multiTypes', ['project']],
-    ['deploy', ['project']],
+    ['deploy', []],
     ['none', ['project']],
     ['devices', ['devices']],
   ])('in mode "%s" shows %j', async (mode, groups) => {

@@ -245,3 +245,120 @@ describe('kw-table rows', () => {
     expect(await page.textContent(cell('middle', 7, 0))).toBe('KR130-S');
   });
 });
+
+describe('kw-table order and reading', () => {
+  const table = (page: Page) => page.$eval('#t', (t) => {
+    const k = t as HTMLElementTagNameMap['kw-table'];
+    const firstShown = [...k.querySelectorAll('.kw-table-block.left .kw-table-rows > .kw-table-row')]
+      .sort((a, b) => parseFloat((a as HTMLElement).style.top) - parseFloat((b as HTMLElement).style.top))
+      .slice(0, 3)
+      .map((r) => r.textContent);
+    return { shown: k.shownIndices(), firstShown, selected: k.getSelectedRowIndices() };
+  });
+
+  it('sorts by a clicked header, the other way on the next click, and selects ranges as shown', async () => {
+    const page = await open();
+    await showTable(page, 12);
+    // The version column: v0 … v11, digits compared as numbers.
+    await page.click('#t .kw-table-block.middle .kw-table-header .cell >> nth=1');
+    await page.waitForTimeout(400); // not a double click
+    await page.click('#t .kw-table-block.middle .kw-table-header .cell >> nth=1');
+    let state = await table(page);
+    expect(state.shown).toEqual([11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0]);
+    expect(state.firstShown).toEqual(['mac-11', 'mac-10', 'mac-9']);
+    expect(await page.$eval('#t .kw-table-block.middle .kw-table-header .cell >> nth=1', (c) => c.className)).toContain('sort-descending');
+    // Rows keep their store indices: a click reports the row it hit; Shift selects along the order shown.
+    await page.click(cell('middle', 10, 0));
+    await page.click(cell('middle', 8, 0), { modifiers: ['Shift'] });
+    state = await table(page);
+    expect(state.selected).toEqual([8, 9, 10]);
+    expect((await events(page)).filter((e) => e['type'] === 'row').map((e) => e['index'])).toEqual([10, 8]);
+    // A row that changes while sorted takes its place before the next frame.
+    await page.$eval('#t', (t) => (t as HTMLElementTagNameMap['kw-table']).setValues(0, [null, 'v99', null]));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    expect((await table(page)).shown.slice(0, 2)).toEqual([0, 11]);
+  });
+
+  it('filters by any cell, translated texts included, and drops the selection of rows it hides', async () => {
+    const page = await open();
+    await showTable(page, 30);
+    await page.click(cell('middle', 2, 0));
+    await page.$eval('#t', (t) => ((t as HTMLElementTagNameMap['kw-table']).filter = '10.0.0.1'));
+    let state = await table(page);
+    expect(state.shown).toEqual([1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19]);
+    expect(state.selected).toEqual([]);
+    expect(await page.$eval('#t .kw-table-block.middle .kw-table-rows', (e) => (e as HTMLElement).style.height)).toBe(`${11 * 24}px`);
+    // A status shown through its message key is found by its text, in any letter case.
+    const restarted = await page.$eval(cell('right', 1, 0), (e) => e.textContent!);
+    await page.$eval('#t', (t, text) => ((t as HTMLElementTagNameMap['kw-table']).filter = text.toUpperCase()), restarted);
+    expect((await table(page)).shown).toHaveLength(30);
+    await page.$eval('#t', (t) => ((t as HTMLElementTagNameMap['kw-table']).filter = 'no such text'));
+    expect((await table(page)).shown).toEqual([]);
+    await page.$eval('#t', (t) => ((t as HTMLElementTagNameMap['kw-table']).filter = ''));
+    state = await table(page);
+    expect(state.firstShown).toEqual(['mac-0', 'mac-1', 'mac-2']);
+  });
+
+  it('shows the whole text of a cut cell or header as its tooltip, and none on a cell that fits', async () => {
+    const page = await open();
+    await showTable(page, 3);
+    await page.$eval('#t', (t) => {
+      const table = t as HTMLElementTagNameMap['kw-table'];
+      table.setValues(1, ['a model name far too long for its column', null, null]);
+    });
+    const tipAfterHover = async (selector: string) => {
+      await page.hover(selector);
+      return page.$eval(selector, (e) => e.getAttribute('title'));
+    };
+    expect(await tipAfterHover(cell('middle', 1, 0))).toBe('a model name far too long for its column');
+    expect(await tipAfterHover(cell('middle', 0, 0))).toBeNull();
+    // The header "Version" in a 50 px column.
+    await page.$eval('#t', (t) => {
+      const table = t as HTMLElementTagNameMap['kw-table'];
+      table.columns = [{ display: () => 'Model', width: 100 }, { display: () => 'Version', width: 20 }, { display: () => 'IP', width: 100 }];
+    });
+    const header = '#t .kw-table-block.middle .kw-table-header .cell >> nth=1';
+    expect(await tipAfterHover(header)).toBe(await page.$eval(header, (e) => e.textContent));
+    // A cut cell rewritten to fit loses its tooltip.
+    await page.$eval('#t', (t) => (t as HTMLElementTagNameMap['kw-table']).setValues(1, ['short', null, null]));
+    expect(await page.$eval(cell('middle', 1, 0), (e) => e.getAttribute('title'))).toBeNull();
+  });
+
+  it('gives the width the middle columns leave to the status column', async () => {
+    const page = await open();
+    await showTable(page, 3);
+    await page.$eval('#t', (t) => ((t as HTMLElement).style.width = '1000px'));
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const widths = () => page.$eval('#t', () => {
+      const w = (s: string) => document.querySelector(s)!.getBoundingClientRect().width;
+      const row = '#t .kw-table-block.right .kw-table-rows > .kw-table-row[data-index="0"] > .cell';
+      return {
+        status: w(row),
+        datetime: (document.querySelectorAll(row)[1] as HTMLElement).getBoundingClientRect().width,
+        ip: (document.querySelectorAll('#t .kw-table-block.middle .kw-table-rows > .kw-table-row[data-index="0"] > .cell')[2] as HTMLElement).getBoundingClientRect().width,
+      };
+    });
+    // 1000 − 149 (left) − 340 (middle) − 214 (right) = 297 more for Status; the others as set.
+    expect(await widths()).toEqual({ status: 96 + 297, datetime: 76, ip: 116 });
+    const divider = await boxOf(page, '#t .kw-table-block.middle .kw-table-header .cell-divider >> nth=0');
+    await page.mouse.move(divider.x + 2, divider.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(divider.x - 38, divider.y + 10, { steps: 3 });
+    await page.mouse.up();
+    expect(await widths()).toEqual({ status: 96 + 297 + 40, datetime: 76, ip: 116 });
+  });
+});
+
+describe('the device tables filter field', () => {
+  it('filters the locator and the beacon table by what is typed, keys staying in the field', async () => {
+    const page = await open();
+    await page.click('#sidebar-item-devices');
+    await page.fill('#device-management-filter', 'kr130');
+    await page.press('#device-management-filter', 'Delete');
+    const filters = await page.evaluate(() =>
+      ['#locators-table', '#beacons-table'].map((id) => document.querySelector(id) as HTMLElementTagNameMap['kw-table'] | null).map((t) => t?.filter),
+    );
+    expect(filters).toEqual(['kr130', 'kr130']);
+    expect(await page.$eval('#device-management-filter', (e) => (e as HTMLInputElement).placeholder)).not.toBe('');
+  });
+});

@@ -3,8 +3,8 @@
 
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ANGLE, LATITUDE, LONGITUDE, UNBOUNDED, passesNumberCheck } from '../../src/deploy/number-check';
-import { engineUrl, type XhrLike } from '../../src/deploy/engine-client';
-import { checkConnection, deploy, type StepKey } from '../../src/deploy/deployment';
+import { engineMessage, engineUrl, type XhrLike } from '../../src/deploy/engine-client';
+import { checkConnection, deploy, type Failure, type StepKey } from '../../src/deploy/deployment';
 
 describe('number check', () => {
   it.each([
@@ -137,7 +137,13 @@ class FakeEngine {
 
 class FakeView {
   events: string[] = [];
-  lines: Array<{ key: StepKey; percents: Array<number | null>; result?: 'OK' | 'ERROR' }> = [];
+  lines: Array<{ key: StepKey; percents: Array<number | null>; result?: 'OK' | 'ERROR'; failure?: Failure }> = [];
+  /** The start attempt last offered. */
+  offered: (() => Promise<boolean>) | undefined;
+  offerStart(start: () => Promise<boolean>) {
+    this.events.push('offer start');
+    this.offered = start;
+  }
   begin() {
     this.events.push('begin');
   }
@@ -149,7 +155,10 @@ class FakeView {
     this.lines.push(line);
     return {
       setPercent: (p: number | null) => void line.percents.push(p),
-      finish: (ok: boolean) => void (line.result = ok ? 'OK' : 'ERROR'),
+      finish: (failure?: Failure) => {
+        line.result = failure ? 'ERROR' : 'OK';
+        if (failure) line.failure = failure;
+      },
     };
   }
   results() {
@@ -179,7 +188,7 @@ describe('deploy', () => {
 
   it('against a running engine logs in, uploads the file, stops, waits for NOT_INSTALLED and starts', async () => {
     const engine = new FakeEngine();
-    engine.states = ['RUNNING', 'UNINSTALLING', 'UNINSTALLING', 'NOT_INSTALLED'];
+    engine.states = ['RUNNING', 'UNINSTALLING', 'UNINSTALLING', 'NOT_INSTALLED', 'INSTALLING', 'RUNNING'];
     const run = start(engine);
     await vi.runAllTimersAsync();
     expect(await run.done).toBe(true);
@@ -192,6 +201,9 @@ describe('deploy', () => {
       'GET /api/status/master',
       'GET /api/status/master',
       'PUT /api/install/master',
+      // OK only once the engine reports the service running.
+      'GET /api/status/master',
+      'GET /api/status/master',
     ]);
     const [auth, upload, state, stop, , , , startService] = engine.sent;
     expect(auth!.headers).toEqual({ 'Content-Type': 'application/json' });
@@ -211,11 +223,11 @@ describe('deploy', () => {
 
   it('sends no stop request to an engine whose service is not installed', async () => {
     const engine = new FakeEngine();
-    engine.states = ['NOT_INSTALLED'];
+    engine.states = ['NOT_INSTALLED', 'RUNNING'];
     const run = start(engine);
     await vi.runAllTimersAsync();
     expect(await run.done).toBe(true);
-    expect(engine.paths().slice(2)).toEqual(['GET /api/status/master', 'PUT /api/install/master']);
+    expect(engine.paths().slice(2)).toEqual(['GET /api/status/master', 'PUT /api/install/master', 'GET /api/status/master']);
   });
 
   it('fails the third step after five checks a second apart when the service keeps running', async () => {
@@ -231,6 +243,11 @@ describe('deploy', () => {
     expect(paths).not.toContain('PUT /api/install/master');
     expect(run.view.results()[2]).toBe('Restarting service...ERROR');
     expect(run.view.events).toEqual(['begin', 'end']);
+    expect(run.view.lines[2]!.failure).toEqual({
+      reason: 'The service did not stop',
+      detail: 'state RUNNING after 5 checks',
+      serviceStopped: false,
+    });
     expect(run.logged[0]).toMatch(/Restarting service.*5 checks/);
   });
 
@@ -265,7 +282,7 @@ describe('deploy', () => {
   ])('fails the step when %s answers 500 or HTML', async (request, last) => {
     for (const reply of [{ status: 500, text: '{}' }, { status: 200, text: '<html></html>' }]) {
       const engine = new FakeEngine();
-      engine.states = ['RUNNING', 'NOT_INSTALLED'];
+      engine.states = ['RUNNING', 'NOT_INSTALLED', 'RUNNING'];
       engine.replies.set(request, reply);
       const run = start(engine);
       await vi.runAllTimersAsync();
@@ -277,7 +294,7 @@ describe('deploy', () => {
       }
       expect(ok).toBe(false);
       expect(run.view.results().at(-1)).toBe(last);
-      expect(engine.paths().at(-1)).toBe(request);
+      if (reply.status === 500) expect(engine.paths().at(-1)).toBe(request);
     }
   });
 
@@ -295,7 +312,7 @@ describe('deploy', () => {
 
   it('shows the upload rising, lets a long upload run while it moves and removes the percentage at the end', async () => {
     const engine = new FakeEngine();
-    engine.states = ['NOT_INSTALLED'];
+    engine.states = ['NOT_INSTALLED', 'RUNNING'];
     // Ten reports 20 s apart: 200 s in all, never 30 s without progress.
     engine.replies.set('PUT /api/vt', { kind: 'progress', steps: 10, everyMs: 20_000, status: 200 });
     const run = start(engine);
@@ -314,7 +331,7 @@ describe('deploy', () => {
     expect(await run.done).toBe(false);
     expect(run.view.results()).toEqual(['Connecting to server...OK', 'Uploading files...ERROR']);
     expect(run.view.lines[1]!.percents.at(-1)).toBeNull();
-    expect(run.logged[0]).toMatch(/no progress for 30 s/);
+    expect(run.view.lines[1]!.failure).toMatchObject({ reason: 'The upload made no progress', detail: '30 s' });
   });
 
   it.each(['ftp://127.0.0.1:8880', 'javascript:alert(1)//', ''])(
@@ -328,6 +345,83 @@ describe('deploy', () => {
       expect(run.view.results()).toEqual(['Connecting to server...ERROR']);
     },
   );
+
+  // Each step's failure carries its reason and the engine's own words, shown beside its ERROR.
+  it.each<[string, string, Reply, string[], Partial<Failure>]>([
+    ['an engine that cannot be reached', 'POST /api/auth', { kind: 'network-error' }, ['NOT_INSTALLED'],
+      { reason: 'The engine could not be reached', detail: '' }],
+    ['a wrong password', 'POST /api/auth', { status: 401, text: '{"error":"wrong password"}' }, ['NOT_INSTALLED'],
+      { reason: 'The engine refused the log-in', detail: 'HTTP 401: wrong password' }],
+    ['a log-in that never answers', 'POST /api/auth', { kind: 'hang' }, ['NOT_INSTALLED'],
+      { reason: 'The engine did not answer in time', detail: '10 s' }],
+    ['a refused upload', 'PUT /api/vt', { status: 400, text: '{"error":"not a project file: <b>bad</b>"}' }, ['NOT_INSTALLED'],
+      { reason: 'The engine refused the upload', detail: 'HTTP 400: not a project file: <b>bad</b>' }],
+    ['an upload answered with an HTML error page', 'PUT /api/vt', { status: 502, text: '<html>Bad Gateway</html>' }, ['NOT_INSTALLED'],
+      { reason: 'The engine refused the upload', detail: 'HTTP 502' }],
+    ['a refused stop', 'PUT /api/uninstall/master', { status: 500, text: 'stop failed\nmore' }, ['RUNNING'],
+      { reason: 'The engine refused to stop the service', detail: 'HTTP 500: stop failed', serviceStopped: false }],
+    ['a refused start after the stop', 'PUT /api/install/master', { status: 500, text: '{"message":"no licence"}' },
+      ['RUNNING', 'NOT_INSTALLED'],
+      { reason: 'The engine refused to start the service', detail: 'HTTP 500: no licence', serviceStopped: true }],
+    ['a service that never comes up', 'GET /none', { status: 200, text: '{}' }, ['NOT_INSTALLED'],
+      { reason: 'The service did not start', detail: 'state NOT_INSTALLED after 10 checks', serviceStopped: true }],
+  ])('shows the reason for %s', async (_label, request, reply, states, failure) => {
+    const engine = new FakeEngine();
+    engine.states = states;
+    engine.replies.set(request, reply);
+    const run = start(engine);
+    await vi.runAllTimersAsync();
+    expect(await run.done).toBe(false);
+    expect(run.view.lines.at(-1)!.result).toBe('ERROR');
+    expect(run.view.lines.at(-1)!.failure).toMatchObject(failure);
+    // A stopped service is offered to be started again, and only then.
+    expect(run.view.events.includes('offer start')).toBe(failure.serviceStopped === true);
+  });
+
+  it('starts a service left stopped again on request: a new log-in, the start, OK once RUNNING', async () => {
+    const engine = new FakeEngine();
+    engine.states = ['RUNNING', 'NOT_INSTALLED'];
+    engine.replies.set('PUT /api/install/master', { status: 503, text: '{"error":"busy"}' });
+    const run = start(engine);
+    await vi.runAllTimersAsync();
+    expect(await run.done).toBe(false);
+
+    // Still refused: the attempt fails on a line of its own and is offered again.
+    const offered = run.view.offered!;
+    run.view.offered = undefined;
+    let attempt = offered();
+    await vi.runAllTimersAsync();
+    expect(await attempt).toBe(false);
+    expect(run.view.results().slice(3)).toEqual(['Starting service...ERROR']);
+    expect(run.view.lines[3]!.failure).toMatchObject({ detail: 'HTTP 503: busy', serviceStopped: true });
+    expect(run.view.offered).toBeDefined();
+
+    engine.sent.length = 0;
+    engine.replies.delete('PUT /api/install/master');
+    engine.states = ['INSTALLING', 'RUNNING'];
+    attempt = run.view.offered!();
+    await vi.runAllTimersAsync();
+    expect(await attempt).toBe(true);
+    expect(run.view.results().slice(4)).toEqual(['Starting service...OK']);
+    expect(engine.paths()).toEqual([
+      'POST /api/auth',
+      'PUT /api/install/master',
+      'GET /api/status/master',
+      'GET /api/status/master',
+    ]);
+  });
+
+  it.each([
+    ['{"error":"not a project file"}', 'not a project file'],
+    ['{"message":"busy"}', 'busy'],
+    ['{"status":1}', ''],
+    ['plain words\nsecond line', 'plain words'],
+    ['<!doctype html><h1>502</h1>', ''],
+    ['', ''],
+    [JSON.stringify({ error: 'x'.repeat(300) }), 'x'.repeat(200) + '…'],
+  ])('reads the engine message of %j as %j', (text, message) => {
+    expect(engineMessage(text)).toBe(message);
+  });
 
   it('does nothing when the project was not saved', async () => {
     const engine = new FakeEngine();

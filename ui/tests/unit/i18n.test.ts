@@ -23,7 +23,8 @@ describe('languages', () => {
       expect(flag).toMatch(/^<svg [^>]*viewBox="0 0 24 24"[^>]*>.*<\/svg>$/);
       expect(flag).not.toMatch(/script|href|url\(|on\w+=/i);
     }
-    expect(LANGUAGES[1]!.flag).toBe(LANGUAGES[0]!.flag);
+    // Traditional Chinese shows no country's flag, least of all the one of Simplified Chinese.
+    expect(LANGUAGES[1]!.flag).not.toBe(LANGUAGES[0]!.flag);
   });
 
   it('answers the first language for a key that is not offered', () => {

@@ -13,10 +13,12 @@ import {
 } from '../../src/components/table-layout';
 
 describe('widths', () => {
-  it('give the frozen blocks their columns, the middle the rest, its content at least the viewport', () => {
+  it('give the frozen blocks their columns, the middle the rest; width the middle leaves free widens the right block', () => {
     // Left: 112 + 16 + 21; right: 2 × (150 + 16 + 21); middle content: 100 + 16 + 50 + 16 + 21.
-    expect(computeWidths(1128, [112], [100, 50], [150, 150])).toEqual({ left: 149, right: 374, viewport: 605, middle: 605 });
+    expect(computeWidths(1128, [112], [100, 50], [150, 150])).toEqual({ left: 149, right: 776, viewport: 203, middle: 203 });
     expect(computeWidths(600, [112], [100, 50], [150, 150])).toEqual({ left: 149, right: 374, viewport: 77, middle: 203 });
+    // Without a right block the middle's content fills its viewport.
+    expect(computeWidths(1128, [112], [100, 50], [])).toEqual({ left: 149, right: 0, viewport: 979, middle: 979 });
   });
 });
 

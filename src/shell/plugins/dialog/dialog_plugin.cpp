@@ -3,6 +3,10 @@
 #include "common/report.hpp"
 #include "shell/plugin_args.hpp"
 
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace vantor::shell {
 
 namespace {
@@ -42,7 +46,40 @@ void grant(FsScope& scope, const FileDialogRequest& request,
     }
 }
 
+// The one extension a save dialog's filters offer ("vt"), if they offer exactly one.
+std::optional<std::string> only_extension(const std::vector<FileFilter>& filters) {
+    std::optional<std::string> only;
+    for (const auto& filter : filters)
+        for (const auto& ext : filter.extensions) {
+            if (ext == "*" || (only && *only != ext)) return std::nullopt;
+            only = ext;
+        }
+    return only;
+}
+
+bool ends_with_extension(const std::string& path, const std::string& ext) {
+    std::string suffix = "." + ext;
+    if (path.size() <= suffix.size()) return false;
+    auto lower = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    };
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (lower(path[path.size() - suffix.size() + i]) != lower(suffix[i])) return false;
+    return true;
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 } // namespace
+
+std::string with_save_extension(const std::string& path, const std::vector<FileFilter>& filters) {
+    auto ext = only_extension(filters);
+    if (!ext || ends_with_extension(path, *ext)) return path;
+    return path + "." + *ext;
+}
 
 Result<FileDialogRequest> parse_file_dialog(FileDialogRequest::Kind kind, const json& args) {
     FileDialogRequest request;
@@ -115,15 +152,35 @@ OperationHandler DialogPlugin::file_dialog(FileDialogRequest::Kind kind) {
         auto request = parse_file_dialog(kind, args);
         if (!request) return respond(Error{request.error()});
         auto shared = std::make_shared<FileDialogRequest>(std::move(request.value()));
-        presenter_->pick(
-            *shared, [scope = scope_, shared, respond](Result<std::vector<std::string>> picked) {
-                if (!picked) return respond(Error{picked.error()});
-                const auto& paths = picked.value();
-                grant(*scope, *shared, paths);
-                if (paths.empty()) return respond(json(nullptr));
-                if (shared->multiple) return respond(json(paths));
-                respond(json(paths.front()));
-            });
+        presenter_->pick(*shared, [presenter = presenter_, scope = scope_, shared,
+                                   respond](Result<std::vector<std::string>> picked) {
+            if (!picked) return respond(Error{picked.error()});
+            auto paths = std::move(picked).value();
+            if (shared->kind == FileDialogRequest::Kind::save && !paths.empty()) {
+                // The chooser confirmed replacing the name as typed; the file written is the
+                // name with its extension, so that one is asked about here.
+                std::string typed = paths.front();
+                std::string named = with_save_extension(typed, shared->filters);
+                if (named != typed && path_exists(named)) {
+                    MessageBoxRequest question;
+                    question.kind = MessageBoxRequest::Kind::replace;
+                    question.level = "warning";
+                    question.message = std::filesystem::path(named).filename().string();
+                    return presenter->show(question,
+                                           [scope, shared, named, respond](Result<bool> replace) {
+                                               if (!replace) return respond(Error{replace.error()});
+                                               if (!replace.value()) return respond(json(nullptr));
+                                               grant(*scope, *shared, {named});
+                                               respond(json(named));
+                                           });
+                }
+                paths.front() = named;
+            }
+            grant(*scope, *shared, paths);
+            if (paths.empty()) return respond(json(nullptr));
+            if (shared->multiple) return respond(json(paths));
+            respond(json(paths.front()));
+        });
     };
 }
 

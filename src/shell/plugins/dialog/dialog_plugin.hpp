@@ -31,7 +31,9 @@ struct FileDialogRequest {
 };
 
 struct MessageBoxRequest {
-    enum class Kind { message, ask, confirm, page_alert, page_confirm };
+    // `replace`: whether to replace the existing file named by `message` (GTK's own question and
+    // buttons, in GTK's translation).
+    enum class Kind { message, ask, confirm, page_alert, page_confirm, replace };
     Kind kind = Kind::message;
     std::string message;
     std::optional<std::string> title;
@@ -73,6 +75,10 @@ class DialogPlugin final : public Plugin {
 
 // Native file choosers and message boxes; also shows the page's alert and confirm.
 std::shared_ptr<DialogPresenter> make_native_dialog_presenter();
+
+// The path a save dialog's answer names: when the filters offer exactly one extension and the
+// typed name lacks it, the name with it ("site" -> "site.vt").
+std::string with_save_extension(const std::string& path, const std::vector<FileFilter>& filters);
 
 Result<FileDialogRequest> parse_file_dialog(FileDialogRequest::Kind kind,
                                             const nlohmann::json& args);

@@ -60,8 +60,21 @@ Buttons buttons_for(const MessageBoxRequest& request) {
         b.ok = request.ok_label.value_or(gtk_text("_OK"));
         b.cancel = request.cancel_label.value_or(gtk_text("_Cancel"));
         break;
+    case Kind::replace:
+        b.ok = gtk_text("_Replace");
+        b.cancel = gtk_text("_Cancel");
+        break;
     }
     return b;
+}
+
+std::string message_text(const MessageBoxRequest& request) {
+    if (request.kind != MessageBoxRequest::Kind::replace) return request.message;
+    // GTK's own question, as its file chooser asks it.
+    std::string text = gtk_text("A file named “%s” already exists.  Do you want to replace it?");
+    if (auto mark = text.find("%s"); mark != std::string::npos)
+        text.replace(mark, 2, request.message);
+    return text;
 }
 
 namespace {
@@ -71,6 +84,7 @@ GtkMessageType message_type(const MessageBoxRequest& request) {
     if (request.level == "warning") return GTK_MESSAGE_WARNING;
     if (request.kind == MessageBoxRequest::Kind::ask ||
         request.kind == MessageBoxRequest::Kind::confirm ||
+        request.kind == MessageBoxRequest::Kind::replace ||
         request.kind == MessageBoxRequest::Kind::page_confirm)
         return GTK_MESSAGE_QUESTION;
     return GTK_MESSAGE_INFO;
@@ -132,7 +146,7 @@ GtkWidget* NativeDialogPresenter::build_message_box(const MessageBoxRequest& req
     Buttons buttons = buttons_for(request);
     GtkWidget* box = gtk_message_dialog_new(
         parent(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-        message_type(request), GTK_BUTTONS_NONE, "%s", request.message.c_str());
+        message_type(request), GTK_BUTTONS_NONE, "%s", message_text(request).c_str());
     std::string title = request.title.value_or(default_title());
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     if (buttons.cancel)

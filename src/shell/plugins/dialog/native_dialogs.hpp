@@ -24,6 +24,9 @@ struct Buttons {
 // The buttons a message box shows, in GTK's own translations unless the request names them.
 Buttons buttons_for(const MessageBoxRequest& request);
 
+// The text a message box shows: the request's message, or GTK's question for `replace`.
+std::string message_text(const MessageBoxRequest& request);
+
 // Hands a dialog's answer over; a failing answer is reported, never thrown into GTK.
 template <class Done, class Value> void answer(Done& done, Value value) {
     try {

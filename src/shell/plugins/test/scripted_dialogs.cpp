@@ -26,6 +26,8 @@ const char* kind_name(MessageBoxRequest::Kind kind) {
         return "page-alert";
     case MessageBoxRequest::Kind::page_confirm:
         return "page-confirm";
+    case MessageBoxRequest::Kind::replace:
+        return "replace";
     }
     return "";
 }
@@ -99,7 +101,7 @@ class ScriptedDialogPresenter final : public NativeDialogPresenter {
         labels.push_back(plain_label(buttons.ok));
         auto id = seam_->record_dialog({{"kind", kind_name(request.kind)},
                                         {"title", request.title.value_or(default_title())},
-                                        {"message", request.message},
+                                        {"message", message_text(request)},
                                         {"level", request.level},
                                         {"buttons", labels},
                                         {"shown", false}});

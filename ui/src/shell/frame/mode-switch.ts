@@ -51,6 +51,11 @@ export function applyTitlebarMode(app: App, groups: ModeGroups, ...args: Titleba
       app.editState.editType = 'none';
       editArea.clear();
       break;
+    case 'deploy':
+      // The deployment page has no tools in the title bar: the editor's would act on a plan not shown.
+      app.editState.editType = 'none';
+      editArea.clear();
+      break;
     default:
       show(project, true);
       editArea.clear();

@@ -38,7 +38,7 @@ export function buildTitleBar(app: App): HTMLElement {
   const projectLeft = buildProjectTools(app);
   const devicesLeft = buildDeviceTools(app);
   const projectRight = buildZoomTools(app);
-  const devicesRight = buildRefreshTool();
+  const devicesRight = buildRefreshTool(app);
   titlebar.replaceChildren(
     buildAppMenu(app),
     separator(),

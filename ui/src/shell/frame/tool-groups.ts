@@ -6,9 +6,9 @@ import { isEnabled } from '../command-table';
 import { h, icon, label } from '../dom';
 import type { CursorMode, OrderDirection } from '../event-bus';
 import { HEATMAP_VIEWS, SCAN_CHANNELS, type HeatmapView } from '../state';
-import { t } from '../../i18n/localisation';
 import type { MessageKey } from '../../i18n/message-keys';
 import { menuItem, menuPanel } from './menu';
+import { localisation, t } from '../../i18n/localisation';
 
 export const ZOOM_PRESETS = [1, 10, 30, 50, 100, 200, 300, 500, 1000] as const;
 
@@ -179,10 +179,30 @@ export function buildZoomTools(app: App): HTMLElement {
   );
 }
 
-export function buildRefreshTool(): HTMLElement {
+/** The device tables' filter field: rows whose text contains what is typed stay in sight. */
+function deviceFilter(app: App): HTMLInputElement {
+  const input = h('input', {
+    id: 'device-management-filter',
+    className: 'titlebar-filter',
+    attributes: { type: 'search', spellcheck: 'false', autocomplete: 'off' },
+  });
+  const showPlaceholder = (): void => {
+    input.placeholder = t('Filter rows');
+    input.title = input.placeholder;
+  };
+  app.own(localisation.addView(showPlaceholder));
+  showPlaceholder();
+  input.addEventListener('input', () => app.bus.emit('TITLEBAR_DEVICE_MANAGEMENT_FILTER', input.value));
+  // Keys typed here are the field's own: no shortcut of the editor or the tables takes them.
+  input.addEventListener('keydown', (event) => event.stopPropagation());
+  return input;
+}
+
+export function buildRefreshTool(app: App): HTMLElement {
   return h(
     'div',
     { id: 'devices', className: 'titlebar-right-area' },
+    deviceFilter(app),
     h(
       'button',
       { id: 'device-management-refresh', className: 'titlebar-text-button refresh' },
