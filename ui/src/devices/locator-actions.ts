@@ -11,7 +11,7 @@ import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-te
 import type { DeviceLink } from './device-link';
 import { upgradeFirmware } from './firmware-upgrade';
 import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, SCAN_CHANNELS, scanChannelMask } from './frame';
-import { heartbeatSettings, isMacText, networkSettings } from './locator-settings';
+import { heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
 import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
 
 const TIMEOUT_MS = 1000;
@@ -154,19 +154,30 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
   ]);
 }
 
-/** Reports a frame command's result on each row: success, failure (result 0) or time-out. */
-function sendSettings(context: LocatorContext, rows: LocatorRow[], cmd: number, payload: Uint8Array, onSuccess: (mac: string) => void): void {
+/**
+ * Reports a frame command's result on each row: success, failure (result 0) or time-out. The
+ * payload is the same for every row, or made for each row (values that belong to one device).
+ */
+function sendSettings(
+  context: LocatorContext,
+  rows: LocatorRow[],
+  cmd: number,
+  payload: Uint8Array | ((index: number) => Uint8Array),
+  onSuccess: (mac: string) => void,
+): void {
   const { table, link } = context;
-  link.sendFrameCommand(
-    rows.map((r) => ({ mac: r.mac, kind: modelKind(r.model) })),
-    cmd,
-    payload,
-    TIMEOUT_MS,
-    (mac, frame) => {
-      if ((frame.data[0] ?? 0) !== 0) onSuccess(mac);
-      else table.setStatus(mac, STATUS.failed);
-    },
-    (mac) => table.setStatus(mac, STATUS.timeout),
+  rows.forEach((row, index) =>
+    link.sendFrameCommand(
+      [{ mac: row.mac, kind: modelKind(row.model) }],
+      cmd,
+      typeof payload === 'function' ? payload(index) : payload,
+      TIMEOUT_MS,
+      (mac, frame) => {
+        if ((frame.data[0] ?? 0) !== 0) onSuccess(mac);
+        else table.setStatus(mac, STATUS.failed);
+      },
+      (mac) => table.setStatus(mac, STATUS.timeout),
+    ),
   );
 }
 
@@ -189,7 +200,7 @@ function field(id: string, key: MessageKey, placeholder: string, suffix = ''): s
 function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const body =
     '<div class="device-dialog"><div class="toggle-row"><kw-i18n key="DHCP"></kw-i18n><kw-toggle id="dhcp"></kw-toggle></div>' +
-    `<div id="form">${field('ip', 'IP', 'e.g. 123.123.123.123')}${field('subnet', 'Subnet', 'e.g. 123.123.123.123/24')}` +
+    `<div id="form">${field('ip', 'IP', 'e.g. 123.123.123.123')}<kw-i18n class="hint hidden" id="ip-numbering" key="Addresses are numbered upwards from this one, row by row"></kw-i18n>${field('subnet', 'Subnet', 'e.g. 123.123.123.123/24')}` +
     `${field('default-gateway', 'Default Gateway', 'e.g. 123.123.123.1')}</div><div class="alarm"></div></div>`;
   let toggle: HTMLElement;
   const setup = (dialog: KwModal): void => {
@@ -203,7 +214,9 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
       form.classList.toggle('hidden', isOn(toggle));
       alarm(dialog, '');
     });
-    input(dialog, 'ip').value = mostFrequent(rows.map((r) => r.ip)) ?? '';
+    // One static address cannot go to several locators: the first row takes it, the next ones the addresses above.
+    dialog.querySelector('#ip-numbering')!.classList.toggle('hidden', rows.length < 2);
+    input(dialog, 'ip').value = (rows.length > 1 ? rows[0]?.ip : mostFrequent(rows.map((r) => r.ip))) ?? '';
     input(dialog, 'subnet').value = mostFrequent(rows.map((r) => r.subnet)) ?? '';
     input(dialog, 'default-gateway').value = mostFrequent(rows.map((r) => r.gateway)) ?? '';
     clearAlarmOnInput(dialog);
@@ -213,15 +226,17 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
     ok((dialog) => {
       markSending(context, rows);
       const dhcp = isOn(toggle);
-      const settings = networkSettings({
-        dhcp,
-        ip: input(dialog, 'ip').value,
-        subnet: input(dialog, 'subnet').value,
-        gateway: input(dialog, 'default-gateway').value,
-      });
-      if (typeof settings === 'string') return alarm(dialog, settings);
+      const subnet = input(dialog, 'subnet').value;
+      const addresses = dhcp ? [] : numberedAddresses(input(dialog, 'ip').value, subnet, rows.length);
+      if (typeof addresses === 'string') return alarm(dialog, addresses);
+      const settings = (dhcp ? [''] : addresses).map((ip) =>
+        networkSettings({ dhcp, ip, subnet, gateway: input(dialog, 'default-gateway').value }),
+      );
+      const refused = settings.find((s) => typeof s === 'string');
+      if (refused !== undefined) return alarm(dialog, refused);
       dialog.remove();
-      sendSettings(context, rows, CMD_NETWORK, settings, (mac) => {
+      const payloads = settings as Uint8Array[];
+      sendSettings(context, rows, CMD_NETWORK, (index) => payloads[dhcp ? 0 : index]!, (mac) => {
         context.table.setFields(mac, { dhcp: dhcp ? 'YES' : 'NO' });
         context.table.setStatus(mac, STATUS.configured);
       });
@@ -261,6 +276,11 @@ function heartbeatDialog(context: LocatorContext, rows: LocatorRow[]): void {
 }
 
 function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
+  // A MAC names one device: written to several, they would answer under one identity.
+  if (rows.length > 1) {
+    showMessageDialog('<kw-i18n key="Select one locator to change its MAC address"></kw-i18n>', [ok((dialog) => dialog.remove())]);
+    return;
+  }
   const body = '<div class="device-dialog"><label class="field">MAC<input id="mac" type="text"></label><div class="alarm"></div></div>';
   const setup = (dialog: KwModal): void => {
     narrow(dialog);

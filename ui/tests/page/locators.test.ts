@@ -144,7 +144,7 @@ describe('locator commands', () => {
     );
     expect(frames.map((f) => f.slice(11, 24))).toEqual([
       [192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 1, 1, 1],
-      [192, 168, 1, 50, 255, 255, 255, 0, 192, 168, 1, 1, 1],
+      [192, 168, 1, 51, 255, 255, 255, 0, 192, 168, 1, 1, 1],
     ]);
     // Locator 1 accepts, locator 2 refuses (result 0).
     const reply = (mac: number[], result: number): number[] => {
@@ -202,6 +202,37 @@ describe('locator commands', () => {
       (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'plugin:clipboard|write_text').map((c) => c.args['text']),
     );
     expect(clipboard).toEqual(['c84780000001']);
+  });
+
+  it('device-unique values: one MAC for one row only, static addresses numbered upwards or refused', async () => {
+    const page = await open();
+    await page.clock.install();
+    await discover(page, 3);
+    await pauseClock(page);
+    await clearCalls(page);
+    await menu(page, [0, 1], 'mac');
+    expect(await page.textContent('kw-modal')).toContain('Select one locator to change its MAC address');
+    expect(await page.locator('kw-modal #mac').count()).toBe(0);
+    await page.click('kw-modal button.primary');
+    expect([await status(page, 0), await status(page, 1)]).toEqual(['', '']);
+
+    await menu(page, [0, 1, 2], 'network');
+    await page.click('kw-modal #dhcp');
+    expect(await page.isVisible('kw-modal #ip-numbering')).toBe(true);
+    await page.fill('kw-modal #ip', '192.168.1.253');
+    await page.click('kw-modal button.primary');
+    expect(await page.textContent('kw-modal .alarm')).toBe('The numbered addresses leave the subnet');
+    await page.fill('kw-modal #ip', '192.168.1.50');
+    await page.click('kw-modal button.primary');
+    expect(await page.locator('kw-modal').count()).toBe(0);
+    const frames = await page.evaluate(() =>
+      (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'send_udp').map((c) => [c.args['addr'], (c.args['data'] as number[]).slice(11, 15).join('.')]),
+    );
+    expect(frames).toEqual([
+      ['10.0.0.1:7000', '192.168.1.50'],
+      ['10.0.0.2:7000', '192.168.1.51'],
+      ['10.0.0.3:7000', '192.168.1.52'],
+    ]);
   });
 
   it('firmware upgrade registers the picked image and tells each addressed locator where it is', async () => {

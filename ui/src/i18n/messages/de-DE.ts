@@ -197,4 +197,7 @@ export const deDE: MessageTable = {
   'recovery-never-saved': 'Nie gespeichert',
   'recovery-write-failed': 'Ungespeicherte Arbeit kann nicht zur Wiederherstellung gesichert werden',
   'recovery-set-aside': 'Eine beschädigte Wiederherstellungsdatei wurde beiseitegelegt',
+  'Addresses are numbered upwards from this one, row by row': 'Die Adressen werden von dieser aufwärts gezählt, Zeile für Zeile',
+  'The numbered addresses leave the subnet': 'Die gezählten Adressen verlassen das Subnetz',
+  'Select one locator to change its MAC address': 'Wählen Sie einen einzelnen Locator, um seine MAC-Adresse zu ändern',
 };

@@ -196,6 +196,9 @@ export const enUS = {
   'recovery-never-saved': 'Never saved',
   'recovery-write-failed': 'Unsaved work cannot be kept for recovery',
   'recovery-set-aside': 'A damaged recovery file was set aside',
+  'Addresses are numbered upwards from this one, row by row': 'Addresses are numbered upwards from this one, row by row',
+  'The numbered addresses leave the subnet': 'The numbered addresses leave the subnet',
+  'Select one locator to change its MAC address': 'Select one locator to change its MAC address',
 } as const;
 
 /** Every key of the dictionary. */

@@ -197,4 +197,7 @@ export const esES: MessageTable = {
   'recovery-never-saved': 'Nunca guardado',
   'recovery-write-failed': 'El trabajo sin guardar no se puede conservar para recuperarlo',
   'recovery-set-aside': 'Se ha apartado un archivo de recuperación dañado',
+  'Addresses are numbered upwards from this one, row by row': 'Las direcciones se numeran hacia arriba a partir de esta, fila por fila',
+  'The numbered addresses leave the subnet': 'Las direcciones numeradas salen de la subred',
+  'Select one locator to change its MAC address': 'Seleccione un solo localizador para cambiar su dirección MAC',
 };

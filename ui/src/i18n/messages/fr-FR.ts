@@ -197,4 +197,7 @@ export const frFR: MessageTable = {
   'recovery-never-saved': 'Jamais enregistré',
   'recovery-write-failed': 'Le travail non enregistré ne peut pas être conservé pour la récupération',
   'recovery-set-aside': 'Un fichier de récupération endommagé a été mis de côté',
+  'Addresses are numbered upwards from this one, row by row': 'Les adresses sont numérotées à partir de celle-ci, ligne par ligne',
+  'The numbered addresses leave the subnet': 'Les adresses numérotées sortent du sous-réseau',
+  'Select one locator to change its MAC address': 'Sélectionnez un seul localisateur pour changer son adresse MAC',
 };

@@ -197,4 +197,7 @@ export const itIT: MessageTable = {
   'recovery-never-saved': 'Mai salvato',
   'recovery-write-failed': 'Il lavoro non salvato non può essere conservato per il ripristino',
   'recovery-set-aside': 'Un file di ripristino danneggiato è stato messo da parte',
+  'Addresses are numbered upwards from this one, row by row': 'Gli indirizzi sono numerati a partire da questo, riga per riga',
+  'The numbered addresses leave the subnet': 'Gli indirizzi numerati escono dalla sottorete',
+  'Select one locator to change its MAC address': 'Selezionare un solo localizzatore per cambiarne l\'indirizzo MAC',
 };

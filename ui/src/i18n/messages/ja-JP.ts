@@ -196,4 +196,7 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '未保存',
   'recovery-write-failed': '未保存の作業を復元用に保持できません',
   'recovery-set-aside': '破損した復元ファイルを退避しました',
+  'Addresses are numbered upwards from this one, row by row': 'このアドレスから行ごとに順に割り当てます',
+  'The numbered addresses leave the subnet': '割り当てるアドレスがサブネットを超えます',
+  'Select one locator to change its MAC address': 'MAC アドレスを変更するロケーターを 1 台だけ選択してください',
 };

@@ -195,4 +195,7 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '저장된 적 없음',
   'recovery-write-failed': '저장되지 않은 작업을 복구용으로 보관할 수 없습니다',
   'recovery-set-aside': '손상된 복구 파일을 따로 옮겼습니다',
+  'Addresses are numbered upwards from this one, row by row': '이 주소부터 행마다 차례로 번호를 매깁니다',
+  'The numbered addresses leave the subnet': '번호를 매긴 주소가 서브넷을 벗어납니다',
+  'Select one locator to change its MAC address': 'MAC 주소를 바꿀 로케이터를 하나만 선택하십시오',
 };

@@ -197,4 +197,7 @@ export const ruRU: MessageTable = {
   'recovery-never-saved': 'Не сохранялся',
   'recovery-write-failed': 'Несохранённую работу не удаётся сохранить для восстановления',
   'recovery-set-aside': 'Повреждённый файл восстановления отложен',
+  'Addresses are numbered upwards from this one, row by row': 'Адреса нумеруются по возрастанию от этого, строка за строкой',
+  'The numbered addresses leave the subnet': 'Пронумерованные адреса выходят за пределы подсети',
+  'Select one locator to change its MAC address': 'Выберите один локатор, чтобы изменить его MAC-адрес',
 };

@@ -195,4 +195,7 @@ export const zhCN: MessageTable = {
   'recovery-never-saved': '从未保存',
   'recovery-write-failed': '无法保留未保存的工作以供恢复',
   'recovery-set-aside': '已将损坏的恢复文件移到一旁',
+  'Addresses are numbered upwards from this one, row by row': '从此地址起按行依次递增分配',
+  'The numbered addresses leave the subnet': '递增分配的地址超出了子网',
+  'Select one locator to change its MAC address': '请只选择一个基站来修改其 MAC 地址',
 };

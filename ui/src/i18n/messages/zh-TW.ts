@@ -195,4 +195,7 @@ export const zhTW: MessageTable = {
   'recovery-never-saved': '從未儲存',
   'recovery-write-failed': '無法保留未儲存的工作以供還原',
   'recovery-set-aside': '已將損壞的還原檔案移到一旁',
+  'Addresses are numbered upwards from this one, row by row': '從此位址起按列依次遞增分配',
+  'The numbered addresses leave the subnet': '遞增分配的位址超出了子網路',
+  'Select one locator to change its MAC address': '請只選擇一個基地台來修改其 MAC 位址',
 };
