@@ -4,7 +4,7 @@
 
 import { atScanForOperation, textBytes } from './at-text';
 import type { BeaconAnswer } from './beacon-report';
-import { BeaconOps, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_HEIGHT } from './beacon-ops';
+import { BeaconOps, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_HEIGHT, BEACON_STEP_TARGETS } from './beacon-ops';
 
 export const STEP_TIMEOUT_MS = 10_000;
 export const HEIGHT_ATTEMPT_MS = 5000;
@@ -37,15 +37,21 @@ export interface BeaconOperationData {
   data: Uint8Array;
 }
 
-/** The distinct channels of the selection in order of first appearance, each with its beacons in selection order. */
-export function groupByChannel(selection: readonly SelectedBeacon[]): BeaconGroup[] {
+/**
+ * The distinct channels of the selection in order of first appearance, each with its beacons in
+ * selection order; a channel with more beacons than one step can name is split into groups of
+ * that many, run one after another.
+ */
+export function groupByChannel(selection: readonly SelectedBeacon[], perGroup = BEACON_STEP_TARGETS): BeaconGroup[] {
   const groups = new Map<string, string[]>();
   for (const { mac, channel } of selection) {
     const macs = groups.get(channel) ?? [];
     macs.push(mac);
     groups.set(channel, macs);
   }
-  return [...groups].map(([channel, macs]) => ({ channel, macs }));
+  return [...groups].flatMap(([channel, macs]) =>
+    Array.from({ length: Math.ceil(macs.length / perGroup) }, (_, k) => ({ channel, macs: macs.slice(k * perGroup, (k + 1) * perGroup) })),
+  );
 }
 
 export class BeaconRuns {
