@@ -101,8 +101,9 @@ export class BeaconPage implements BeaconContext {
     this.poll = undefined;
   }
 
+  // Answers are matched whatever device type is shown, so that a run behind the locator page
+  // still ends in its rows; only new rows wait for this page.
   private readonly onDatagram = ({ data }: Datagram): void => {
-    if (!this.options.isActive()) return;
     const payload = DeviceFrame.dataOf(data, CMD_BEACON_REPORT);
     if (!payload) return;
     // Other report types carry no MAC this page can read: they make no row.
@@ -112,6 +113,6 @@ export class BeaconPage implements BeaconContext {
     if (cells.answer) this.runs.handleAnswer(cells.mac, cells.answer);
     if ('kind' in report && report.kind === 'answer') console.log('unknown cmd');
     if (!passesScanChannel(this.options.scanChannelIndex(), cells.values.channel)) return;
-    this.table.upsert(cells);
+    if (this.options.isActive() || this.table.row(cells.mac)) this.table.upsert(cells);
   };
 }

@@ -143,16 +143,19 @@ export class LocatorPage implements LocatorContext {
     this.poll = undefined;
   }
 
+  // Replies and reports are read whatever device type is shown, so that commands and upgrades
+  // running behind the beacon page still end in their rows; only new rows wait for this page.
   private readonly onDatagram = ({ addr, data }: Datagram): void => {
-    if (!this.options.isActive() || !isOkReply(data)) return;
+    if (!isOkReply(data)) return;
     const text = decodeText(data);
     console.log(text);
     if (text.startsWith(DEVICE_INFO_PREFIX)) {
       const info = parseLocatorInfo(text);
       if (!info) return;
+      const known = this.table.row(info.mac) !== undefined;
+      if (!known && !this.options.isActive()) return;
       this.link.book.record(info.mac, addr);
       const restarted = this.awaitingRestart.delete(info.mac);
-      const known = this.table.row(info.mac) !== undefined;
       this.table.upsert(info, restarted ? STATUS.restarted : undefined);
       this.markAnswered(info.mac);
       if (!known) this.publishCounts();

@@ -269,6 +269,27 @@ describe('beacon operations', () => {
   });
 });
 
+describe('the other device type in front', () => {
+  it('answers of a run still end in their rows while the locators are shown; new beacons wait for the page', async () => {
+    const page = await open();
+    await showBeacons(page);
+    await receive(page, status(A));
+    await menu(page, [0], 'configure');
+    await clearCalls(page);
+    await page.click('kw-modal button.primary');
+    await expect.poll(async () => steps(await broadcasts(page)).length).toBe(1);
+    const [step] = steps(await broadcasts(page));
+    await page.click('#selected-device-type');
+    await page.click('#select-device-management-locators');
+    await receive(page, status(A, 1, [step!.id, 0, 0]));
+    await receive(page, status(B));
+    await page.click('#selected-device-type');
+    await page.click('#select-device-management-beacons');
+    expect(await statusOf(page, 0)).toBe('Success');
+    expect(await rowCount(page)).toBe(1);
+  });
+});
+
 describe('Export CSV...', () => {
   it('hands the beacon table to the host as CSV text in the current language', async () => {
     const page = await open({ storedLanguage: 'de-DE' });

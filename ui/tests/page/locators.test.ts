@@ -235,6 +235,20 @@ describe('locator commands', () => {
     ]);
   });
 
+  it('upgrade reports reach their rows while the beacons are shown', async () => {
+    const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] } } });
+    await discover(page, 1);
+    await clearCalls(page);
+    await menu(page, [0], 'dfu');
+    await expect.poll(async () => (await sent(page)).length).toBe(1);
+    await page.click('#selected-device-type');
+    await page.click('#select-device-management-beacons');
+    await receive(page, '10.0.0.1:7000', '+OKBLE_UPDATE=Downloading 60%');
+    await page.click('#selected-device-type');
+    await page.click('#select-device-management-locators');
+    expect(await status(page, 0)).toBe('Downloading 60%');
+  });
+
   it('firmware upgrade registers the picked image and tells each addressed locator where it is', async () => {
     const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] }, httpPort: 53124 } });
     await discover(page, 2);
