@@ -3,7 +3,7 @@
 // time-out, ends both, so no subscription outlives its time-out.
 
 import { matchAtReply } from './at-text';
-import { DeviceFrame } from './frame';
+import { DeviceFrame, parseMac } from './frame';
 
 /** One received datagram: the sender ("a.b.c.d:port") and its bytes. */
 export interface Datagram {
@@ -75,7 +75,11 @@ export class DeviceLink {
     }
   }
 
-  /** The same for binary frames: a reply is a valid frame with the sent command code. */
+  /**
+   * The same for binary frames: a reply is a valid frame with the sent command code. A target
+   * whose MAC text names no MAC cannot be addressed: `onUnusableMac` reports it, and the others
+   * are still sent.
+   */
   sendFrameCommand(
     targets: readonly FrameTarget[],
     cmd: number,
@@ -83,8 +87,14 @@ export class DeviceLink {
     timeoutMs: number,
     onReply: (mac: string, frame: DeviceFrame) => void,
     onTimeout: TimeoutCallback,
+    onUnusableMac: (mac: string) => void = () => undefined,
   ): void {
     for (const { mac, kind } of targets) {
+      if (!parseMac(mac)) {
+        console.error('not a MAC address:', mac);
+        onUnusableMac(mac);
+        continue;
+      }
       const bytes = new DeviceFrame(mac, kind, cmd, payload).toBuffer();
       const match = (data: ArrayLike<number>): DeviceFrame | undefined => {
         const frame = DeviceFrame.fromBuffer(data);

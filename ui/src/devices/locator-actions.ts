@@ -177,6 +177,7 @@ function sendSettings(
         else table.setStatus(mac, STATUS.failed);
       },
       (mac) => table.setStatus(mac, STATUS.timeout),
+      (mac) => table.setStatus(mac, STATUS.badMac),
     ),
   );
 }

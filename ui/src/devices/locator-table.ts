@@ -29,6 +29,7 @@ export const STATUS = {
   saveTimeout: { key: 'Save configuration timeout', tone: 'danger' },
   restartTimeout: { key: 'Restart timeout', tone: 'danger' },
   resetTimeout: { key: 'Reset timeout', tone: 'danger' },
+  badMac: { key: 'The locator reports no usable MAC address', tone: 'danger' },
 } as const satisfies Record<string, Status>;
 
 export interface LocatorRow extends LocatorInfo {

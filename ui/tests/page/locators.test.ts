@@ -235,6 +235,32 @@ describe('locator commands', () => {
     ]);
   });
 
+  it('frame commands read MACs with dashes or capitals, and report a row whose MAC is unusable without ending the others', async () => {
+    const page = await open();
+    await page.clock.install();
+    await page.click('#sidebar-item-devices');
+    const macs = ['C8-47-80-00-00-01', 'c8:47:80:00:00', 'C8:47:80:00:00:0A'];
+    for (const [i, mac] of macs.entries()) await receive(page, `10.0.0.${i + 1}:7000`, info(mac));
+    await expect.poll(() => page.locator(`${TABLE} .kw-table-block.left .kw-table-row`).count()).toBe(4);
+    await pauseClock(page);
+    await clearCalls(page);
+    await menu(page, [0, 1, 2], 'heartbeat');
+    await page.fill('kw-modal #heartbeat-address', '');
+    await page.fill('kw-modal #heartbeat-interval', '');
+    await page.click('kw-modal button.primary');
+    const frames = await page.evaluate(() =>
+      (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'send_udp').map((c) => [c.args['addr'], (c.args['data'] as number[]).slice(4, 10)]),
+    );
+    expect(frames).toEqual([
+      ['10.0.0.1:7000', [0xc8, 0x47, 0x80, 0, 0, 1]],
+      ['10.0.0.3:7000', [0xc8, 0x47, 0x80, 0, 0, 0x0a]],
+    ]);
+    expect(await status(page, 1)).toBe('The locator reports no usable MAC address');
+    const reply = [0x55, 0, 13, 5, 0xc8, 0x47, 0x80, 0, 0, 0x0a, 0x89, 1];
+    await receive(page, '10.0.0.3:7000', [...reply, reply.reduce((a, b) => a ^ b, 0)]);
+    expect(await status(page, 2)).toBe('Configured successfully');
+  });
+
   it('upgrade reports reach their rows while the beacons are shown', async () => {
     const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] } } });
     await discover(page, 1);

@@ -6,7 +6,7 @@ import { atSetScanChannels, isOkReply, matchAtReply, textBytes } from '../../src
 import { BeaconOps, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_CUSTOM_DATA } from '../../src/devices/beacon-ops';
 import { decodeBeaconReport } from '../../src/devices/beacon-report';
 import { DeviceLink, type Datagram, type DeviceTransport } from '../../src/devices/device-link';
-import { DeviceFrame, modelKind, scanChannelMask } from '../../src/devices/frame';
+import { DeviceFrame, modelKind, parseMac, scanChannelMask } from '../../src/devices/frame';
 
 const hex = (bytes: ArrayLike<number>): string => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(' ');
 
@@ -21,6 +21,21 @@ describe('frames', () => {
     const frame = DeviceFrame.fromBuffer(Array.from(bytes));
     expect(frame).toMatchObject({ mac: 'aabbccddeeff', kind: 5, cmd: 133 });
     expect(Array.from(frame!.data)).toEqual(Array.from(thirteen));
+  });
+
+  it.each([
+    ['c8:47:80:00:00:01', 'c84780000001'],
+    ['C8-47-80-00-00-0A', 'c8478000000a'],
+    ['c847.8000.000a', undefined],
+    ['C847800000AB', 'c847800000ab'],
+    [' c8:47:80:00:00:01 ', 'c84780000001'],
+    ['c8:47-80:00:00:01', undefined],
+    ['c8:47:80:00:00', undefined],
+    ['zz:47:80:00:00:01', undefined],
+    ['', undefined],
+  ])('read the MAC text %j as %s', (text, expected) => {
+    const bytes = parseMac(text);
+    expect(bytes && hex(bytes).replaceAll(' ', '')).toBe(expected);
   });
 
   it('reject a wrong length or checksum with one console line, and non-frames silently', () => {

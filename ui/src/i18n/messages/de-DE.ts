@@ -200,4 +200,5 @@ export const deDE: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': 'Die Adressen werden von dieser aufwärts gezählt, Zeile für Zeile',
   'The numbered addresses leave the subnet': 'Die gezählten Adressen verlassen das Subnetz',
   'Select one locator to change its MAC address': 'Wählen Sie einen einzelnen Locator, um seine MAC-Adresse zu ändern',
+  'The locator reports no usable MAC address': 'Der Locator meldet keine verwendbare MAC-Adresse',
 };

@@ -199,6 +199,7 @@ export const enUS = {
   'Addresses are numbered upwards from this one, row by row': 'Addresses are numbered upwards from this one, row by row',
   'The numbered addresses leave the subnet': 'The numbered addresses leave the subnet',
   'Select one locator to change its MAC address': 'Select one locator to change its MAC address',
+  'The locator reports no usable MAC address': 'The locator reports no usable MAC address',
 } as const;
 
 /** Every key of the dictionary. */

@@ -200,4 +200,5 @@ export const esES: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': 'Las direcciones se numeran hacia arriba a partir de esta, fila por fila',
   'The numbered addresses leave the subnet': 'Las direcciones numeradas salen de la subred',
   'Select one locator to change its MAC address': 'Seleccione un solo localizador para cambiar su dirección MAC',
+  'The locator reports no usable MAC address': 'El localizador no indica una dirección MAC utilizable',
 };

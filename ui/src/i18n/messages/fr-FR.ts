@@ -200,4 +200,5 @@ export const frFR: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': 'Les adresses sont numérotées à partir de celle-ci, ligne par ligne',
   'The numbered addresses leave the subnet': 'Les adresses numérotées sortent du sous-réseau',
   'Select one locator to change its MAC address': 'Sélectionnez un seul localisateur pour changer son adresse MAC',
+  'The locator reports no usable MAC address': 'Le localisateur n\'indique aucune adresse MAC utilisable',
 };

@@ -200,4 +200,5 @@ export const itIT: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': 'Gli indirizzi sono numerati a partire da questo, riga per riga',
   'The numbered addresses leave the subnet': 'Gli indirizzi numerati escono dalla sottorete',
   'Select one locator to change its MAC address': 'Selezionare un solo localizzatore per cambiarne l\'indirizzo MAC',
+  'The locator reports no usable MAC address': 'Il localizzatore non riporta un indirizzo MAC utilizzabile',
 };

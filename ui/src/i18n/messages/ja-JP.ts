@@ -199,4 +199,5 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Addresses are numbered upwards from this one, row by row': 'このアドレスから行ごとに順に割り当てます',
   'The numbered addresses leave the subnet': '割り当てるアドレスがサブネットを超えます',
   'Select one locator to change its MAC address': 'MAC アドレスを変更するロケーターを 1 台だけ選択してください',
+  'The locator reports no usable MAC address': 'ロケーターが使用できる MAC アドレスを報告していません',
 };

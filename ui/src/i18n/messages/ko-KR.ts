@@ -198,4 +198,5 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Addresses are numbered upwards from this one, row by row': '이 주소부터 행마다 차례로 번호를 매깁니다',
   'The numbered addresses leave the subnet': '번호를 매긴 주소가 서브넷을 벗어납니다',
   'Select one locator to change its MAC address': 'MAC 주소를 바꿀 로케이터를 하나만 선택하십시오',
+  'The locator reports no usable MAC address': '로케이터가 사용할 수 있는 MAC 주소를 보고하지 않습니다',
 };

@@ -200,4 +200,5 @@ export const ruRU: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': 'Адреса нумеруются по возрастанию от этого, строка за строкой',
   'The numbered addresses leave the subnet': 'Пронумерованные адреса выходят за пределы подсети',
   'Select one locator to change its MAC address': 'Выберите один локатор, чтобы изменить его MAC-адрес',
+  'The locator reports no usable MAC address': 'Локатор не сообщает пригодный MAC-адрес',
 };

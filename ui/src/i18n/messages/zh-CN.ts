@@ -198,4 +198,5 @@ export const zhCN: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': '从此地址起按行依次递增分配',
   'The numbered addresses leave the subnet': '递增分配的地址超出了子网',
   'Select one locator to change its MAC address': '请只选择一个基站来修改其 MAC 地址',
+  'The locator reports no usable MAC address': '基站报告的 MAC 地址无法使用',
 };

@@ -198,4 +198,5 @@ export const zhTW: MessageTable = {
   'Addresses are numbered upwards from this one, row by row': '從此位址起按列依次遞增分配',
   'The numbered addresses leave the subnet': '遞增分配的位址超出了子網路',
   'Select one locator to change its MAC address': '請只選擇一個基地台來修改其 MAC 位址',
+  'The locator reports no usable MAC address': '基地台回報的 MAC 位址無法使用',
 };
