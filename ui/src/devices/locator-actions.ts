@@ -11,7 +11,7 @@ import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-te
 import type { DeviceLink } from './device-link';
 import { upgradeFirmware } from './firmware-upgrade';
 import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, SCAN_CHANNELS, scanChannelMask } from './frame';
-import { heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
+import { checkScanChannels, heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
 import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
 
 const TIMEOUT_MS = 1000;
@@ -104,7 +104,8 @@ function input(dialog: KwModal, id: string): HTMLInputElement {
 function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const current = mostFrequent(rows.map((r) => r.scanChannel));
   const chosen = current ? current.split(',').map(Number).filter((c) => (SCAN_CHANNELS as readonly number[]).includes(c)) : [];
-  const body = '<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels"></div></div>';
+  const body =
+    '<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels"></div><div class="alarm"></div></div>';
   const setup = (dialog: KwModal): void => {
     for (const channel of SCAN_CHANNELS) {
       const box = document.createElement('kw-checkbox');
@@ -120,6 +121,7 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
         if (at >= 0) chosen.splice(at, 1);
         else chosen.push(channel);
         box.setAttribute('checked', String(at < 0));
+        alarm(dialog, '');
       });
     }
   };
@@ -127,6 +129,8 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
     CANCEL,
     ok((dialog) => {
       markSending(context, rows);
+      const refused = checkScanChannels(rows.map((r) => r.model), chosen);
+      if (refused) return alarm(dialog, refused);
       dialog.remove();
       const text = chosen.join(',');
       const { table, link } = context;

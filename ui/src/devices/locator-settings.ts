@@ -87,3 +87,17 @@ export function heartbeatSettings(address: string, interval: string): Uint8Array
 export function isMacText(text: string): boolean {
   return /^[0-9a-fA-F]{12}$/.test(text);
 }
+
+/** Models that scan one channel at a time: a set of several would not be kept. */
+const SINGLE_CHANNEL_MODELS: ReadonlySet<string> = new Set(['KR140-XL-S']);
+
+export type ChannelCheck = 'Choose at least one channel' | 'Some selected locators scan one channel only: choose one channel';
+
+/** Whether every model of the selection can keep the chosen channels; the message when one cannot. */
+export function checkScanChannels(models: readonly string[], channels: readonly number[]): ChannelCheck | undefined {
+  if (channels.length === 0) return 'Choose at least one channel';
+  if (channels.length > 1 && models.some((m) => SINGLE_CHANNEL_MODELS.has(m))) {
+    return 'Some selected locators scan one channel only: choose one channel';
+  }
+  return undefined;
+}

@@ -170,7 +170,8 @@ describe('locator commands', () => {
   it('scan channels: the ticked set is sent as a mask, then saved; MAC change renames the row', async () => {
     const page = await open();
     await page.clock.install();
-    await discover(page, 1);
+    await page.click('#sidebar-item-devices');
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01', 'KR120-S', { 13: '4' }));
     await menu(page, [0], 'scan-channel');
     // Prefilled with 2426; tick 2402 and 2480, untick 2426.
     for (const c of ['2402', '2480', '2426']) await page.click(`kw-modal kw-checkbox[data-id="${c}"]`);
@@ -202,6 +203,32 @@ describe('locator commands', () => {
       (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'plugin:clipboard|write_text').map((c) => c.args['text']),
     );
     expect(clipboard).toEqual(['c84780000001']);
+  });
+
+  it('scan channels a model cannot keep are refused before anything is sent', async () => {
+    const page = await open();
+    await page.click('#sidebar-item-devices');
+    await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01', 'KR140-XL-S'));
+    await receive(page, '10.0.0.2:7000', info('c8:47:80:00:00:02', 'KR120-S', { 13: '4' }));
+    await clearCalls(page);
+    await menu(page, [0, 1], 'scan-channel');
+    // Prefilled with 2426, which both scan.
+    await page.click('kw-modal kw-checkbox[data-id="2401"]');
+    await page.click('kw-modal button.primary');
+    expect(await page.textContent('kw-modal .alarm')).toBe('Some selected locators scan one channel only: choose one channel');
+    await page.click('kw-modal kw-checkbox[data-id="2426"]');
+    expect(await page.textContent('kw-modal .alarm')).toBe('');
+    await page.click('kw-modal kw-checkbox[data-id="2401"]');
+    await page.click('kw-modal button.primary');
+    expect(await page.textContent('kw-modal .alarm')).toBe('Choose at least one channel');
+    expect(await sent(page)).toEqual([]);
+    await page.click('kw-modal kw-checkbox[data-id="2480"]');
+    await page.click('kw-modal button.primary');
+    await expect.poll(() => page.locator('kw-modal').count()).toBe(0);
+    expect(await sent(page)).toEqual([
+      ['10.0.0.1:7000', 'AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,8,14'],
+      ['10.0.0.2:7000', 'AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,8,14'],
+    ]);
   });
 
   it('device-unique values: one MAC for one row only, static addresses numbered upwards or refused', async () => {

@@ -201,4 +201,6 @@ export const deDE: MessageTable = {
   'The numbered addresses leave the subnet': 'Die gezählten Adressen verlassen das Subnetz',
   'Select one locator to change its MAC address': 'Wählen Sie einen einzelnen Locator, um seine MAC-Adresse zu ändern',
   'The locator reports no usable MAC address': 'Der Locator meldet keine verwendbare MAC-Adresse',
+  'Choose at least one channel': 'Wählen Sie mindestens einen Kanal',
+  'Some selected locators scan one channel only: choose one channel': 'Einige gewählte Locator scannen nur einen Kanal: Wählen Sie einen Kanal',
 };

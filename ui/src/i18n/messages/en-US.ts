@@ -200,6 +200,8 @@ export const enUS = {
   'The numbered addresses leave the subnet': 'The numbered addresses leave the subnet',
   'Select one locator to change its MAC address': 'Select one locator to change its MAC address',
   'The locator reports no usable MAC address': 'The locator reports no usable MAC address',
+  'Choose at least one channel': 'Choose at least one channel',
+  'Some selected locators scan one channel only: choose one channel': 'Some selected locators scan one channel only: choose one channel',
 } as const;
 
 /** Every key of the dictionary. */

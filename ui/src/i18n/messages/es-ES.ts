@@ -201,4 +201,6 @@ export const esES: MessageTable = {
   'The numbered addresses leave the subnet': 'Las direcciones numeradas salen de la subred',
   'Select one locator to change its MAC address': 'Seleccione un solo localizador para cambiar su dirección MAC',
   'The locator reports no usable MAC address': 'El localizador no indica una dirección MAC utilizable',
+  'Choose at least one channel': 'Elija al menos un canal',
+  'Some selected locators scan one channel only: choose one channel': 'Algunos localizadores seleccionados solo exploran un canal: elija un canal',
 };

@@ -201,4 +201,6 @@ export const frFR: MessageTable = {
   'The numbered addresses leave the subnet': 'Les adresses numérotées sortent du sous-réseau',
   'Select one locator to change its MAC address': 'Sélectionnez un seul localisateur pour changer son adresse MAC',
   'The locator reports no usable MAC address': 'Le localisateur n\'indique aucune adresse MAC utilisable',
+  'Choose at least one channel': 'Choisissez au moins un canal',
+  'Some selected locators scan one channel only: choose one channel': 'Certains localisateurs sélectionnés n\'analysent qu\'un canal : choisissez un canal',
 };

@@ -201,4 +201,6 @@ export const itIT: MessageTable = {
   'The numbered addresses leave the subnet': 'Gli indirizzi numerati escono dalla sottorete',
   'Select one locator to change its MAC address': 'Selezionare un solo localizzatore per cambiarne l\'indirizzo MAC',
   'The locator reports no usable MAC address': 'Il localizzatore non riporta un indirizzo MAC utilizzabile',
+  'Choose at least one channel': 'Scegliere almeno un canale',
+  'Some selected locators scan one channel only: choose one channel': 'Alcuni localizzatori selezionati scansionano un solo canale: sceglierne uno',
 };

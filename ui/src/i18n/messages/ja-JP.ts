@@ -200,4 +200,6 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'The numbered addresses leave the subnet': '割り当てるアドレスがサブネットを超えます',
   'Select one locator to change its MAC address': 'MAC アドレスを変更するロケーターを 1 台だけ選択してください',
   'The locator reports no usable MAC address': 'ロケーターが使用できる MAC アドレスを報告していません',
+  'Choose at least one channel': 'チャンネルを 1 つ以上選択してください',
+  'Some selected locators scan one channel only: choose one channel': '選択したロケーターの中に 1 チャンネルしかスキャンできないものがあります。チャンネルを 1 つ選択してください',
 };

@@ -199,4 +199,6 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'The numbered addresses leave the subnet': '번호를 매긴 주소가 서브넷을 벗어납니다',
   'Select one locator to change its MAC address': 'MAC 주소를 바꿀 로케이터를 하나만 선택하십시오',
   'The locator reports no usable MAC address': '로케이터가 사용할 수 있는 MAC 주소를 보고하지 않습니다',
+  'Choose at least one channel': '채널을 하나 이상 선택하십시오',
+  'Some selected locators scan one channel only: choose one channel': '선택한 로케이터 중 일부는 채널 하나만 스캔합니다. 채널을 하나 선택하십시오',
 };

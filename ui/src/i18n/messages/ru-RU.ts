@@ -201,4 +201,6 @@ export const ruRU: MessageTable = {
   'The numbered addresses leave the subnet': 'Пронумерованные адреса выходят за пределы подсети',
   'Select one locator to change its MAC address': 'Выберите один локатор, чтобы изменить его MAC-адрес',
   'The locator reports no usable MAC address': 'Локатор не сообщает пригодный MAC-адрес',
+  'Choose at least one channel': 'Выберите хотя бы один канал',
+  'Some selected locators scan one channel only: choose one channel': 'Некоторые выбранные локаторы сканируют только один канал: выберите один канал',
 };

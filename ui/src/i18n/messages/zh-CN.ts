@@ -199,4 +199,6 @@ export const zhCN: MessageTable = {
   'The numbered addresses leave the subnet': '递增分配的地址超出了子网',
   'Select one locator to change its MAC address': '请只选择一个基站来修改其 MAC 地址',
   'The locator reports no usable MAC address': '基站报告的 MAC 地址无法使用',
+  'Choose at least one channel': '请至少选择一个信道',
+  'Some selected locators scan one channel only: choose one channel': '所选基站中有只能扫描一个信道的型号：请选择一个信道',
 };

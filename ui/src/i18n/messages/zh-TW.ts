@@ -199,4 +199,6 @@ export const zhTW: MessageTable = {
   'The numbered addresses leave the subnet': '遞增分配的位址超出了子網路',
   'Select one locator to change its MAC address': '請只選擇一個基地台來修改其 MAC 位址',
   'The locator reports no usable MAC address': '基地台回報的 MAC 位址無法使用',
+  'Choose at least one channel': '請至少選擇一個頻道',
+  'Some selected locators scan one channel only: choose one channel': '所選基地台中有只能掃描一個頻道的型號：請選擇一個頻道',
 };
