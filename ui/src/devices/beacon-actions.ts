@@ -56,11 +56,16 @@ function setStatuses({ table }: BeaconContext, rows: readonly BeaconRow[], statu
   for (const row of rows) table.setStatus(row.mac, status);
 }
 
-function report(run: Promise<boolean>): void {
-  run.then(
-    (finished) => finished || console.error('beacon operation stopped: a broadcast failed'),
-    (e: unknown) => console.error('beacon operation stopped:', e),
-  );
+/** Waits for a run; when it stops early, the rows it had not reached yet end as failed instead of waiting. */
+function report(run: Promise<boolean>, { table }: BeaconContext, rows: readonly BeaconRow[]): void {
+  const stopped = (why: unknown): void => {
+    console.error('beacon operation stopped:', why);
+    for (const row of rows) {
+      const current = table.row(row.mac)?.status;
+      if (current === 'In queue' || current === 'Sending command') table.setStatus(row.mac, 'Failed');
+    }
+  };
+  run.then((finished) => finished || stopped('a broadcast failed'), stopped);
 }
 
 function narrow(dialog: KwModal): void {
@@ -118,7 +123,7 @@ function configureDialog(context: BeaconContext, rows: BeaconRow[]): void {
       setStatuses(context, rows, 'Sending command');
       const data = configurationData({ channel: channel.value, frequency: frequency.value, power: power.value });
       dialog.remove();
-      report(context.runs.runChunked(groupsOf(rows), { type: BEACON_OP_CONFIGURE, flag: BEACON_FLAG_CONFIGURE, data }));
+      report(context.runs.runChunked(groupsOf(rows), { type: BEACON_OP_CONFIGURE, flag: BEACON_FLAG_CONFIGURE, data }), context, rows);
     }),
   ]);
 }
@@ -153,7 +158,7 @@ function checkedFieldDialog<T extends object | number>(
       if (value === undefined) return;
       setStatuses(context, rows, 'In queue');
       dialog.remove();
-      report(run(value));
+      report(run(value), context, rows);
     }),
   ]);
 }

@@ -56,13 +56,19 @@ export function groupByChannel(selection: readonly SelectedBeacon[], perGroup = 
 
 export class BeaconRuns {
   readonly ops = new BeaconOps();
+  /** Steps that timed out, by beacon: a late answer to an operation's last step still shows its result. */
+  private readonly late = new Map<string, { id: number; total: number; current: number }>();
 
   constructor(private readonly host: BeaconRunHost) {}
 
   /** An answer from a report: ends the step the beacon waits for when id and chunk match it. */
   handleAnswer(mac: string, answer: BeaconAnswer): void {
     const pending = this.ops.pendingBeaconOps.get(mac);
-    if (!pending || pending.id !== answer.id || pending.current !== answer.chunk) return;
+    if (!pending || pending.id !== answer.id || pending.current !== answer.chunk) {
+      this.lateAnswer(mac, answer);
+      return;
+    }
+    this.late.delete(mac);
     this.ops.pendingBeaconOps.delete(mac);
     const n = answer.chunk + 1;
     const status: BeaconStatus =
@@ -118,7 +124,7 @@ export class BeaconRuns {
         await step();
         waiting = waiting.filter((mac) => !answered.has(mac));
       }
-      for (const mac of waiting) this.timeOut(mac, id);
+      for (const mac of waiting) this.timeOut(mac, id, 1, 0);
     }
     return true;
   }
@@ -173,14 +179,25 @@ export class BeaconRuns {
       let timer: ReturnType<typeof setTimeout> | undefined;
       await Promise.race([complete, new Promise<void>((resolve) => (timer = setTimeout(resolve, timeoutMs)))]);
       clearTimeout(timer);
-      for (const mac of macs) if (!answered.has(mac) && timeOutSilent) this.timeOut(mac, id);
+      for (const mac of macs) if (!answered.has(mac) && timeOutSilent) this.timeOut(mac, id, total, current);
       return macs.filter((mac) => succeeded.includes(mac));
     };
   }
 
-  /** "Timeout" in the row; the beacon's pending entry goes too, so that a late answer changes nothing. */
-  private timeOut(mac: string, id: number): void {
+  /**
+   * "Timeout" in the row. The beacon takes no further steps; should it answer the step late, and
+   * the step was the operation's last, the row shows what it answered.
+   */
+  private timeOut(mac: string, id: number, total: number, current: number): void {
     if (this.ops.pendingBeaconOps.get(mac)?.id === id) this.ops.pendingBeaconOps.delete(mac);
+    this.late.set(mac, { id, total, current });
     this.host.setStatus(mac, 'Timeout');
+  }
+
+  private lateAnswer(mac: string, answer: BeaconAnswer): void {
+    const step = this.late.get(mac);
+    if (!step || step.id !== answer.id || step.current !== answer.chunk || answer.chunk + 1 !== step.total) return;
+    this.late.delete(mac);
+    this.host.setStatus(mac, answer.error === 0 ? 'Success' : 'Failed');
   }
 }

@@ -1,6 +1,7 @@
 // Commands to single locators and the matching of their replies. Every command to a locator has
-// its own "udp" subscription and its own time-out; whichever comes first, the reply or the
-// time-out, ends both, so no subscription outlives its time-out.
+// its own "udp" subscription and its own time-out. A reply ends both; a time-out is reported, but
+// the subscription waits a while longer, so that a locator that answers late still gets its row
+// set to what it reports. The first reply settles the command; nothing settles twice.
 
 import { matchAtReply } from './at-text';
 import { DeviceFrame, parseMac } from './frame';
@@ -52,6 +53,9 @@ export interface FrameTarget {
 }
 
 export type TimeoutCallback = (mac: string) => void;
+
+/** How long after its time-out a command still takes a late reply. */
+export const LATE_REPLY_MS = 30_000;
 
 export class DeviceLink {
   readonly book = new AddressBook();
@@ -124,7 +128,7 @@ export class DeviceLink {
       onReply(mac, reply);
     });
     timer = setTimeout(() => {
-      unlisten();
+      timer = setTimeout(unlisten, LATE_REPLY_MS);
       onTimeout(mac);
     }, timeoutMs);
     // A failed send is not reported here: the time-out reports the locator.

@@ -10,6 +10,7 @@ import { mostFrequent } from '../shell/most-frequent';
 import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-text';
 import type { DeviceLink } from './device-link';
 import { upgradeFirmware } from './firmware-upgrade';
+import type { UpgradeRuns } from './upgrade-runs';
 import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, SCAN_CHANNELS, scanChannelMask } from './frame';
 import { checkScanChannels, heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
 import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
@@ -21,6 +22,7 @@ export interface LocatorContext {
   table: LocatorTable;
   link: DeviceLink;
   awaitingRestart: Set<string>;
+  upgrades: UpgradeRuns;
   /** Opens the dialog that binds a row to a planned locator. */
   bind(row: LocatorRow): void;
 }
@@ -37,7 +39,7 @@ export const LOCATOR_MENU: ReadonlyArray<{ id: string; key: MessageKey; run: Act
   { id: 'heartbeat', key: 'context-menu-heartbeat', run: heartbeatDialog },
   null,
   { id: 'mac', key: 'context-menu-mac', run: macDialog },
-  { id: 'dfu', key: 'context-menu-dfu', run: (c, rows) => void upgradeFirmware(c.link, macsOf(rows)) },
+  { id: 'dfu', key: 'context-menu-dfu', run: (c, rows) => void upgradeFirmware(c, macsOf(rows)) },
   null,
   { id: 'restart', key: 'context-menu-restart', run: restart },
   { id: 'reset-factory', key: 'context-menu-reset-factory', run: factoryResetDialog },
@@ -66,8 +68,16 @@ export function fillLocatorMenu(menu: HTMLElement, context: LocatorContext, sele
 
 const macsOf = (rows: readonly LocatorRow[]): string[] => rows.map((r) => r.mac);
 
-function markSending({ table }: LocatorContext, rows: readonly LocatorRow[]): void {
-  for (const row of rows) table.setStatus(row.mac, STATUS.sending);
+/**
+ * Shows "Sending command" on the rows a command is about to go to, and answers them; a row
+ * without a known address cannot be sent to, and says so instead.
+ */
+function markSending({ table, link }: LocatorContext, rows: readonly LocatorRow[]): LocatorRow[] {
+  return rows.filter((row) => {
+    const known = link.book.addressByMac.has(row.mac);
+    table.setStatus(row.mac, known ? STATUS.sending : STATUS.notSent);
+    return known;
+  });
 }
 
 const CANCEL: DialogButton = { text: 'Cancel', callback: (dialog) => dialog.remove() };
@@ -128,29 +138,19 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const refused = checkScanChannels(rows.map((r) => r.model), chosen);
       if (refused) return alarm(dialog, refused);
       dialog.remove();
+      const targets = markSending(context, rows);
       const text = chosen.join(',');
       const { table, link } = context;
       link.sendAtCommand(
-        macsOf(rows),
+        macsOf(targets),
         atSetScanChannels(scanChannelMask(chosen)),
         TIMEOUT_MS,
         (mac) => {
-          link.sendAtCommand(
-            [mac],
-            AT_SAVE_CONFIG,
-            TIMEOUT_MS,
-            () => {
-              table.setFields(mac, { scanChannel: text });
-              table.setStatus(mac, STATUS.configured);
-            },
-            () => table.setStatus(mac, STATUS.saveTimeout),
-          );
           table.setFields(mac, { scanChannel: text });
-          table.setStatus(mac, STATUS.saving);
+          saveConfiguration(context, mac, () => table.setFields(mac, { scanChannel: text }));
         },
         (mac) => table.setStatus(mac, STATUS.timeout),
       );
@@ -183,6 +183,25 @@ function sendSettings(
       (mac) => table.setStatus(mac, STATUS.timeout),
       (mac) => table.setStatus(mac, STATUS.badMac),
     ),
+  );
+}
+
+/**
+ * Stores a configuration the locator applied, so that it survives a restart: "Saving..." until
+ * the locator confirms ("Configured successfully") or the save times out.
+ */
+function saveConfiguration(context: LocatorContext, mac: string, onSaved: () => void = () => undefined): void {
+  const { table, link } = context;
+  table.setStatus(mac, STATUS.saving);
+  link.sendAtCommand(
+    [mac],
+    AT_SAVE_CONFIG,
+    TIMEOUT_MS,
+    () => {
+      onSaved();
+      table.setStatus(mac, STATUS.configured);
+    },
+    () => table.setStatus(mac, STATUS.saveTimeout),
   );
 }
 
@@ -229,7 +248,6 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const dhcp = isOn(toggle);
       const subnet = input(dialog, 'subnet').value;
       const addresses = dhcp ? [] : numberedAddresses(input(dialog, 'ip').value, subnet, rows.length);
@@ -240,10 +258,11 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
       const refused = settings.find((s) => typeof s === 'string');
       if (refused !== undefined) return alarm(dialog, refused);
       dialog.remove();
-      const payloads = settings as Uint8Array[];
-      sendSettings(context, rows, CMD_NETWORK, (index) => payloads[dhcp ? 0 : index]!, (mac) => {
+      const payloads = new Map(rows.map((row, index) => [row, (settings as Uint8Array[])[dhcp ? 0 : index]!]));
+      const targets = markSending(context, rows);
+      sendSettings(context, targets, CMD_NETWORK, (index) => payloads.get(targets[index]!)!, (mac) => {
         context.table.setFields(mac, { dhcp: dhcp ? 'YES' : 'NO' });
-        context.table.setStatus(mac, STATUS.configured);
+        saveConfiguration(context, mac);
       });
     }),
   ]);
@@ -266,15 +285,14 @@ function heartbeatDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const address = input(dialog, 'heartbeat-address').value;
       const interval = input(dialog, 'heartbeat-interval').value;
       const settings = heartbeatSettings(address, interval);
       if (typeof settings === 'string') return alarm(dialog, settings);
       dialog.remove();
-      sendSettings(context, rows, CMD_HEARTBEAT, settings, (mac) => {
+      sendSettings(context, markSending(context, rows), CMD_HEARTBEAT, settings, (mac) => {
         context.table.setFields(mac, { natAddress: address, natInterval: interval });
-        context.table.setStatus(mac, STATUS.configured);
+        saveConfiguration(context, mac);
       });
     }),
   ]);
@@ -295,14 +313,13 @@ function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const value = input(dialog, 'mac').value;
       if (!isMacText(value)) return alarm(dialog, 'MAC must be valid');
       dialog.remove();
       const bytes = macBytes(value);
       const newMac = macText(bytes, ':');
       const { table, link, awaitingRestart } = context;
-      sendSettings(context, rows, CMD_SET_MAC, bytes, (mac) => {
+      sendSettings(context, markSending(context, rows), CMD_SET_MAC, bytes, (mac) => {
         // The locator comes back under its new MAC; its old address-book pair is stale.
         link.book.forget(mac);
         const key = table.renameMac(mac, newMac) ? newMac : mac;
@@ -314,10 +331,10 @@ function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
 }
 
 function restart(context: LocatorContext, rows: LocatorRow[]): void {
-  markSending(context, rows);
+  const targets = markSending(context, rows);
   const { table, link, awaitingRestart } = context;
   link.sendAtCommand(
-    macsOf(rows),
+    macsOf(targets),
     AT_RESET,
     TIMEOUT_MS,
     (mac) => {
@@ -333,11 +350,11 @@ function factoryResetDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showMessageDialog(body, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       dialog.remove();
+      const targets = markSending(context, rows);
       const { table, link } = context;
       link.sendAtCommand(
-        macsOf(rows),
+        macsOf(targets),
         AT_FACTORY,
         TIMEOUT_MS,
         (mac) => {

@@ -9,6 +9,7 @@ import { parseLocatorInfo } from './locator-info';
 import { type LocatorRow, LocatorTable, STATUS } from './locator-table';
 import { type PlanAccess, showBindDialog } from './bind-dialog';
 import { type BindingCounts, macKey, PlanIndex } from './plan-binding';
+import { UpgradeRuns } from './upgrade-runs';
 
 export const POLL_INTERVAL_MS = 5000;
 /** A locator that answered within this long (and since the last refresh) is online. */
@@ -34,6 +35,7 @@ export class LocatorPage implements LocatorContext {
   readonly link: DeviceLink;
   /** MACs of locators that confirmed a restart or a MAC change; their next reply shows "Restarted". */
   readonly awaitingRestart = new Set<string>();
+  readonly upgrades = new UpgradeRuns();
   private poll: ReturnType<typeof setInterval> | undefined;
   private readonly unlisten: () => void;
   private plan: PlanIndex;
@@ -62,6 +64,7 @@ export class LocatorPage implements LocatorContext {
     this.stopPolling();
     this.unlisten();
     this.unwatchPlan();
+    this.upgrades.dispose();
     clearInterval(this.onlineCheck);
     this.table.element.remove();
   }
@@ -161,7 +164,10 @@ export class LocatorPage implements LocatorContext {
       if (!known) this.publishCounts();
     } else if (text.startsWith(UPDATE_REPORT_PREFIX)) {
       const mac = this.link.book.macByAddress.get(addr);
-      if (mac !== undefined) this.table.setStatus(mac, { text: text.slice(UPDATE_REPORT_PREFIX.length) });
+      if (mac === undefined) return;
+      const progress = text.slice(UPDATE_REPORT_PREFIX.length);
+      const outcome = this.upgrades.report(mac, progress);
+      this.table.setStatus(mac, outcome ? { text: progress, tone: outcome === 'upgraded' ? 'success' : 'danger' } : { text: progress });
     }
   };
 }

@@ -13,8 +13,11 @@ import type { TableTexts } from './table-export';
 
 export type StatusTone = 'warning' | 'success' | 'danger';
 
-/** A Status cell: a message key with its colour, or a locator's own text (firmware progress). */
-export type Status = { key: MessageKey; tone: StatusTone } | { text: string };
+/**
+ * A Status cell: a message key with its colour, or a locator's own text (firmware progress),
+ * coloured when it reports an end.
+ */
+export type Status = { key: MessageKey; tone: StatusTone } | { text: string; tone?: StatusTone };
 
 export const STATUS = {
   sending: { key: 'Sending command', tone: 'warning' },
@@ -29,6 +32,8 @@ export const STATUS = {
   saveTimeout: { key: 'Save configuration timeout', tone: 'danger' },
   restartTimeout: { key: 'Restart timeout', tone: 'danger' },
   resetTimeout: { key: 'Reset timeout', tone: 'danger' },
+  notSent: { key: 'Not sent: waiting for the locator to answer again', tone: 'danger' },
+  upgradeStalled: { key: 'Upgrade failed (no progress)', tone: 'danger' },
   badMac: { key: 'The locator reports no usable MAC address', tone: 'danger' },
 } as const satisfies Record<string, Status>;
 
@@ -67,7 +72,9 @@ export function now(): string {
 
 function statusHtml(status: Status | undefined): string {
   if (!status) return '';
-  if ('text' in status) return escapeHtml(status.text);
+  if ('text' in status) {
+    return status.tone ? `<span class="status-${status.tone}">${escapeHtml(status.text)}</span>` : escapeHtml(status.text);
+  }
   const label = document.createElement('kw-i18n');
   label.className = `status-${status.tone}`;
   label.setAttribute('key', status.key);

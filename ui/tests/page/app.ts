@@ -59,6 +59,8 @@ export interface FakeHost {
     interceptClose: boolean;
     dragging: number;
     ready?: boolean;
+    /** Broadcasts fail as they do before the host has bound its UDP socket. */
+    udpUnbound?: boolean;
   };
   emit(event: string, payload: unknown): void;
   fsFiles: Record<string, string>;

@@ -269,6 +269,20 @@ describe('beacon operations', () => {
   });
 });
 
+describe('a run that cannot go on', () => {
+  it('ends the rows it had not reached as Failed when a broadcast fails', async () => {
+    const page = await open();
+    await showBeacons(page);
+    await receive(page, status(A, 1));
+    await receive(page, status(B, 3));
+    await page.evaluate(() => ((window as unknown as TestWindow).__fakeHost.state.udpUnbound = true));
+    await menu(page, [0, 1], 'configure');
+    await page.click('kw-modal button.primary');
+    await expect.poll(() => statusOf(page, 0)).toBe('Failed');
+    expect(await statusOf(page, 1)).toBe('Failed');
+  });
+});
+
 describe('the other device type in front', () => {
   it('answers of a run still end in their rows while the locators are shown; new beacons wait for the page', async () => {
     const page = await open();

@@ -99,7 +99,10 @@
   const commands = {
     start_project_path: () => config.startProjectPath ?? null,
     send_udp: () => null,
-    broadcast_udp: () => null,
+    broadcast_udp: () => {
+      if (state.udpUnbound) throw 'UDP socket not bound';
+      return null;
+    },
     add_file: ({ path }) => {
       if (config.unreadable && config.unreadable.includes(path)) throw 'Error reading file';
       return null;

@@ -133,7 +133,8 @@ describe('locator commands', () => {
     await page.fill('kw-modal #ip', '192.168.1.256');
     await page.click('kw-modal button.primary');
     expect(await page.textContent('kw-modal .alarm')).toBe('IP is invalid');
-    expect(await status(page, 1)).toBe('Sending command…');
+    // Nothing went out: the rows say nothing about a command.
+    expect(await status(page, 1)).toBe('');
     await page.fill('kw-modal #ip', '192.168.1.50');
     expect(await page.textContent('kw-modal .alarm')).toBe('');
     await clearCalls(page);
@@ -153,7 +154,11 @@ describe('locator commands', () => {
     };
     await receive(page, '10.0.0.1:7000', reply([0xc8, 0x47, 0x80, 0, 0, 1], 1));
     await receive(page, '10.0.0.2:7000', reply([0xc8, 0x47, 0x80, 0, 0, 2], 0));
-    expect([await status(page, 0), await status(page, 1)]).toEqual(['Configured successfully', 'Configuration failed']);
+    // The applied settings are stored, so that they survive a restart.
+    expect([await status(page, 0), await status(page, 1)]).toEqual(['Saving...', 'Configuration failed']);
+    expect((await sent(page)).at(-1)).toEqual(['10.0.0.1:7000', 'AT+BLESAVE_CFG']);
+    await receive(page, '10.0.0.1:7000', '+OKBLESAVE_CFG');
+    expect(await status(page, 0)).toBe('Configured successfully');
     expect(await page.textContent(cell(0, 'middle', 4))).toBe('NO');
 
     await menu(page, [1], 'heartbeat');
@@ -285,7 +290,37 @@ describe('locator commands', () => {
     expect(await status(page, 1)).toBe('The locator reports no usable MAC address');
     const reply = [0x55, 0, 13, 5, 0xc8, 0x47, 0x80, 0, 0, 0x0a, 0x89, 1];
     await receive(page, '10.0.0.3:7000', [...reply, reply.reduce((a, b) => a ^ b, 0)]);
-    expect(await status(page, 2)).toBe('Configured successfully');
+    expect(await status(page, 2)).toBe('Saving...');
+  });
+
+  it('nothing stays in progress: late replies count, unsent rows say so, a silent upgrade fails after 60 s', async () => {
+    const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] } } });
+    await page.clock.install();
+    await discover(page, 2);
+    await pauseClock(page);
+    await menu(page, [0], 'restart');
+    await page.clock.runFor(1000);
+    expect(await status(page, 0)).toBe('Restart timeout');
+    await page.clock.runFor(5000);
+    await receive(page, '10.0.0.1:7000', '+OKBLE_RESET');
+    expect(await status(page, 0)).toBe('Restarting...');
+
+    // Locator 2 is reset to factory settings: its address is gone until it answers again.
+    await menu(page, [1], 'reset-factory');
+    await page.click('kw-modal button.primary');
+    await receive(page, '10.0.0.2:7000', '+OKBLE_FACTORY');
+    await clearCalls(page);
+    await menu(page, [0, 1], 'dfu');
+    // The host's answers come through timers of the stopped clock.
+    await expect.poll(async () => (await page.clock.runFor(1), (await sent(page)).length)).toBe(1);
+    expect([await status(page, 0), await status(page, 1)]).toEqual(['Sending command…', 'Not sent: waiting for the locator to answer again']);
+    await page.clock.runFor(30_000);
+    await receive(page, '10.0.0.1:7000', '+OKBLE_UPDATE=Downloading 10%');
+    await page.clock.runFor(59_000);
+    expect(await status(page, 0)).toBe('Downloading 10%');
+    await page.clock.runFor(1000);
+    expect(await status(page, 0)).toBe('Upgrade failed (no progress)');
+    expect(await page.getAttribute(`${cell(0, 'right', 0)} >> kw-i18n`, 'class')).toBe('status-danger');
   });
 
   it('upgrade reports reach their rows while the beacons are shown', async () => {

@@ -203,4 +203,6 @@ export const deDE: MessageTable = {
   'The locator reports no usable MAC address': 'Der Locator meldet keine verwendbare MAC-Adresse',
   'Choose at least one channel': 'Wählen Sie mindestens einen Kanal',
   'Some selected locators scan one channel only: choose one channel': 'Einige gewählte Locator scannen nur einen Kanal: Wählen Sie einen Kanal',
+  'Not sent: waiting for the locator to answer again': 'Nicht gesendet: Der Locator hat sich noch nicht wieder gemeldet',
+  'Upgrade failed (no progress)': 'Aktualisierung fehlgeschlagen (kein Fortschritt)',
 };

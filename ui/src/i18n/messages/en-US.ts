@@ -202,6 +202,8 @@ export const enUS = {
   'The locator reports no usable MAC address': 'The locator reports no usable MAC address',
   'Choose at least one channel': 'Choose at least one channel',
   'Some selected locators scan one channel only: choose one channel': 'Some selected locators scan one channel only: choose one channel',
+  'Not sent: waiting for the locator to answer again': 'Not sent: waiting for the locator to answer again',
+  'Upgrade failed (no progress)': 'Upgrade failed (no progress)',
 } as const;
 
 /** Every key of the dictionary. */

@@ -203,4 +203,6 @@ export const esES: MessageTable = {
   'The locator reports no usable MAC address': 'El localizador no indica una dirección MAC utilizable',
   'Choose at least one channel': 'Elija al menos un canal',
   'Some selected locators scan one channel only: choose one channel': 'Algunos localizadores seleccionados solo exploran un canal: elija un canal',
+  'Not sent: waiting for the locator to answer again': 'No enviado: a la espera de que el localizador vuelva a responder',
+  'Upgrade failed (no progress)': 'Actualización fallida (sin progreso)',
 };

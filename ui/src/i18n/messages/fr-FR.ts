@@ -203,4 +203,6 @@ export const frFR: MessageTable = {
   'The locator reports no usable MAC address': 'Le localisateur n\'indique aucune adresse MAC utilisable',
   'Choose at least one channel': 'Choisissez au moins un canal',
   'Some selected locators scan one channel only: choose one channel': 'Certains localisateurs sélectionnés n\'analysent qu\'un canal : choisissez un canal',
+  'Not sent: waiting for the locator to answer again': 'Non envoyé : en attente d\'une nouvelle réponse du localisateur',
+  'Upgrade failed (no progress)': 'Échec de la mise à jour (aucune progression)',
 };

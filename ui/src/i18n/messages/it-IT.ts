@@ -203,4 +203,6 @@ export const itIT: MessageTable = {
   'The locator reports no usable MAC address': 'Il localizzatore non riporta un indirizzo MAC utilizzabile',
   'Choose at least one channel': 'Scegliere almeno un canale',
   'Some selected locators scan one channel only: choose one channel': 'Alcuni localizzatori selezionati scansionano un solo canale: sceglierne uno',
+  'Not sent: waiting for the locator to answer again': 'Non inviato: in attesa che il localizzatore risponda di nuovo',
+  'Upgrade failed (no progress)': 'Aggiornamento non riuscito (nessun avanzamento)',
 };

@@ -202,4 +202,6 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'The locator reports no usable MAC address': 'ロケーターが使用できる MAC アドレスを報告していません',
   'Choose at least one channel': 'チャンネルを 1 つ以上選択してください',
   'Some selected locators scan one channel only: choose one channel': '選択したロケーターの中に 1 チャンネルしかスキャンできないものがあります。チャンネルを 1 つ選択してください',
+  'Not sent: waiting for the locator to answer again': '未送信：ロケーターの再応答を待っています',
+  'Upgrade failed (no progress)': 'アップグレード失敗（進行なし）',
 };

@@ -203,4 +203,6 @@ export const ruRU: MessageTable = {
   'The locator reports no usable MAC address': 'Локатор не сообщает пригодный MAC-адрес',
   'Choose at least one channel': 'Выберите хотя бы один канал',
   'Some selected locators scan one channel only: choose one channel': 'Некоторые выбранные локаторы сканируют только один канал: выберите один канал',
+  'Not sent: waiting for the locator to answer again': 'Не отправлено: ожидание нового ответа локатора',
+  'Upgrade failed (no progress)': 'Обновление не удалось (нет продвижения)',
 };

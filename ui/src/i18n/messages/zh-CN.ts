@@ -201,4 +201,6 @@ export const zhCN: MessageTable = {
   'The locator reports no usable MAC address': '基站报告的 MAC 地址无法使用',
   'Choose at least one channel': '请至少选择一个信道',
   'Some selected locators scan one channel only: choose one channel': '所选基站中有只能扫描一个信道的型号：请选择一个信道',
+  'Not sent: waiting for the locator to answer again': '未发送：等待基站再次应答',
+  'Upgrade failed (no progress)': '升级失败（无进展）',
 };

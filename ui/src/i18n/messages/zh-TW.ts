@@ -201,4 +201,6 @@ export const zhTW: MessageTable = {
   'The locator reports no usable MAC address': '基地台回報的 MAC 位址無法使用',
   'Choose at least one channel': '請至少選擇一個頻道',
   'Some selected locators scan one channel only: choose one channel': '所選基地台中有只能掃描一個頻道的型號：請選擇一個頻道',
+  'Not sent: waiting for the locator to answer again': '未傳送：等待基地台再次回應',
+  'Upgrade failed (no progress)': '升級失敗（無進展）',
 };
