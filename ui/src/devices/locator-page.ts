@@ -12,7 +12,12 @@ import { type BindingCounts, macKey, PlanIndex } from './plan-binding';
 import { UpgradeRuns } from './upgrade-runs';
 
 export const POLL_INTERVAL_MS = 5000;
-/** A locator that answered within this long (and since the last refresh) is online. */
+/**
+ * Discovery while another page is in front, so that the plan's marks stay true: slower, yet
+ * often enough that one lost reply does not take a locator offline.
+ */
+export const BACKGROUND_POLL_INTERVAL_MS = 7000;
+/** A locator that answered within this long (and since the last refresh) is online; one heard before that is offline. */
 export const ONLINE_MS = 15_000;
 
 export interface LocatorPageOptions {
@@ -26,8 +31,11 @@ export interface LocatorPageOptions {
   plan?: PlanAccess;
   /** The binding counts while the page is in front; undefined when it goes behind. */
   onBindingCounts?: (counts: BindingCounts | undefined) => void;
-  /** The MACs (as `macKey` gives them) of the locators online, whenever that set changes. */
-  onOnline?: (macs: ReadonlySet<string>) => void;
+  /**
+   * The MACs (as `macKey` gives them) of the locators online, and of those heard since the last
+   * refresh but silent for `ONLINE_MS`, whenever either set changes.
+   */
+  onOnline?: (online: ReadonlySet<string>, offline: ReadonlySet<string>) => void;
 }
 
 export class LocatorPage implements LocatorContext {
@@ -41,11 +49,14 @@ export class LocatorPage implements LocatorContext {
   private plan: PlanIndex;
   private readonly unwatchPlan: () => void;
   private front = false;
+  /** Set once the page has been in front: from then on it polls behind other pages too. */
+  private polled = false;
   /** The plan changed while the page was behind: its column is redone when it comes to front. */
   private planStale = false;
   /** When each locator last answered, by `macKey`, since the last refresh. */
   private readonly answered = new Map<string, number>();
   private online: ReadonlySet<string> = new Set();
+  private offline: ReadonlySet<string> = new Set();
   private onlineCheck: ReturnType<typeof setInterval> | undefined;
 
   constructor(private readonly options: LocatorPageOptions) {
@@ -76,9 +87,10 @@ export class LocatorPage implements LocatorContext {
     this.table.element.classList.toggle('z-0', !front);
     if (front) {
       this.options.onFront();
+      this.polled = true;
       this.startPolling();
-    } else {
-      this.stopPolling();
+    } else if (this.polled) {
+      this.startPolling(BACKGROUND_POLL_INTERVAL_MS);
     }
     this.publishCounts();
   }
@@ -109,20 +121,29 @@ export class LocatorPage implements LocatorContext {
 
   private checkOnline(): void {
     const now = Date.now();
-    const online = new Set([...this.answered].filter(([, at]) => now - at <= ONLINE_MS).map(([key]) => key));
-    if (online.size === 0) {
+    const online = new Set<string>();
+    const offline = new Map<string, number>();
+    for (const [key, at] of this.answered) {
+      if (now - at <= ONLINE_MS) online.add(key);
+      else offline.set(key, at);
+    }
+    if (this.answered.size === 0) {
       clearInterval(this.onlineCheck);
       this.onlineCheck = undefined;
     }
-    const same = online.size === this.online.size && [...online].every((key) => this.online.has(key));
-    if (same) return;
+    const same = (a: ReadonlySet<string>, b: ReadonlySet<string>): boolean => a.size === b.size && [...a].every((key) => b.has(key));
+    const offlineKeys = new Set(offline.keys());
+    if (same(online, this.online) && same(offlineKeys, this.offline)) return;
     this.online = online;
-    this.options.onOnline?.(online);
+    this.offline = offlineKeys;
+    this.table.setOffline(offline);
+    this.options.onOnline?.(online, offlineKeys);
   }
 
   /** Empties the table and the address book and discovers again. */
   refresh(): void {
     if (!this.options.isActive()) return;
+    this.polled = true;
     this.table.clear();
     this.link.book.clear();
     this.awaitingRestart.clear();
@@ -132,13 +153,13 @@ export class LocatorPage implements LocatorContext {
     this.startPolling();
   }
 
-  startPolling(): void {
+  startPolling(intervalMs = POLL_INTERVAL_MS): void {
     this.stopPolling();
     const broadcast = (): void => {
       this.link.transport.broadcast(textBytes(AT_DEVICE_INFO)).catch((e: unknown) => console.error(e));
     };
     broadcast();
-    this.poll = setInterval(broadcast, POLL_INTERVAL_MS);
+    this.poll = setInterval(broadcast, intervalMs);
   }
 
   stopPolling(): void {

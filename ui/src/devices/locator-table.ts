@@ -8,7 +8,7 @@ import { KwI18n } from '../i18n/kw-i18n';
 import type { MessageKey } from '../i18n/message-keys';
 import { DeviceRows, type TableHeaders } from './device-rows';
 import type { LocatorInfo } from './locator-info';
-import { plannedText as plannedLocatorText, type RowBinding } from './plan-binding';
+import { macKey, plannedText as plannedLocatorText, type RowBinding } from './plan-binding';
 import type { TableTexts } from './table-export';
 
 export type StatusTone = 'warning' | 'success' | 'danger';
@@ -40,6 +40,8 @@ export const STATUS = {
 export interface LocatorRow extends LocatorInfo {
   status: Status | undefined;
   datetime: string;
+  /** When the locator was last heard, while it is offline (silent for a while). */
+  offlineSince?: number;
 }
 
 const MIDDLE_FIELDS = ['model', 'version', 'scanChannel', 'ip', 'dhcp', 'subnet', 'gateway', 'natAddress', 'natInterval'] as const;
@@ -68,6 +70,20 @@ const HEADERS = {
 
 export function now(): string {
   return dayjs().format('YYYY-MM-DD HH:mm:ss');
+}
+
+/** An offline row's Status: since when it has been silent; its last status comes back with it. */
+function rowStatusHtml(row: LocatorRow): string {
+  if (row.offlineSince === undefined) return statusHtml(row.status);
+  const label = document.createElement('kw-i18n');
+  label.className = 'status-danger';
+  label.setAttribute('key', 'Offline since');
+  return `${label.outerHTML} ${escapeHtml(dayjs(row.offlineSince).format('HH:mm:ss'))}`;
+}
+
+/** The cells of an offline row are dimmed. */
+function dim(row: LocatorRow, html: string): string {
+  return row.offlineSince === undefined ? html : `<span class="row-offline">${html}</span>`;
 }
 
 function statusHtml(status: Status | undefined): string {
@@ -105,17 +121,40 @@ export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
     if (index === undefined) {
       const row: LocatorRow = { ...info, status, datetime: now() };
       this.append(row);
-      this.element.addFixedLeftValues([[escapeHtml(row.mac)]]);
+      this.element.addFixedLeftValues([this.leftHtml(row)]);
       this.element.addValues([this.middleHtml(row)]);
-      this.element.addFixedRightValues([[statusHtml(row.status), row.datetime]]);
+      this.element.addFixedRightValues([this.rightHtml(row)]);
       return;
     }
     const row = this.rows[index]!;
     Object.assign(row, info, { datetime: now() });
     if (status) row.status = status;
-    this.element.setFixedLeftValues(index, [escapeHtml(row.mac)]);
+    this.writeRow(index);
+  }
+
+  /** Marks the rows of the locators silent for a while (by `macKey`, with when each was last heard); the others are online. */
+  setOffline(lastHeard: ReadonlyMap<string, number>): void {
+    this.rows.forEach((row, index) => {
+      const since = lastHeard.get(macKey(row.mac));
+      if (since === row.offlineSince) return;
+      row.offlineSince = since;
+      this.writeRow(index);
+    });
+  }
+
+  private writeRow(index: number): void {
+    const row = this.rows[index]!;
+    this.element.setFixedLeftValues(index, this.leftHtml(row));
     this.element.setValues(index, this.middleHtml(row));
-    this.element.setFixedRightValues(index, [statusHtml(row.status), row.datetime]);
+    this.element.setFixedRightValues(index, this.rightHtml(row));
+  }
+
+  private leftHtml(row: LocatorRow): string[] {
+    return [dim(row, escapeHtml(row.mac))];
+  }
+
+  private rightHtml(row: LocatorRow): string[] {
+    return [rowStatusHtml(row), dim(row, row.datetime)];
   }
 
   /** Sets a row's Status; every status but "Sending command" also stamps its Datetime. */
@@ -126,7 +165,7 @@ export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
     row.status = status;
     const stamp = status !== STATUS.sending;
     if (stamp) row.datetime = now();
-    this.element.setFixedRightValues(index, [statusHtml(status), stamp ? row.datetime : null]);
+    this.element.setFixedRightValues(index, [rowStatusHtml(row), stamp ? dim(row, row.datetime) : null]);
   }
 
   /** Changes middle cells of a row. */
@@ -146,8 +185,7 @@ export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
     this.indexByMac.set(newMac, index);
     const row = this.rows[index]!;
     row.mac = newMac;
-    this.element.setFixedLeftValues(index, [escapeHtml(newMac)]);
-    this.element.setValues(index, this.middleHtml(row));
+    this.writeRow(index);
     return true;
   }
 
@@ -161,15 +199,19 @@ export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
   }
 
   texts(): string[][] {
-    const statusText = (s: Status | undefined): string => (!s ? '' : 'text' in s ? s.text : KwI18n.t(s.key));
+    const statusText = (r: LocatorRow): string => {
+      if (r.offlineSince !== undefined) return `${KwI18n.t('Offline since')} ${dayjs(r.offlineSince).format('HH:mm:ss')}`;
+      const s = r.status;
+      return !s ? '' : 'text' in s ? s.text : KwI18n.t(s.key);
+    };
     const plannedText = ({ planned, conflict }: RowBinding): string => {
       const names = planned.map(plannedLocatorText).join(', ');
       return conflict ? `${KwI18n.t('MAC conflict')} ${names}` : names;
     };
-    return this.rows.map((r) => [r.mac, ...MIDDLE_FIELDS.map((f) => r[f]), plannedText(this.planOf(r.mac)), statusText(r.status), r.datetime]);
+    return this.rows.map((r) => [r.mac, ...MIDDLE_FIELDS.map((f) => r[f]), plannedText(this.planOf(r.mac)), statusText(r), r.datetime]);
   }
 
   private middleHtml(row: LocatorRow): string[] {
-    return [...MIDDLE_FIELDS.map((field) => escapeHtml(row[field])), plannedHtml(this.planOf(row.mac))];
+    return [...MIDDLE_FIELDS.map((field) => escapeHtml(row[field])), plannedHtml(this.planOf(row.mac))].map((html) => dim(row, html));
   }
 }

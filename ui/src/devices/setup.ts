@@ -37,7 +37,7 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     onFront,
     plan: planAccess(app, bind),
     onBindingCounts: (counts) => app.bus.emit('DEVICES_PLAN_COUNTS', counts),
-    onOnline: (macs) => app.bus.emit('DEVICES_ONLINE', macs),
+    onOnline: (online, offline) => app.bus.emit('DEVICES_ONLINE', online, offline),
   });
   app.own(() => locators.dispose());
   const beacons = new BeaconPage({

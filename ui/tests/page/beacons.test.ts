@@ -123,11 +123,11 @@ describe('beacon reports', () => {
     expect(await cells(page, 0, 'middle')).toEqual(['2402', '1Hz', '-8dBm', '50%', 'NO', '', '-0.3']);
     expect((await cells(page, 0, 'right'))[1]).not.toBe((await cells(page, 1, 'right'))[1]);
 
-    // Behind the editor: no more scans.
+    // Behind the editor: no more scans (the locator list goes on discovering).
     await page.click('#sidebar-item-floors');
     await clearCalls(page);
     await page.clock.runFor(20_000);
-    expect(await broadcasts(page)).toEqual([]);
+    expect((await broadcasts(page)).filter((d) => d !== 'AT+BLEDEVICE_INFO=?')).toEqual([]);
   });
 
   it('keeps only the chosen scan channel, clearing the table when the choice changes', async () => {

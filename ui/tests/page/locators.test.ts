@@ -86,11 +86,11 @@ describe('locator discovery', () => {
     await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01', 'KR120-S', { 1: '192.168.1.99' }));
     expect(await page.locator(`${TABLE} .kw-table-block.left .kw-table-row`).count()).toBe(3);
     expect(await page.textContent(cell(0, 'middle', 3))).toBe('192.168.1.99');
-    // Back to the editor: polling stops.
+    // Back to the editor: polling goes on every 7 s.
     await page.click('#sidebar-item-floors');
     await clearCalls(page);
     await page.clock.runFor(20_000);
-    expect(await sent(page)).toEqual([]);
+    expect(await sent(page)).toEqual([['broadcast', 'AT+BLEDEVICE_INFO=?'], ['broadcast', 'AT+BLEDEVICE_INFO=?']]);
     expect(await page.getAttribute(TABLE, 'class')).toContain('z-0');
   });
 });
@@ -314,11 +314,18 @@ describe('locator commands', () => {
     // The host's answers come through timers of the stopped clock.
     await expect.poll(async () => (await page.clock.runFor(1), (await sent(page)).length)).toBe(1);
     expect([await status(page, 0), await status(page, 1)]).toEqual(['Sending command…', 'Not sent: waiting for the locator to answer again']);
-    await page.clock.runFor(30_000);
+    // Locator 1 keeps answering discovery (so it stays online) but reports no progress.
+    const answering = async (ms: number): Promise<void> => {
+      for (let t = 0; t < ms; t += 1000) {
+        await receive(page, '10.0.0.1:7000', info('c8:47:80:00:00:01'));
+        await page.clock.runFor(1000);
+      }
+    };
+    await answering(30_000);
     await receive(page, '10.0.0.1:7000', '+OKBLE_UPDATE=Downloading 10%');
-    await page.clock.runFor(59_000);
+    await answering(59_000);
     expect(await status(page, 0)).toBe('Downloading 10%');
-    await page.clock.runFor(1000);
+    await answering(1000);
     expect(await status(page, 0)).toBe('Upgrade failed (no progress)');
     expect(await page.getAttribute(`${cell(0, 'right', 0)} >> kw-i18n`, 'class')).toBe('status-danger');
   });

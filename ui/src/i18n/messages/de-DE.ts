@@ -205,4 +205,5 @@ export const deDE: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': 'Einige gewählte Locator scannen nur einen Kanal: Wählen Sie einen Kanal',
   'Not sent: waiting for the locator to answer again': 'Nicht gesendet: Der Locator hat sich noch nicht wieder gemeldet',
   'Upgrade failed (no progress)': 'Aktualisierung fehlgeschlagen (kein Fortschritt)',
+  'Offline since': 'Offline seit',
 };

@@ -204,6 +204,7 @@ export const enUS = {
   'Some selected locators scan one channel only: choose one channel': 'Some selected locators scan one channel only: choose one channel',
   'Not sent: waiting for the locator to answer again': 'Not sent: waiting for the locator to answer again',
   'Upgrade failed (no progress)': 'Upgrade failed (no progress)',
+  'Offline since': 'Offline since',
 } as const;
 
 /** Every key of the dictionary. */

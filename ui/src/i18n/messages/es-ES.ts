@@ -205,4 +205,5 @@ export const esES: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': 'Algunos localizadores seleccionados solo exploran un canal: elija un canal',
   'Not sent: waiting for the locator to answer again': 'No enviado: a la espera de que el localizador vuelva a responder',
   'Upgrade failed (no progress)': 'Actualización fallida (sin progreso)',
+  'Offline since': 'Sin conexión desde',
 };

@@ -205,4 +205,5 @@ export const frFR: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': 'Certains localisateurs sélectionnés n\'analysent qu\'un canal : choisissez un canal',
   'Not sent: waiting for the locator to answer again': 'Non envoyé : en attente d\'une nouvelle réponse du localisateur',
   'Upgrade failed (no progress)': 'Échec de la mise à jour (aucune progression)',
+  'Offline since': 'Hors ligne depuis',
 };

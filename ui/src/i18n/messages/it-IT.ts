@@ -205,4 +205,5 @@ export const itIT: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': 'Alcuni localizzatori selezionati scansionano un solo canale: sceglierne uno',
   'Not sent: waiting for the locator to answer again': 'Non inviato: in attesa che il localizzatore risponda di nuovo',
   'Upgrade failed (no progress)': 'Aggiornamento non riuscito (nessun avanzamento)',
+  'Offline since': 'Offline dalle',
 };

@@ -204,4 +204,5 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Some selected locators scan one channel only: choose one channel': '選択したロケーターの中に 1 チャンネルしかスキャンできないものがあります。チャンネルを 1 つ選択してください',
   'Not sent: waiting for the locator to answer again': '未送信：ロケーターの再応答を待っています',
   'Upgrade failed (no progress)': 'アップグレード失敗（進行なし）',
+  'Offline since': 'オフライン（最終応答）',
 };

@@ -203,4 +203,5 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Some selected locators scan one channel only: choose one channel': '선택한 로케이터 중 일부는 채널 하나만 스캔합니다. 채널을 하나 선택하십시오',
   'Not sent: waiting for the locator to answer again': '보내지 않음: 로케이터가 다시 응답하기를 기다리는 중',
   'Upgrade failed (no progress)': '업그레이드 실패(진행 없음)',
+  'Offline since': '오프라인 (마지막 응답)',
 };

@@ -205,4 +205,5 @@ export const ruRU: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': 'Некоторые выбранные локаторы сканируют только один канал: выберите один канал',
   'Not sent: waiting for the locator to answer again': 'Не отправлено: ожидание нового ответа локатора',
   'Upgrade failed (no progress)': 'Обновление не удалось (нет продвижения)',
+  'Offline since': 'Не в сети с',
 };

@@ -203,4 +203,5 @@ export const zhCN: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': '所选基站中有只能扫描一个信道的型号：请选择一个信道',
   'Not sent: waiting for the locator to answer again': '未发送：等待基站再次应答',
   'Upgrade failed (no progress)': '升级失败（无进展）',
+  'Offline since': '离线，最后应答于',
 };

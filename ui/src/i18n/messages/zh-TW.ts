@@ -203,4 +203,5 @@ export const zhTW: MessageTable = {
   'Some selected locators scan one channel only: choose one channel': '所選基地台中有只能掃描一個頻道的型號：請選擇一個頻道',
   'Not sent: waiting for the locator to answer again': '未傳送：等待基地台再次回應',
   'Upgrade failed (no progress)': '升級失敗（無進展）',
+  'Offline since': '離線，最後回應於',
 };
