@@ -26,6 +26,12 @@ export interface LeftWorkList {
   set_aside: string[];
 }
 
+/** What `add_file` registered: its byte count and SHA-256 (lower-case hex). */
+export interface AddedFile {
+  size: number;
+  sha256: string;
+}
+
 export interface HttpInfo {
   port: number;
   local_addrs: LocalAddr[];
@@ -121,7 +127,7 @@ export interface HostCommands {
   save_vt: Call<{ path: string; data: string }, null>;
   send_udp: Call<{ addr: string; data: number[] }, null>;
   broadcast_udp: Call<{ data: number[] }, null>;
-  add_file: Call<{ filename: string; path: string }, null>;
+  add_file: Call<{ filename: string; path: string }, AddedFile>;
   get_http_info: Call<NoArgs, HttpInfo>;
   start_project_path: Call<NoArgs, string | null>;
   generate_coverage_points: Call<{ locatorPoint: Point3d; rotate: Rotate; availableAngle: number }, Point3d[]>;

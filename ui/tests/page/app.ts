@@ -38,6 +38,8 @@ export interface FakeHostConfig {
   saveVtError?: string;
   /** Paths that `add_file` fails to read. */
   unreadable?: string[];
+  /** Byte counts `add_file` reports by path (1024 for others); its SHA-256 is always "ab" × 32. */
+  imageSizes?: Record<string, number>;
   httpPort?: number;
   /** The project file named on the command line. */
   startProjectPath?: string;

@@ -105,7 +105,8 @@
     },
     add_file: ({ path }) => {
       if (config.unreadable && config.unreadable.includes(path)) throw 'Error reading file';
-      return null;
+      const size = config.imageSizes && Object.hasOwn(config.imageSizes, path) ? config.imageSizes[path] : 1024;
+      return { size, sha256: 'ab'.repeat(32) };
     },
     get_http_info: () => ({ port: config.httpPort || 53124, local_addrs: [] }),
     // Recovery files: `config.leftWork` lists {id, saved_at, file_path, text}; what this run writes

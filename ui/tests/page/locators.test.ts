@@ -51,6 +51,12 @@ async function discover(page: Page, n: number): Promise<void> {
   await expect.poll(() => page.locator(`${TABLE} .kw-table-block.left .kw-table-row`).count()).toBe(n + 1);
 }
 
+/** Answers the upgrade's confirmation with OK once it shows. */
+async function confirmUpgrade(page: Page): Promise<void> {
+  await page.waitForSelector('kw-modal .upgrade-message');
+  await page.click('kw-modal button.primary');
+}
+
 /** Stops the page's clock, so that time-outs fire only when the test moves it on. */
 async function pauseClock(page: Page): Promise<void> {
   await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
@@ -312,6 +318,8 @@ describe('locator commands', () => {
     await clearCalls(page);
     await menu(page, [0, 1], 'dfu');
     // The host's answers come through timers of the stopped clock.
+    await expect.poll(async () => (await page.clock.runFor(1), page.locator('kw-modal .upgrade-message').count())).toBe(1);
+    await confirmUpgrade(page);
     await expect.poll(async () => (await page.clock.runFor(1), (await sent(page)).length)).toBe(1);
     expect([await status(page, 0), await status(page, 1)]).toEqual(['Sending command…', 'Not sent: waiting for the locator to answer again']);
     // Locator 1 keeps answering discovery (so it stays online) but reports no progress.
@@ -330,11 +338,45 @@ describe('locator commands', () => {
     expect(await page.getAttribute(`${cell(0, 'right', 0)} >> kw-i18n`, 'class')).toBe('status-danger');
   });
 
+  it('upgrade: confirmation names image and locators, empty or unreadable images are refused, the end is summed up', async () => {
+    const images = { open: ['/fw/empty.bin', '/fw/gone.bin', '/fw/v2.bin', '/fw/v2.bin'] };
+    const page = await open({ host: { dialogs: images, imageSizes: { '/fw/empty.bin': 0, '/fw/v2.bin': 123456 }, unreadable: ['/fw/gone.bin'] } });
+    await discover(page, 2);
+    await clearCalls(page);
+    for (const [file, message] of [['/fw/empty.bin', 'The firmware image is empty (0 bytes)'], ['/fw/gone.bin', 'The firmware image could not be read']]) {
+      await menu(page, [0, 1], 'dfu');
+      await page.waitForSelector('kw-modal .upgrade-message');
+      expect(await page.textContent('kw-modal .upgrade-message')).toBe(message + file);
+      await page.click('kw-modal button.primary');
+      await expect.poll(() => page.locator('kw-modal').count()).toBe(0);
+    }
+    // Cancel at the confirmation: nothing is sent, no row changes.
+    await menu(page, [0, 1], 'dfu');
+    await page.waitForSelector('kw-modal .upgrade-message');
+    const facts = await page.$$eval('kw-modal .fact', (list) => list.map((f) => f.textContent));
+    expect(facts).toEqual(['Firmware image:v2.bin', 'Size:123,456 bytes', `SHA-256:${'ab'.repeat(32)}`, 'Locators:c8:47:80:00:00:01, c8:47:80:00:00:02']);
+    await page.click('kw-modal button:not(.primary)');
+    await expect.poll(() => page.locator('kw-modal').count()).toBe(0);
+    expect([await sent(page), await status(page, 0)]).toEqual([[], '']);
+
+    await menu(page, [0, 1], 'dfu');
+    await confirmUpgrade(page);
+    await expect.poll(async () => (await sent(page)).length).toBe(2);
+    await receive(page, '10.0.0.1:7000', '+OKBLE_UPDATE=Upgrade successful (123456 bytes), restarting');
+    await receive(page, '10.0.0.2:7000', '+OKBLE_UPDATE=Download failed: HTTP 404');
+    expect(await page.getAttribute(`${cell(0, 'right', 0)} >> span`, 'class')).toBe('status-success');
+    expect(await page.getAttribute(`${cell(1, 'right', 0)} >> span`, 'class')).toBe('status-danger');
+    await page.waitForSelector('kw-modal .upgrade-summary');
+    expect(await page.textContent('kw-modal .upgrade-summary .status-danger')).toBe('1 of 2 upgraded, 1 failed');
+    expect(await page.textContent('kw-modal .upgrade-summary .fact')).toBe('Failed:c8:47:80:00:00:02');
+  });
+
   it('upgrade reports reach their rows while the beacons are shown', async () => {
     const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] } } });
     await discover(page, 1);
     await clearCalls(page);
     await menu(page, [0], 'dfu');
+    await confirmUpgrade(page);
     await expect.poll(async () => (await sent(page)).length).toBe(1);
     await page.click('#selected-device-type');
     await page.click('#select-device-management-beacons');
@@ -354,6 +396,7 @@ describe('locator commands', () => {
     // Row 0 (locator 2) and row 1 (locator 3); locator 1 has no row or address since the refresh.
     await clearCalls(page);
     await menu(page, [0, 1], 'dfu');
+    await confirmUpgrade(page);
     await expect.poll(async () => (await sent(page)).length).toBe(2);
     const calls = await page.evaluate(() => (window as unknown as TestWindow).__fakeHost.calls);
     const dialog = calls.find((c) => c.name === 'plugin:dialog|open')!.args;

@@ -206,4 +206,12 @@ export const deDE: MessageTable = {
   'Not sent: waiting for the locator to answer again': 'Nicht gesendet: Der Locator hat sich noch nicht wieder gemeldet',
   'Upgrade failed (no progress)': 'Aktualisierung fehlgeschlagen (kein Fortschritt)',
   'Offline since': 'Offline seit',
+  'The firmware image could not be read': 'Das Firmware-Abbild konnte nicht gelesen werden',
+  'The firmware image is empty': 'Das Firmware-Abbild ist leer (0 Byte)',
+  'The file server is not running': 'Der Dateiserver läuft nicht',
+  'Upgrade the firmware of these locators?': 'Die Firmware dieser Locator aktualisieren?',
+  'Firmware image': 'Firmware-Abbild',
+  'File size': 'Größe',
+  'bytes': 'Byte',
+  '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} von {total} aktualisiert, {failed} fehlgeschlagen',
 };

@@ -205,6 +205,14 @@ export const enUS = {
   'Not sent: waiting for the locator to answer again': 'Not sent: waiting for the locator to answer again',
   'Upgrade failed (no progress)': 'Upgrade failed (no progress)',
   'Offline since': 'Offline since',
+  'The firmware image could not be read': 'The firmware image could not be read',
+  'The firmware image is empty': 'The firmware image is empty (0 bytes)',
+  'The file server is not running': 'The file server is not running',
+  'Upgrade the firmware of these locators?': 'Upgrade the firmware of these locators?',
+  'Firmware image': 'Firmware image',
+  'File size': 'Size',
+  'bytes': 'bytes',
+  '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} of {total} upgraded, {failed} failed',
 } as const;
 
 /** Every key of the dictionary. */

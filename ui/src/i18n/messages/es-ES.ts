@@ -206,4 +206,12 @@ export const esES: MessageTable = {
   'Not sent: waiting for the locator to answer again': 'No enviado: a la espera de que el localizador vuelva a responder',
   'Upgrade failed (no progress)': 'Actualización fallida (sin progreso)',
   'Offline since': 'Sin conexión desde',
+  'The firmware image could not be read': 'No se pudo leer la imagen del firmware',
+  'The firmware image is empty': 'La imagen del firmware está vacía (0 bytes)',
+  'The file server is not running': 'El servidor de archivos no está en funcionamiento',
+  'Upgrade the firmware of these locators?': '¿Actualizar el firmware de estos localizadores?',
+  'Firmware image': 'Imagen del firmware',
+  'File size': 'Tamaño',
+  'bytes': 'bytes',
+  '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} de {total} actualizados, {failed} fallidos',
 };

@@ -206,4 +206,12 @@ export const frFR: MessageTable = {
   'Not sent: waiting for the locator to answer again': 'Non envoyé : en attente d\'une nouvelle réponse du localisateur',
   'Upgrade failed (no progress)': 'Échec de la mise à jour (aucune progression)',
   'Offline since': 'Hors ligne depuis',
+  'The firmware image could not be read': 'L\'image du micrologiciel n\'a pas pu être lue',
+  'The firmware image is empty': 'L\'image du micrologiciel est vide (0 octet)',
+  'The file server is not running': 'Le serveur de fichiers ne fonctionne pas',
+  'Upgrade the firmware of these locators?': 'Mettre à jour le micrologiciel de ces localisateurs ?',
+  'Firmware image': 'Image du micrologiciel',
+  'File size': 'Taille',
+  'bytes': 'octets',
+  '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} sur {total} mis à jour, {failed} en échec',
 };

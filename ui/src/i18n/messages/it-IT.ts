@@ -206,4 +206,12 @@ export const itIT: MessageTable = {
   'Not sent: waiting for the locator to answer again': 'Non inviato: in attesa che il localizzatore risponda di nuovo',
   'Upgrade failed (no progress)': 'Aggiornamento non riuscito (nessun avanzamento)',
   'Offline since': 'Offline dalle',
+  'The firmware image could not be read': 'Impossibile leggere l\'immagine del firmware',
+  'The firmware image is empty': 'L\'immagine del firmware è vuota (0 byte)',
+  'The file server is not running': 'Il file server non è in esecuzione',
+  'Upgrade the firmware of these locators?': 'Aggiornare il firmware di questi localizzatori?',
+  'Firmware image': 'Immagine del firmware',
+  'File size': 'Dimensione',
+  'bytes': 'byte',
+  '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} di {total} aggiornati, {failed} non riusciti',
 };

@@ -205,4 +205,12 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'Not sent: waiting for the locator to answer again': '未送信：ロケーターの再応答を待っています',
   'Upgrade failed (no progress)': 'アップグレード失敗（進行なし）',
   'Offline since': 'オフライン（最終応答）',
+  'The firmware image could not be read': 'ファームウェアイメージを読み込めませんでした',
+  'The firmware image is empty': 'ファームウェアイメージが空です（0 バイト）',
+  'The file server is not running': 'ファイルサーバーが動作していません',
+  'Upgrade the firmware of these locators?': 'これらのロケーターのファームウェアをアップグレードしますか？',
+  'Firmware image': 'ファームウェアイメージ',
+  'File size': 'サイズ',
+  'bytes': 'バイト',
+  '{upgraded} of {total} upgraded, {failed} failed': '{total} 台中 {upgraded} 台をアップグレード、{failed} 台が失敗',
 };

@@ -204,4 +204,12 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'Not sent: waiting for the locator to answer again': '보내지 않음: 로케이터가 다시 응답하기를 기다리는 중',
   'Upgrade failed (no progress)': '업그레이드 실패(진행 없음)',
   'Offline since': '오프라인 (마지막 응답)',
+  'The firmware image could not be read': '펌웨어 이미지를 읽을 수 없습니다',
+  'The firmware image is empty': '펌웨어 이미지가 비어 있습니다(0바이트)',
+  'The file server is not running': '파일 서버가 실행되고 있지 않습니다',
+  'Upgrade the firmware of these locators?': '이 로케이터들의 펌웨어를 업그레이드하시겠습니까?',
+  'Firmware image': '펌웨어 이미지',
+  'File size': '크기',
+  'bytes': '바이트',
+  '{upgraded} of {total} upgraded, {failed} failed': '{total}대 중 {upgraded}대 업그레이드, {failed}대 실패',
 };

@@ -206,4 +206,12 @@ export const ruRU: MessageTable = {
   'Not sent: waiting for the locator to answer again': 'Не отправлено: ожидание нового ответа локатора',
   'Upgrade failed (no progress)': 'Обновление не удалось (нет продвижения)',
   'Offline since': 'Не в сети с',
+  'The firmware image could not be read': 'Не удалось прочитать образ прошивки',
+  'The firmware image is empty': 'Образ прошивки пуст (0 байт)',
+  'The file server is not running': 'Файловый сервер не запущен',
+  'Upgrade the firmware of these locators?': 'Обновить прошивку этих локаторов?',
+  'Firmware image': 'Образ прошивки',
+  'File size': 'Размер',
+  'bytes': 'байт',
+  '{upgraded} of {total} upgraded, {failed} failed': 'Обновлено {upgraded} из {total}, не удалось: {failed}',
 };

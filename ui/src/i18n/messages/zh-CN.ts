@@ -204,4 +204,12 @@ export const zhCN: MessageTable = {
   'Not sent: waiting for the locator to answer again': '未发送：等待基站再次应答',
   'Upgrade failed (no progress)': '升级失败（无进展）',
   'Offline since': '离线，最后应答于',
+  'The firmware image could not be read': '无法读取固件映像',
+  'The firmware image is empty': '固件映像为空（0 字节）',
+  'The file server is not running': '文件服务器未运行',
+  'Upgrade the firmware of these locators?': '要升级这些基站的固件吗？',
+  'Firmware image': '固件映像',
+  'File size': '大小',
+  'bytes': '字节',
+  '{upgraded} of {total} upgraded, {failed} failed': '{total} 个中 {upgraded} 个已升级，{failed} 个失败',
 };

@@ -204,4 +204,12 @@ export const zhTW: MessageTable = {
   'Not sent: waiting for the locator to answer again': '未傳送：等待基地台再次回應',
   'Upgrade failed (no progress)': '升級失敗（無進展）',
   'Offline since': '離線，最後回應於',
+  'The firmware image could not be read': '無法讀取韌體映像',
+  'The firmware image is empty': '韌體映像為空（0 位元組）',
+  'The file server is not running': '檔案伺服器未執行',
+  'Upgrade the firmware of these locators?': '要升級這些基地台的韌體嗎？',
+  'Firmware image': '韌體映像',
+  'File size': '大小',
+  'bytes': '位元組',
+  '{upgraded} of {total} upgraded, {failed} failed': '{total} 個中 {upgraded} 個已升級，{failed} 個失敗',
 };
