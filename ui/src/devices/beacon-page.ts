@@ -8,7 +8,8 @@ import { fillBeaconMenu, type BeaconContext } from './beacon-actions';
 import { passesScanChannel, reportCells } from './beacon-cells';
 import { decodeBeaconReport } from './beacon-report';
 import { BeaconRuns } from './beacon-runs';
-import { BeaconTable } from './beacon-table';
+import { BeaconTable, type BeaconRow } from './beacon-table';
+import { LastOperation } from './last-operation';
 import type { Datagram, DeviceLink } from './device-link';
 import { CMD_BEACON_REPORT, DeviceFrame } from './frame';
 import { POLL_INTERVAL_MS } from './locator-page';
@@ -30,6 +31,7 @@ export interface BeaconPageOptions {
 export class BeaconPage implements BeaconContext {
   readonly table: BeaconTable;
   readonly runs: BeaconRuns;
+  readonly last = new LastOperation<BeaconRow>();
   private poll: ReturnType<typeof setInterval> | undefined;
   /** The time of the latest operation step, while scan broadcasts are held back. */
   private pauseMark: number | undefined;
@@ -65,6 +67,11 @@ export class BeaconPage implements BeaconContext {
     } else {
       this.stopPolling();
     }
+  }
+
+  /** Runs the last operation again on its beacons that failed or timed out; answers how many. */
+  retryFailed(): number {
+    return this.last.retry((mac) => this.table.row(mac), (row) => row.status === 'Failed' || row.status === 'Timeout');
   }
 
   /** Empties the table and scans again. */

@@ -12,7 +12,8 @@ import { newId } from '../project/new-id';
 import { h, label } from '../shell/dom';
 import { atFirmwareUpdate, textBytes } from './at-text';
 import type { DeviceLink } from './device-link';
-import { STATUS, type LocatorTable } from './locator-table';
+import type { LastOperation } from './last-operation';
+import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
 import type { UpgradeRuns, UpgradeSummary } from './upgrade-runs';
 
 /** What an upgrade works with: the link, the rows it reports in and the runs that watch it. */
@@ -20,6 +21,7 @@ export interface UpgradeContext {
   link: DeviceLink;
   table: LocatorTable;
   upgrades: UpgradeRuns;
+  last: LastOperation<LocatorRow>;
 }
 
 /**
@@ -28,10 +30,11 @@ export interface UpgradeContext {
  * own report, or failed for want of progress; `onFinished` gets the sum.
  */
 export async function upgradeFirmware(
-  { link, table, upgrades }: UpgradeContext,
-  macs: readonly string[],
+  context: UpgradeContext,
+  rows: readonly LocatorRow[],
   onFinished: (summary: UpgradeSummary) => void = showUpgradeSummary,
 ): Promise<void> {
+  const macs = rows.map((r) => r.mac);
   const path = await openDialog({
     title: 'BIN',
     multiple: false,
@@ -60,6 +63,17 @@ export async function upgradeFirmware(
   }
   if (!(await confirmUpgrade(path, image, macs))) return;
   const location = `:${port}/${name}`;
+  // A retry sends the same image, still registered, to the locators that failed.
+  context.last.start(rows, (chosenRows) => sendUpgrade(context, location, chosenRows.map((r) => r.mac), onFinished));
+}
+
+/** Tells each of `macs` with an address to fetch the image at `location`, and watches them. */
+function sendUpgrade(
+  { link, table, upgrades }: UpgradeContext,
+  location: string,
+  macs: readonly string[],
+  onFinished: (summary: UpgradeSummary) => void,
+): void {
   const run = upgrades.start(macs, {
     stalled: (mac) => table.setStatus(mac, STATUS.upgradeStalled),
     finished: onFinished,

@@ -10,6 +10,7 @@ import { mostFrequent } from '../shell/most-frequent';
 import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-text';
 import type { DeviceLink } from './device-link';
 import { upgradeFirmware } from './firmware-upgrade';
+import type { LastOperation } from './last-operation';
 import type { UpgradeRuns } from './upgrade-runs';
 import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, SCAN_CHANNELS, scanChannelMask } from './frame';
 import { checkScanChannels, heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
@@ -23,6 +24,8 @@ export interface LocatorContext {
   link: DeviceLink;
   awaitingRestart: Set<string>;
   upgrades: UpgradeRuns;
+  /** The last operation started from the menu, for "Retry failed". */
+  last: LastOperation<LocatorRow>;
   /** Opens the dialog that binds a row to a planned locator. */
   bind(row: LocatorRow): void;
 }
@@ -39,7 +42,7 @@ export const LOCATOR_MENU: ReadonlyArray<{ id: string; key: MessageKey; run: Act
   { id: 'heartbeat', key: 'context-menu-heartbeat', run: heartbeatDialog },
   null,
   { id: 'mac', key: 'context-menu-mac', run: macDialog },
-  { id: 'dfu', key: 'context-menu-dfu', run: (c, rows) => void upgradeFirmware(c, macsOf(rows)) },
+  { id: 'dfu', key: 'context-menu-dfu', run: (c, rows) => void upgradeFirmware(c, rows) },
   null,
   { id: 'restart', key: 'context-menu-restart', run: restart },
   { id: 'reset-factory', key: 'context-menu-reset-factory', run: factoryResetDialog },
@@ -141,18 +144,20 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
       const refused = checkScanChannels(rows.map((r) => r.model), chosen);
       if (refused) return alarm(dialog, refused);
       dialog.remove();
-      const targets = markSending(context, rows);
       const text = chosen.join(',');
+      const command = atSetScanChannels(scanChannelMask(chosen));
       const { table, link } = context;
-      link.sendAtCommand(
-        macsOf(targets),
-        atSetScanChannels(scanChannelMask(chosen)),
-        TIMEOUT_MS,
-        (mac) => {
-          table.setFields(mac, { scanChannel: text });
-          saveConfiguration(context, mac, () => table.setFields(mac, { scanChannel: text }));
-        },
-        (mac) => table.setStatus(mac, STATUS.timeout),
+      context.last.start(rows, (chosenRows) =>
+        link.sendAtCommand(
+          macsOf(markSending(context, chosenRows)),
+          command,
+          TIMEOUT_MS,
+          (mac) => {
+            table.setFields(mac, { scanChannel: text });
+            saveConfiguration(context, mac, () => table.setFields(mac, { scanChannel: text }));
+          },
+          (mac) => table.setStatus(mac, STATUS.timeout),
+        ),
       );
     }),
   ]);
@@ -258,11 +263,13 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
       const refused = settings.find((s) => typeof s === 'string');
       if (refused !== undefined) return alarm(dialog, refused);
       dialog.remove();
-      const payloads = new Map(rows.map((row, index) => [row, (settings as Uint8Array[])[dhcp ? 0 : index]!]));
-      const targets = markSending(context, rows);
-      sendSettings(context, targets, CMD_NETWORK, (index) => payloads.get(targets[index]!)!, (mac) => {
-        context.table.setFields(mac, { dhcp: dhcp ? 'YES' : 'NO' });
-        saveConfiguration(context, mac);
+      const payloads = new Map(rows.map((row, index) => [row.mac, (settings as Uint8Array[])[dhcp ? 0 : index]!]));
+      context.last.start(rows, (chosenRows) => {
+        const targets = markSending(context, chosenRows);
+        sendSettings(context, targets, CMD_NETWORK, (index) => payloads.get(targets[index]!.mac)!, (mac) => {
+          context.table.setFields(mac, { dhcp: dhcp ? 'YES' : 'NO' });
+          saveConfiguration(context, mac);
+        });
       });
     }),
   ]);
@@ -290,10 +297,12 @@ function heartbeatDialog(context: LocatorContext, rows: LocatorRow[]): void {
       const settings = heartbeatSettings(address, interval);
       if (typeof settings === 'string') return alarm(dialog, settings);
       dialog.remove();
-      sendSettings(context, markSending(context, rows), CMD_HEARTBEAT, settings, (mac) => {
-        context.table.setFields(mac, { natAddress: address, natInterval: interval });
-        saveConfiguration(context, mac);
-      });
+      context.last.start(rows, (chosenRows) =>
+        sendSettings(context, markSending(context, chosenRows), CMD_HEARTBEAT, settings, (mac) => {
+          context.table.setFields(mac, { natAddress: address, natInterval: interval });
+          saveConfiguration(context, mac);
+        }),
+      );
     }),
   ]);
 }
@@ -319,29 +328,32 @@ function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
       const bytes = macBytes(value);
       const newMac = macText(bytes, ':');
       const { table, link, awaitingRestart } = context;
-      sendSettings(context, markSending(context, rows), CMD_SET_MAC, bytes, (mac) => {
-        // The locator comes back under its new MAC; its old address-book pair is stale.
-        link.book.forget(mac);
-        const key = table.renameMac(mac, newMac) ? newMac : mac;
-        awaitingRestart.add(newMac);
-        table.setStatus(key, STATUS.configuredRestarting);
-      });
+      context.last.start(rows, (chosenRows) =>
+        sendSettings(context, markSending(context, chosenRows), CMD_SET_MAC, bytes, (mac) => {
+          // The locator comes back under its new MAC; its old address-book pair is stale.
+          link.book.forget(mac);
+          const key = table.renameMac(mac, newMac) ? newMac : mac;
+          awaitingRestart.add(newMac);
+          table.setStatus(key, STATUS.configuredRestarting);
+        }),
+      );
     }),
   ]);
 }
 
 function restart(context: LocatorContext, rows: LocatorRow[]): void {
-  const targets = markSending(context, rows);
   const { table, link, awaitingRestart } = context;
-  link.sendAtCommand(
-    macsOf(targets),
-    AT_RESET,
-    TIMEOUT_MS,
-    (mac) => {
-      awaitingRestart.add(mac);
-      table.setStatus(mac, STATUS.restarting);
-    },
-    (mac) => table.setStatus(mac, STATUS.restartTimeout),
+  context.last.start(rows, (chosenRows) =>
+    link.sendAtCommand(
+      macsOf(markSending(context, chosenRows)),
+      AT_RESET,
+      TIMEOUT_MS,
+      (mac) => {
+        awaitingRestart.add(mac);
+        table.setStatus(mac, STATUS.restarting);
+      },
+      (mac) => table.setStatus(mac, STATUS.restartTimeout),
+    ),
   );
 }
 
@@ -351,17 +363,18 @@ function factoryResetDialog(context: LocatorContext, rows: LocatorRow[]): void {
     CANCEL,
     ok((dialog) => {
       dialog.remove();
-      const targets = markSending(context, rows);
       const { table, link } = context;
-      link.sendAtCommand(
-        macsOf(targets),
-        AT_FACTORY,
-        TIMEOUT_MS,
-        (mac) => {
-          link.book.forget(mac);
-          table.setStatus(mac, STATUS.reset);
-        },
-        (mac) => table.setStatus(mac, STATUS.resetTimeout),
+      context.last.start(rows, (chosenRows) =>
+        link.sendAtCommand(
+          macsOf(markSending(context, chosenRows)),
+          AT_FACTORY,
+          TIMEOUT_MS,
+          (mac) => {
+            link.book.forget(mac);
+            table.setStatus(mac, STATUS.reset);
+          },
+          (mac) => table.setStatus(mac, STATUS.resetTimeout),
+        ),
       );
     }),
   ]);

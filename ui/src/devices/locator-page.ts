@@ -9,6 +9,7 @@ import { parseLocatorInfo } from './locator-info';
 import { type LocatorRow, LocatorTable, STATUS } from './locator-table';
 import { type PlanAccess, showBindDialog } from './bind-dialog';
 import { type BindingCounts, macKey, PlanIndex } from './plan-binding';
+import { LastOperation } from './last-operation';
 import { UpgradeRuns } from './upgrade-runs';
 
 export const POLL_INTERVAL_MS = 5000;
@@ -44,6 +45,7 @@ export class LocatorPage implements LocatorContext {
   /** MACs of locators that confirmed a restart or a MAC change; their next reply shows "Restarted". */
   readonly awaitingRestart = new Set<string>();
   readonly upgrades = new UpgradeRuns();
+  readonly last = new LastOperation<LocatorRow>();
   private poll: ReturnType<typeof setInterval> | undefined;
   private readonly unlisten: () => void;
   private plan: PlanIndex;
@@ -138,6 +140,11 @@ export class LocatorPage implements LocatorContext {
     this.offline = offlineKeys;
     this.table.setOffline(offline);
     this.options.onOnline?.(online, offlineKeys);
+  }
+
+  /** Sends the last operation again to its rows that failed or timed out; answers how many. */
+  retryFailed(): number {
+    return this.last.retry((mac) => this.table.row(mac), (row) => row.status !== undefined && row.status.tone === 'danger');
   }
 
   /** Empties the table and the address book and discovers again. */

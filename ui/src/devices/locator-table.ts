@@ -119,7 +119,7 @@ export class LocatorTable extends DeviceRows<LocatorRow> implements TableTexts {
   upsert(info: LocatorInfo, status?: Status): void {
     const index = this.indexByMac.get(info.mac);
     if (index === undefined) {
-      const row: LocatorRow = { ...info, status, datetime: now() };
+      const row: LocatorRow = { ...info, status: status ?? this.takeKeptStatus(info.mac), datetime: now() };
       this.append(row);
       this.element.addFixedLeftValues([this.leftHtml(row)]);
       this.element.addValues([this.middleHtml(row)]);

@@ -3,6 +3,7 @@
 
 import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
+import { showFailure } from '../shell/project-services';
 import type { PlanAccess } from './bind-dialog';
 import { BeaconPage } from './beacon-page';
 import { DeviceLink } from './device-link';
@@ -58,6 +59,10 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     beacons.refresh();
   });
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL', () => beacons.scanChannelChanged());
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_RETRY_FAILED', () => {
+    const retried = app.deviceType === 'locators' ? locators.retryFailed() : beacons.retryFailed();
+    if (retried === 0) void showFailure('No row of the last operation failed');
+  });
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV', () => {
     const type = app.deviceType;
     void exportCsv(type === 'locators' ? locators.table : beacons.table, type);

@@ -136,6 +136,8 @@ export interface BusEvents {
   DEVICES_ONLINE: [online: ReadonlySet<string>, offline: ReadonlySet<string>];
   /** "Export CSV..." of the device pages: the table in front goes to a file. */
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
+  /** "Retry failed" of the device pages: the last operation again, on the rows that failed. */
+  TITLEBAR_DEVICE_MANAGEMENT_RETRY_FAILED: [];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
 }

@@ -269,6 +269,32 @@ describe('beacon operations', () => {
   });
 });
 
+describe('failures that stay', () => {
+  it('keeps Timeout across Refresh, and "Retry failed" runs the operation again on that beacon only', async () => {
+    const page = await open();
+    await page.clock.install();
+    await showBeacons(page);
+    await receive(page, status(A));
+    await receive(page, status(B));
+    await menu(page, [0, 1], 'configure');
+    await clearCalls(page);
+    await page.click('kw-modal button.primary');
+    await expect.poll(async () => steps(await broadcasts(page)).length).toBe(1);
+    const [first] = steps(await broadcasts(page));
+    await receive(page, status(A, 1, [first!.id, 0, 0]));
+    await page.clock.runFor(10_000);
+    await expect.poll(() => statusOf(page, 1)).toBe('Timeout');
+    await page.click('#device-management-refresh');
+    await receive(page, status(B));
+    await receive(page, status(A));
+    expect([await statusOf(page, 0), await statusOf(page, 1)]).toEqual(['Timeout', 'Success']);
+    await clearCalls(page);
+    await page.click('#device-management-retry-failed');
+    await expect.poll(async () => steps(await broadcasts(page)).length).toBe(1);
+    expect(steps(await broadcasts(page))[0]).toMatchObject({ data: first!.data, targets: [macText(B)] });
+  });
+});
+
 describe('a run that cannot go on', () => {
   it('ends the rows it had not reached as Failed when a broadcast fails', async () => {
     const page = await open();

@@ -371,6 +371,48 @@ describe('locator commands', () => {
     expect(await page.textContent('kw-modal .upgrade-summary .fact')).toBe('Failed:c8:47:80:00:00:02');
   });
 
+  it('failures stay across Refresh, and "Retry failed" sends the last operation again to the rows that failed', async () => {
+    const page = await open();
+    await page.clock.install();
+    await discover(page, 3);
+    await pauseClock(page);
+    await page.click('#device-management-retry-failed');
+    expect(await page.textContent('kw-modal .content')).toBe('No row of the last operation failed');
+    await page.click('kw-modal button.primary');
+    await expect.poll(() => page.locator('kw-modal').count()).toBe(0);
+    await menu(page, [0, 1, 2], 'network');
+    await page.click('kw-modal #dhcp');
+    await page.fill('kw-modal #ip', '192.168.1.50');
+    await page.click('kw-modal button.primary');
+    const reply = (i: number, result: number): number[] => {
+      const frame = [0x55, 0, 13, 5, 0xc8, 0x47, 0x80, 0, 0, i, 0x85, result];
+      return [...frame, frame.reduce((a, b) => a ^ b, 0)];
+    };
+    await receive(page, '10.0.0.1:7000', reply(1, 1));
+    await receive(page, '10.0.0.1:7000', '+OKBLESAVE_CFG');
+    await receive(page, '10.0.0.2:7000', reply(2, 0));
+    await page.clock.runFor(1000);
+    const statuses = async () => [await status(page, 0), await status(page, 1), await status(page, 2)];
+    const after = ['Configured successfully', 'Configuration failed', 'Configuration timeout'];
+    expect(await statuses()).toEqual(after);
+
+    await page.click('#device-management-refresh');
+    for (const i of [3, 1, 2]) await receive(page, `10.0.0.${i}:7000`, info(`c8:47:80:00:00:0${i}`));
+    expect([await status(page, 0), await status(page, 1), await status(page, 2)]).toEqual([after[2], after[0], after[1]]);
+
+    await clearCalls(page);
+    await page.click('#device-management-retry-failed');
+    const frames = await page.evaluate(() =>
+      (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'send_udp').map((c) => [c.args['addr'], (c.args['data'] as number[]).slice(11, 15).join('.')]),
+    );
+    // Each with the address it was given the first time.
+    expect(frames).toEqual([
+      ['10.0.0.2:7000', '192.168.1.51'],
+      ['10.0.0.3:7000', '192.168.1.52'],
+    ]);
+    expect(await status(page, 0)).toBe('Sending command…');
+  });
+
   it('upgrade reports reach their rows while the beacons are shown', async () => {
     const page = await open({ host: { dialogs: { open: ['/fw/a.bin'] } } });
     await discover(page, 1);

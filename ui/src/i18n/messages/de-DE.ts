@@ -214,4 +214,6 @@ export const deDE: MessageTable = {
   'File size': 'Größe',
   'bytes': 'Byte',
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} von {total} aktualisiert, {failed} fehlgeschlagen',
+  'Retry failed': 'Fehlgeschlagene wiederholen',
+  'No row of the last operation failed': 'Bei der letzten Aktion ist keine Zeile fehlgeschlagen',
 };

@@ -213,6 +213,8 @@ export const enUS = {
   'File size': 'Size',
   'bytes': 'bytes',
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} of {total} upgraded, {failed} failed',
+  'Retry failed': 'Retry failed',
+  'No row of the last operation failed': 'No row of the last operation failed',
 } as const;
 
 /** Every key of the dictionary. */

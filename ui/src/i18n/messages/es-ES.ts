@@ -214,4 +214,6 @@ export const esES: MessageTable = {
   'File size': 'Tamaño',
   'bytes': 'bytes',
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} de {total} actualizados, {failed} fallidos',
+  'Retry failed': 'Reintentar fallidos',
+  'No row of the last operation failed': 'Ninguna fila de la última operación ha fallado',
 };

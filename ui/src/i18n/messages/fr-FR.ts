@@ -214,4 +214,6 @@ export const frFR: MessageTable = {
   'File size': 'Taille',
   'bytes': 'octets',
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} sur {total} mis à jour, {failed} en échec',
+  'Retry failed': 'Relancer les échecs',
+  'No row of the last operation failed': 'Aucune ligne de la dernière opération n\'a échoué',
 };

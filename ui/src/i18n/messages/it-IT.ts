@@ -214,4 +214,6 @@ export const itIT: MessageTable = {
   'File size': 'Dimensione',
   'bytes': 'byte',
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} di {total} aggiornati, {failed} non riusciti',
+  'Retry failed': 'Riprova non riusciti',
+  'No row of the last operation failed': 'Nessuna riga dell\'ultima operazione non è riuscita',
 };

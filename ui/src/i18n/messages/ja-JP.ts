@@ -213,4 +213,6 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'File size': 'サイズ',
   'bytes': 'バイト',
   '{upgraded} of {total} upgraded, {failed} failed': '{total} 台中 {upgraded} 台をアップグレード、{failed} 台が失敗',
+  'Retry failed': '失敗分を再試行',
+  'No row of the last operation failed': '前回の操作で失敗した行はありません',
 };

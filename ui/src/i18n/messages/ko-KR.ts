@@ -212,4 +212,6 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'File size': '크기',
   'bytes': '바이트',
   '{upgraded} of {total} upgraded, {failed} failed': '{total}대 중 {upgraded}대 업그레이드, {failed}대 실패',
+  'Retry failed': '실패 항목 재시도',
+  'No row of the last operation failed': '마지막 작업에서 실패한 행이 없습니다',
 };

@@ -214,4 +214,6 @@ export const ruRU: MessageTable = {
   'File size': 'Размер',
   'bytes': 'байт',
   '{upgraded} of {total} upgraded, {failed} failed': 'Обновлено {upgraded} из {total}, не удалось: {failed}',
+  'Retry failed': 'Повторить неудачные',
+  'No row of the last operation failed': 'В последней операции нет неудачных строк',
 };

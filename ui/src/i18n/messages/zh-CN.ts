@@ -212,4 +212,6 @@ export const zhCN: MessageTable = {
   'File size': '大小',
   'bytes': '字节',
   '{upgraded} of {total} upgraded, {failed} failed': '{total} 个中 {upgraded} 个已升级，{failed} 个失败',
+  'Retry failed': '重试失败项',
+  'No row of the last operation failed': '上一次操作没有失败的行',
 };

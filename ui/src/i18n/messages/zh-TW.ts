@@ -212,4 +212,6 @@ export const zhTW: MessageTable = {
   'File size': '大小',
   'bytes': '位元組',
   '{upgraded} of {total} upgraded, {failed} failed': '{total} 個中 {upgraded} 個已升級，{failed} 個失敗',
+  'Retry failed': '重試失敗項',
+  'No row of the last operation failed': '上一次操作沒有失敗的列',
 };
