@@ -72,6 +72,11 @@ asio::awaitable<Answer> run_add_file(Services with, json& args) {
 }
 
 // Takes no arguments: whatever the page sends is ignored.
+asio::awaitable<Answer> run_get_udp_info(Services, json&) {
+    co_return to_answer(udp::get_udp_info());
+}
+
+// Takes no arguments: whatever the page sends is ignored.
 asio::awaitable<Answer> run_get_http_info(Services, json&) {
     auto info = http::get_http_info();
     if (!info) co_return Error{info.error()};
@@ -193,6 +198,7 @@ constexpr std::array task_commands{
     TaskCommand{"broadcast_udp", run_broadcast_udp},
     TaskCommand{"add_file", run_add_file},
     TaskCommand{"get_http_info", run_get_http_info},
+    TaskCommand{"get_udp_info", run_get_udp_info},
     TaskCommand{"write_recovery", run_write_recovery},
     TaskCommand{"list_recovery", run_list_recovery},
     TaskCommand{"read_recovery", run_read_recovery},

@@ -9,6 +9,7 @@ import { BeaconPage } from './beacon-page';
 import { DeviceLink } from './device-link';
 import { hostTransport } from './host-transport';
 import { LocatorPage } from './locator-page';
+import { showPorts } from './ports';
 import { exportCsv } from './table-export';
 
 export interface DevicePages {
@@ -51,6 +52,8 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
   app.own(() => beacons.dispose());
   app.bus.on('SIDEBAR_SELECT', (id) => {
     const devices = id === 'sidebar-item-devices';
+    const ports = app.root.querySelector<HTMLElement>('#device-management-ports');
+    if (devices && ports) void showPorts(ports);
     locators.select(devices && app.deviceType === 'locators');
     beacons.select(devices && app.deviceType === 'beacons');
   });

@@ -129,6 +129,7 @@ export interface HostCommands {
   broadcast_udp: Call<{ data: number[] }, null>;
   add_file: Call<{ filename: string; path: string }, AddedFile>;
   get_http_info: Call<NoArgs, HttpInfo>;
+  get_udp_info: Call<NoArgs, { port: number }>;
   start_project_path: Call<NoArgs, string | null>;
   generate_coverage_points: Call<{ locatorPoint: Point3d; rotate: Rotate; availableAngle: number }, Point3d[]>;
   write_recovery: Call<{ data: string; filePath: string | null; nonce?: string; parts?: string[] }, null>;

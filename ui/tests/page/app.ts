@@ -41,6 +41,7 @@ export interface FakeHostConfig {
   /** Byte counts `add_file` reports by path (1024 for others); its SHA-256 is always "ab" × 32. */
   imageSizes?: Record<string, number>;
   httpPort?: number;
+  udpPort?: number;
   /** The project file named on the command line. */
   startProjectPath?: string;
   /** "Export CSV..." fails with this error, or is cancelled. */

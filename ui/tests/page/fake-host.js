@@ -109,6 +109,7 @@
       return { size, sha256: 'ab'.repeat(32) };
     },
     get_http_info: () => ({ port: config.httpPort || 53124, local_addrs: [] }),
+    get_udp_info: () => ({ port: config.udpPort || 40001 }),
     // Recovery files: `config.leftWork` lists {id, saved_at, file_path, text}; what this run writes
     // is kept in `recovery.own`.
     list_recovery: () => ({

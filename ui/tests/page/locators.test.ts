@@ -101,6 +101,14 @@ describe('locator discovery', () => {
   });
 });
 
+describe('ports', () => {
+  it('shows the UDP reply port and the file server port on the Devices page', async () => {
+    const page = await open({ host: { udpPort: 40001, httpPort: 40002 } });
+    await page.click('#sidebar-item-devices');
+    await expect.poll(() => page.textContent('#device-management-ports')).toBe('UDP reply port 40001 · File server port 40002');
+  });
+});
+
 describe('locator commands', () => {
   it('restart: sending, restarting, restarted on the next reply, and a time-out 1000 ms after sending', async () => {
     const page = await open();

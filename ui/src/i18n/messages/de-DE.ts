@@ -216,4 +216,7 @@ export const deDE: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} von {total} aktualisiert, {failed} fehlgeschlagen',
   'Retry failed': 'Fehlgeschlagene wiederholen',
   'No row of the last operation failed': 'Bei der letzten Aktion ist keine Zeile fehlgeschlagen',
+  'UDP reply port': 'UDP-Antwortport',
+  'File server port': 'Dateiserver-Port',
+  'not available': 'nicht verfügbar',
 };

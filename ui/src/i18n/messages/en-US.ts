@@ -215,6 +215,9 @@ export const enUS = {
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} of {total} upgraded, {failed} failed',
   'Retry failed': 'Retry failed',
   'No row of the last operation failed': 'No row of the last operation failed',
+  'UDP reply port': 'UDP reply port',
+  'File server port': 'File server port',
+  'not available': 'not available',
 } as const;
 
 /** Every key of the dictionary. */

@@ -216,4 +216,7 @@ export const esES: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} de {total} actualizados, {failed} fallidos',
   'Retry failed': 'Reintentar fallidos',
   'No row of the last operation failed': 'Ninguna fila de la última operación ha fallado',
+  'UDP reply port': 'Puerto UDP de respuesta',
+  'File server port': 'Puerto del servidor de archivos',
+  'not available': 'no disponible',
 };

@@ -216,4 +216,7 @@ export const frFR: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} sur {total} mis à jour, {failed} en échec',
   'Retry failed': 'Relancer les échecs',
   'No row of the last operation failed': 'Aucune ligne de la dernière opération n\'a échoué',
+  'UDP reply port': 'Port UDP de réponse',
+  'File server port': 'Port du serveur de fichiers',
+  'not available': 'indisponible',
 };

@@ -216,4 +216,7 @@ export const itIT: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} di {total} aggiornati, {failed} non riusciti',
   'Retry failed': 'Riprova non riusciti',
   'No row of the last operation failed': 'Nessuna riga dell\'ultima operazione non è riuscita',
+  'UDP reply port': 'Porta UDP di risposta',
+  'File server port': 'Porta del file server',
+  'not available': 'non disponibile',
 };

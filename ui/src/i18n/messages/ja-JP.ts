@@ -215,4 +215,7 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   '{upgraded} of {total} upgraded, {failed} failed': '{total} 台中 {upgraded} 台をアップグレード、{failed} 台が失敗',
   'Retry failed': '失敗分を再試行',
   'No row of the last operation failed': '前回の操作で失敗した行はありません',
+  'UDP reply port': 'UDP 応答ポート',
+  'File server port': 'ファイルサーバーポート',
+  'not available': '利用不可',
 };

@@ -214,4 +214,7 @@ export const koKR: MessageTableWithoutRestartNotice = {
   '{upgraded} of {total} upgraded, {failed} failed': '{total}대 중 {upgraded}대 업그레이드, {failed}대 실패',
   'Retry failed': '실패 항목 재시도',
   'No row of the last operation failed': '마지막 작업에서 실패한 행이 없습니다',
+  'UDP reply port': 'UDP 응답 포트',
+  'File server port': '파일 서버 포트',
+  'not available': '사용 불가',
 };

@@ -216,4 +216,7 @@ export const ruRU: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': 'Обновлено {upgraded} из {total}, не удалось: {failed}',
   'Retry failed': 'Повторить неудачные',
   'No row of the last operation failed': 'В последней операции нет неудачных строк',
+  'UDP reply port': 'UDP-порт ответов',
+  'File server port': 'Порт файлового сервера',
+  'not available': 'недоступен',
 };

@@ -214,4 +214,7 @@ export const zhCN: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': '{total} 个中 {upgraded} 个已升级，{failed} 个失败',
   'Retry failed': '重试失败项',
   'No row of the last operation failed': '上一次操作没有失败的行',
+  'UDP reply port': 'UDP 应答端口',
+  'File server port': '文件服务器端口',
+  'not available': '不可用',
 };

@@ -214,4 +214,7 @@ export const zhTW: MessageTable = {
   '{upgraded} of {total} upgraded, {failed} failed': '{total} 個中 {upgraded} 個已升級，{failed} 個失敗',
   'Retry failed': '重試失敗項',
   'No row of the last operation failed': '上一次操作沒有失敗的列',
+  'UDP reply port': 'UDP 回應埠',
+  'File server port': '檔案伺服器埠',
+  'not available': '無法使用',
 };
