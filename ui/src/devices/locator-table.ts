@@ -76,9 +76,8 @@ export function now(): string {
 function rowStatusHtml(row: LocatorRow): string {
   if (row.offlineSince === undefined) return statusHtml(row.status);
   const label = document.createElement('kw-i18n');
-  label.className = 'status-danger';
   label.setAttribute('key', 'Offline since');
-  return `${label.outerHTML} ${escapeHtml(dayjs(row.offlineSince).format('HH:mm:ss'))}`;
+  return `<span class="status-danger">${label.outerHTML} ${escapeHtml(dayjs(row.offlineSince).format('HH:mm:ss'))}</span>`;
 }
 
 /** The cells of an offline row are dimmed. */
