@@ -255,10 +255,11 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
     ok((dialog) => {
       const dhcp = isOn(toggle);
       const subnet = input(dialog, 'subnet').value;
-      const addresses = dhcp ? [] : numberedAddresses(input(dialog, 'ip').value, subnet, rows.length);
+      const gateway = input(dialog, 'default-gateway').value;
+      const addresses = dhcp ? [] : numberedAddresses(input(dialog, 'ip').value, subnet, rows.length, gateway);
       if (typeof addresses === 'string') return alarm(dialog, addresses);
       const settings = (dhcp ? [''] : addresses).map((ip) =>
-        networkSettings({ dhcp, ip, subnet, gateway: input(dialog, 'default-gateway').value }),
+        networkSettings({ dhcp, ip, subnet, gateway }),
       );
       const refused = settings.find((s) => typeof s === 'string');
       if (refused !== undefined) return alarm(dialog, refused);

@@ -36,14 +36,14 @@ export function networkSettings(input: NetworkInput): Uint8Array | NetworkCheck 
   return bytes;
 }
 
-export type NumberingCheck = 'The numbered addresses leave the subnet';
+export type NumberingCheck = 'The numbered addresses leave the subnet' | 'The numbered addresses include the default gateway';
 
 /**
  * `count` addresses for as many locators: `first` and the ones above it, each inside the subnet
- * of `first` and below its broadcast address; a range that leaves the subnet is refused. Texts
- * the network check refuses come back unchanged, for it to name.
+ * of `first` and below its broadcast address; a range that leaves the subnet or takes the
+ * gateway's address is refused. Texts the network check refuses come back unchanged, for it to name.
  */
-export function numberedAddresses(first: string, subnet: string, count: number): string[] | NumberingCheck {
+export function numberedAddresses(first: string, subnet: string, count: number, gateway = ''): string[] | NumberingCheck {
   const ip = parseIpv4(first);
   const mask = parseIpv4(subnet);
   if (!ip || !mask || count <= 1) return Array<string>(Math.max(count, 1)).fill(first);
@@ -51,10 +51,12 @@ export function numberedAddresses(first: string, subnet: string, count: number):
   const start = number(ip);
   const broadcast = (start | ~number(mask)) >>> 0;
   if (start + count - 1 >= broadcast) return 'The numbered addresses leave the subnet';
-  return Array.from({ length: count }, (_, k) => {
+  const addresses = Array.from({ length: count }, (_, k) => {
     const n = start + k;
     return [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255].join('.');
   });
+  const router = parseIpv4(gateway);
+  return router && addresses.includes(router.join('.')) ? 'The numbered addresses include the default gateway' : addresses;
 }
 
 export type HeartbeatCheck =

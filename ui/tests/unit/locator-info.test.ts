@@ -93,8 +93,10 @@ describe('static addresses for several locators', () => {
     ['255.255.255.254', '0.0.0.0', 2, 'The numbered addresses leave the subnet'],
     ['192.168.1.9', '255.255.255.0', 1, ['192.168.1.9']],
     ['bad', '255.255.255.0', 2, ['bad', 'bad']],
+    ['192.168.1.1', '255.255.255.0', 1, ['192.168.1.1']],
+    ['192.168.1.250', '255.255.255.0', 3, 'The numbered addresses include the default gateway'],
   ])('%s in %s for %i locators gives %j', (first, subnet, count, expected) => {
-    expect(numberedAddresses(first, subnet, count)).toEqual(expected);
+    expect(numberedAddresses(first, subnet, count, first === '192.168.1.250' ? '192.168.1.251' : '192.168.1.1')).toEqual(expected);
   });
 });
 

@@ -219,4 +219,5 @@ export const deDE: MessageTable = {
   'UDP reply port': 'UDP-Antwortport',
   'File server port': 'Dateiserver-Port',
   'not available': 'nicht verfügbar',
+  'The numbered addresses include the default gateway': 'Die gezählten Adressen enthalten das Standard-Gateway',
 };

@@ -218,6 +218,7 @@ export const enUS = {
   'UDP reply port': 'UDP reply port',
   'File server port': 'File server port',
   'not available': 'not available',
+  'The numbered addresses include the default gateway': 'The numbered addresses include the default gateway',
 } as const;
 
 /** Every key of the dictionary. */

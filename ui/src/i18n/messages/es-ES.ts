@@ -219,4 +219,5 @@ export const esES: MessageTable = {
   'UDP reply port': 'Puerto UDP de respuesta',
   'File server port': 'Puerto del servidor de archivos',
   'not available': 'no disponible',
+  'The numbered addresses include the default gateway': 'Las direcciones numeradas incluyen la puerta de enlace predeterminada',
 };

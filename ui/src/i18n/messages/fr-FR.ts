@@ -219,4 +219,5 @@ export const frFR: MessageTable = {
   'UDP reply port': 'Port UDP de réponse',
   'File server port': 'Port du serveur de fichiers',
   'not available': 'indisponible',
+  'The numbered addresses include the default gateway': 'Les adresses numérotées incluent la passerelle par défaut',
 };

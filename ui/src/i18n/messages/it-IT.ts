@@ -219,4 +219,5 @@ export const itIT: MessageTable = {
   'UDP reply port': 'Porta UDP di risposta',
   'File server port': 'Porta del file server',
   'not available': 'non disponibile',
+  'The numbered addresses include the default gateway': 'Gli indirizzi numerati includono il gateway predefinito',
 };

@@ -218,4 +218,5 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'UDP reply port': 'UDP 応答ポート',
   'File server port': 'ファイルサーバーポート',
   'not available': '利用不可',
+  'The numbered addresses include the default gateway': '割り当てるアドレスにデフォルトゲートウェイが含まれています',
 };

@@ -217,4 +217,5 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'UDP reply port': 'UDP 응답 포트',
   'File server port': '파일 서버 포트',
   'not available': '사용 불가',
+  'The numbered addresses include the default gateway': '번호를 매긴 주소에 기본 게이트웨이가 포함되어 있습니다',
 };

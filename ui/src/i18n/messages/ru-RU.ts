@@ -219,4 +219,5 @@ export const ruRU: MessageTable = {
   'UDP reply port': 'UDP-порт ответов',
   'File server port': 'Порт файлового сервера',
   'not available': 'недоступен',
+  'The numbered addresses include the default gateway': 'Пронумерованные адреса включают основной шлюз',
 };

@@ -217,4 +217,5 @@ export const zhCN: MessageTable = {
   'UDP reply port': 'UDP 应答端口',
   'File server port': '文件服务器端口',
   'not available': '不可用',
+  'The numbered addresses include the default gateway': '递增分配的地址包含默认网关',
 };

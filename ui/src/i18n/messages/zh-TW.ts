@@ -217,4 +217,5 @@ export const zhTW: MessageTable = {
   'UDP reply port': 'UDP 回應埠',
   'File server port': '檔案伺服器埠',
   'not available': '無法使用',
+  'The numbered addresses include the default gateway': '遞增分配的位址包含預設閘道',
 };
