@@ -90,6 +90,11 @@ asio::awaitable<Answer> run_add_file(Services with, json& args) {
 }
 
 // Takes no arguments: whatever the page sends is ignored.
+asio::awaitable<Answer> run_get_udp_info(Services, json&) {
+    co_return to_answer(udp::get_udp_info());
+}
+
+// Takes no arguments: whatever the page sends is ignored.
 asio::awaitable<Answer> run_get_http_info(Services, json&) {
     auto info = http::get_http_info();
     if (!info) co_return Error{info.error()};
@@ -245,6 +250,7 @@ constexpr std::array commands{
     task("broadcast_udp", run_broadcast_udp),
     task("add_file", run_add_file),
     task("get_http_info", run_get_http_info),
+    task("get_udp_info", run_get_udp_info),
     task("write_recovery", run_write_recovery),
     task("list_recovery", run_list_recovery),
     task("read_recovery", run_read_recovery),

@@ -132,9 +132,9 @@ Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
     return local.port();
 }
 
-void init(asio::io_context& io) {
-    asio::post(io, [&io] {
-        tcp::endpoint any(asio::ip::address_v4::any(), 0); // "0.0.0.0:0"
+void init(asio::io_context& io, std::uint16_t port_setting) {
+    asio::post(io, [&io, port_setting] {
+        tcp::endpoint any(asio::ip::address_v4::any(), port_setting); // "0.0.0.0:0" by default
         auto port = start_server(io, process_files(), any);
         if (!port) {
             fail("Error binding to port", port.error());

@@ -26,9 +26,10 @@ Result<std::uint16_t> start_server(asio::io_context& io, FileTable& files,
                                    const asio::ip::tcp::endpoint& where,
                                    ServerOptions options = {});
 
-// Starts the process's server on "0.0.0.0:0" as a task on `io` and returns at once. It prints
-// "HTTP Server listening on {}" or "Error binding to port: {}" and fills `HTTP_PORT`.
-void init(asio::io_context& io);
+// Starts the process's server on "0.0.0.0:`port`" (0: the system chooses) as a task on `io`
+// and returns at once. It prints "HTTP Server listening on {}" or "Error binding to port: {}"
+// and fills `HTTP_PORT`.
+void init(asio::io_context& io, std::uint16_t port = 0);
 
 // `HTTP_PORT`: the process's server port, once it listens.
 std::optional<std::uint16_t> http_port();

@@ -74,11 +74,12 @@ asio::awaitable<void> receive_loop(std::shared_ptr<udp::socket> socket,
 }
 
 asio::awaitable<void> set_up(std::shared_ptr<detail::SocketCell> cell,
-                             std::shared_ptr<EventSink> events) {
+                             std::shared_ptr<EventSink> events, std::uint16_t port) {
     auto executor = co_await asio::this_coro::executor;
     auto socket = std::make_shared<udp::socket>(executor);
     error_code ec;
-    udp::endpoint bind_address(asio::ip::address_v4::any(), 0); // "0.0.0.0:0"
+    // "0.0.0.0:0" unless the settings fix the port (for a site's firewall rule).
+    udp::endpoint bind_address(asio::ip::address_v4::any(), port);
     socket->open(bind_address.protocol(), ec);
     if (!ec) socket->bind(bind_address, ec);
     if (ec) {
@@ -131,13 +132,13 @@ asio::awaitable<std::optional<udp::endpoint>> resolve(const udp::socket::executo
 
 Link::Link(InterfaceSource interfaces) : interfaces_(std::move(interfaces)) {}
 
-void Link::init(asio::io_context& io, std::shared_ptr<EventSink> events) {
+void Link::init(asio::io_context& io, std::shared_ptr<EventSink> events, std::uint16_t port) {
     {
         std::lock_guard lock(cell_->mutex);
         if (cell_->started) return;
         cell_->started = true;
     }
-    asio::co_spawn(io, set_up(cell_, std::move(events)), ReportFailure("udp socket set-up"));
+    asio::co_spawn(io, set_up(cell_, std::move(events), port), ReportFailure("udp socket set-up"));
 }
 
 std::shared_ptr<udp::socket> Link::socket() const {
@@ -189,6 +190,12 @@ asio::awaitable<Result<Unit>> Link::broadcast_udp(Bytes data) {
 Link& process_link() {
     static Link link;
     return link;
+}
+
+Result<nlohmann::json> get_udp_info() {
+    auto local = process_link().local_endpoint();
+    if (!local) return Error{not_bound};
+    return nlohmann::json{{"port", local->port()}};
 }
 
 } // namespace vantor::udp

@@ -1,6 +1,7 @@
 // The host's single UDP endpoint towards the devices: binds one IPv4 socket on an
-// operating-system-chosen port, turns every datagram that arrives into the event "udp", and sends
-// datagrams for the page (`send_udp`, `broadcast_udp`). It moves bytes only.
+// operating-system-chosen port (or the one the settings fix), turns every datagram that arrives
+// into the event "udp", and sends datagrams for the page (`send_udp`, `broadcast_udp`). It moves
+// bytes only.
 #pragma once
 
 #include "common/event_sink.hpp"
@@ -9,6 +10,7 @@
 #include "net/interfaces.hpp"
 
 #include <boost/asio/ip/udp.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -39,9 +41,9 @@ class Link {
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    // Starts the set-up as a task on `io` and returns at once. Only the first call binds; the
-    // receive loop then runs on `io` until `io` is stopped.
-    void init(asio::io_context& io, std::shared_ptr<EventSink> events);
+    // Starts the set-up as a task on `io` and returns at once. Only the first call binds, on
+    // `port` (0: the system chooses); the receive loop then runs on `io` until `io` is stopped.
+    void init(asio::io_context& io, std::shared_ptr<EventSink> events, std::uint16_t port = 0);
 
     // One datagram to `addr` ("host:port"). Errors: "UDP socket not bound",
     // "Error sending udp data".
@@ -64,9 +66,12 @@ class Link {
 // The process's link, which the set-up hook starts and the commands use.
 Link& process_link();
 
-inline void init(asio::io_context& io, std::shared_ptr<EventSink> events) {
-    process_link().init(io, std::move(events));
+inline void init(asio::io_context& io, std::shared_ptr<EventSink> events, std::uint16_t port = 0) {
+    process_link().init(io, std::move(events), port);
 }
+
+// {"port"} of the process's link once bound. Error: "UDP socket not bound".
+Result<nlohmann::json> get_udp_info();
 inline asio::awaitable<Result<Unit>> send_udp(std::string addr, Bytes data) {
     return process_link().send_udp(std::move(addr), std::move(data));
 }

@@ -1,14 +1,10 @@
 #include "vt/passphrase.hpp"
 
-#include "common/file_io.hpp"
+#include "common/settings.hpp"
 #include "common/user_dirs.hpp"
 #include "vt/container.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 namespace vantor::vt {
 
@@ -23,21 +19,15 @@ constexpr std::string_view passphrase_member = "projectPassphrase";
 // installation, once its settings are mended, could no longer open.
 Result<std::string>
 read_passphrase_setting(const std::optional<std::filesystem::path>& config_dir) {
-    if (!config_dir) return std::string(default_passphrase);
-    const auto path = (*config_dir / settings_file).string();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::string(default_passphrase);
-    auto bytes = files::read_whole_file(path);
-    if (!bytes) return Error{"Settings file " + path + " could not be read: " + bytes.error()};
-    const auto& raw = bytes.value();
-    auto settings = nlohmann::json::parse(raw.begin(), raw.end(), nullptr, false);
-    if (settings.is_discarded()) return Error{"Settings file " + path + " is not valid JSON"};
-    if (!settings.is_object()) return Error{"Settings file " + path + " is not a JSON object"};
-    auto member = settings.find(passphrase_member);
-    if (member == settings.end()) return std::string(default_passphrase);
+    auto settings = settings::read_settings(config_dir);
+    if (!settings) return Error{settings.error()};
+    if (!settings.value()) return std::string(default_passphrase);
+    const auto& object = *settings.value();
+    auto member = object.find(passphrase_member);
+    if (member == object.end()) return std::string(default_passphrase);
     if (!member->is_string())
-        return Error{"Settings member " + std::string(passphrase_member) + " in " + path +
-                     " is not a string"};
+        return Error{"Settings member " + std::string(passphrase_member) + " in " +
+                     (*config_dir / settings_file).string() + " is not a string"};
     return member->get<std::string>();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/result.hpp"
+#include "common/settings.hpp"
 #include "common/user_dirs.hpp"
 #include "vt/seal.hpp"
 
@@ -17,7 +18,7 @@
 namespace vantor::vt {
 
 inline constexpr std::string_view default_passphrase = "Vantor-Plan-Key-18";
-inline constexpr std::string_view settings_file = "settings.json";
+using settings::settings_file;
 
 // The phrase configured in `config_dir`/settings.json, or the default one.
 Result<std::string> read_passphrase_setting(const std::optional<std::filesystem::path>& config_dir);

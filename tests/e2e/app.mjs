@@ -108,11 +108,17 @@ export async function logStatuses(session, table) {
     const t = document.querySelector('${table}');
     const write = t.setFixedRightValues.bind(t);
     window.__statusLog = {};
+    // Cells are markup: a key of a kw-i18n is logged as the key, any other cell as its text.
+    const text = (html) => {
+      const cell = document.createElement('template');
+      cell.innerHTML = html;
+      return cell.content.textContent;
+    };
     t.setFixedRightValues = (index, row) => {
       const html = row[0];
       if (html !== null) {
         const key = /^<kw-i18n[^>]* key="([^"]*)"/.exec(html);
-        (window.__statusLog[t.fixedLeftValues()[index][0]] ??= []).push(key ? key[1] : html);
+        (window.__statusLog[text(t.fixedLeftValues()[index][0])] ??= []).push(key ? key[1] : text(html));
       }
       write(index, row);
     };`);

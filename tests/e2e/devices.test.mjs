@@ -132,11 +132,13 @@ describe('locator page', () => {
     await waitForStatus(a, 'Restarted', 15000);
     await waitForStatus(b, 'Restarted', 15000);
     // As shown, in English.
-    assert.deepEqual([await statusOf(a), await statusOf(SLOW)], ['Restarted', 'Restart timeout']);
+    assert.equal(await statusOf(a), 'Restarted');
     // The Statuses each row went through (repeats of one Status, such as two marks, count once).
     const steps = async (m) => (await statusLog(m)).filter((v, i, all) => v !== '' && v !== all[i - 1]);
     for (const m of [a, b]) assert.deepEqual(await steps(m), ['Sending command', 'Restarting', 'Restarted']);
-    assert.deepEqual(await steps(SLOW), ['Sending command', 'Restart timeout']);
+    // The late answer, 8 s after the command, still sets the row to what the locator reports.
+    await waitForStatus(SLOW, 'Restarting', 15000);
+    assert.deepEqual((await steps(SLOW)).slice(0, 3), ['Sending command', 'Restart timeout', 'Restarting']);
   });
 
   test('network settings: configured, refused and timed out, each on its row', async () => {
@@ -156,7 +158,11 @@ describe('locator page', () => {
     const [, a] = (await macs()).filter((m) => ![SLOW, ERRING, MARKED].includes(m));
     await runMenu([a, ERRING, SLOW], 'scan-channel');
     await s.waitFor(`document.querySelector('kw-modal kw-checkbox') !== null`);
-    await s.execute(`document.querySelector('kw-modal button.primary').click();`);
+    // One channel, which every model keeps.
+    await s.execute(`
+      for (const box of document.querySelectorAll('kw-modal kw-checkbox')) if (box.getAttribute('checked') === 'true') box.click();
+      document.querySelector('kw-modal kw-checkbox[data-id="2402"]').click();
+      document.querySelector('kw-modal button.primary').click();`);
     await waitForStatus(a, 'Configured successfully', 3000);
     await waitForStatus(ERRING, 'Configuration timeout', 3000);
     await waitForStatus(SLOW, 'Configuration timeout', 7000);
@@ -188,8 +194,16 @@ describe('locator page', () => {
     const [a, b] = (await macs()).filter((m) => ![SLOW, ERRING, MARKED].includes(m)).slice(2);
     await s.invoke('plugin:test|answer_dialogs', { answers: [path] });
     await runMenu([a, b], 'dfu');
+    await s.waitFor(`document.querySelector('kw-modal .upgrade-message .digest') !== null`, 5000);
+    const facts = await s.execute(`return [...document.querySelectorAll('kw-modal .fact .value')].map((v) => v.textContent);`);
+    assert.deepEqual(facts, ['firmware.bin', `${image.length.toLocaleString('en-US')} bytes`, sha, `${a}, ${b}`]);
+    await s.execute(`document.querySelector('kw-modal button.primary').click();`);
     await waitForStatus(a, `Upgrade successful (${image.length} bytes), restarting`, 20000);
     await waitForStatus(b, `Upgrade successful (${image.length} bytes), restarting`, 20000);
+    await s.waitFor(`document.querySelector('kw-modal .upgrade-summary') !== null`, 5000);
+    assert.equal(await s.execute(`return document.querySelector('kw-modal .upgrade-summary').textContent;`), '2 of 2 upgraded, 0 failed');
+    await s.execute(`document.querySelector('kw-modal .upgrade-summary').closest('kw-modal').querySelector('button.primary').click();`);
+    await s.waitFor(`document.querySelector('kw-modal') === null`, 5000);
     const seen = [...(await statusLog(a)), ...(await statusLog(b))];
     assert.ok([...seen].some((t) => /^Downloading \d+%$/.test(t)), `progress seen: ${[...seen].join(' | ')}`);
     const dialog = (await s.invoke('plugin:test|dialogs', {})).value.at(-1);

@@ -2,6 +2,7 @@
 // get_http_info reaches the page with its members in order. Also the bulk endpoint, which answers
 // plug-in operations under the same grants and scope as the message path, with bytes as bytes.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -46,7 +47,11 @@ describe('add_file', () => {
 
   test('serves a file picked in the open dialog byte for byte', async () => {
     await pick(firmware);
-    assert.deepEqual(await invoke('add_file', { filename: 'fw.bin', path: firmware }), { ok: true, value: null });
+    // The answer names what was registered, for the user to check before any locator fetches it.
+    assert.deepEqual(await invoke('add_file', { filename: 'fw.bin', path: firmware }), {
+      ok: true,
+      value: { size: firmwareBytes.length, sha256: createHash('sha256').update(firmwareBytes).digest('hex') },
+    });
     const { value: info } = await invoke('get_http_info', {});
     const response = await fetch(`http://127.0.0.1:${info.port}/fw.bin`);
     assert.equal(response.status, 200);

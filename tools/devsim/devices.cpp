@@ -102,9 +102,13 @@ std::string Locator::info_reply() const {
         list += hex2(c.channel_list[i]);
     }
     std::uint32_t ip = c.dhcp ? address_ : c.ip;
+    std::string mac = mac_text(mac_);
+    if (odd_mac_)
+        for (char& ch : mac)
+            ch = ch == ':' ? '-' : char(std::toupper(static_cast<unsigned char>(ch)));
     std::vector<std::string> fields{model_,
                                     dotted(ip),
-                                    mac_text(mac_),
+                                    mac,
                                     "0",
                                     version(),
                                     c.dhcp ? "0" : "1",

@@ -70,6 +70,8 @@ class Locator {
     FrameAnswer handle_frame(const Frame& frame, bool erring);
 
     void finish_update() { ++firmware_patch_; }
+    // Reports its MAC the way some firmware does: capitals and dashes (C8-47-80-00-00-01).
+    void report_odd_mac() { odd_mac_ = true; }
 
     const std::string& model() const { return model_; }
     const Mac& mac() const { return mac_; }
@@ -78,6 +80,7 @@ class Locator {
     const LocatorConfig& config() const { return config_; }
 
   private:
+    bool odd_mac_ = false;
     std::string model_;
     Mac mac_;
     std::uint32_t address_;

@@ -29,6 +29,8 @@ Misbehaviour (given to the last locators, in this order)
   --lossy N            N locators drop a share --loss of what they receive (default 0.5)
   --erring N           N locators refuse configuration (+ERROR, result byte 0)
   --markup N           N locators report "<img src=x onerror=alert(1)>" as model and version
+  --rebooting N        N locators restart part-way through a firmware download, reporting no end
+  --odd-macs N         N locators report their MAC in capitals with dashes (C8-47-80-00-00-01)
   --erring-beacons N   N beacons answer operation steps with error code 1
   --delay MS, --loss FRACTION
 
@@ -110,6 +112,8 @@ parse_options(const std::vector<std::string>& args) {
         {"--lossy", count(o.lossy)},
         {"--erring", count(o.erring)},
         {"--markup", count(o.markup)},
+        {"--rebooting", count(o.rebooting)},
+        {"--odd-macs", count(o.odd_macs)},
         {"--erring-beacons", count(o.erring_beacons)},
         {"--delay", millis(o.delay)},
         {"--loss",
@@ -156,7 +160,7 @@ parse_options(const std::vector<std::string>& args) {
     auto read = command_line::read(args, with_value, flags);
     if (std::holds_alternative<HelpRequested>(read)) return HelpRequested{};
     if (auto* error = std::get_if<std::string>(&read)) return *error;
-    if (o.silent + o.slow + o.lossy + o.erring > o.locators)
+    if (o.silent + o.slow + o.lossy + o.erring + o.markup + o.rebooting + o.odd_macs > o.locators)
         return "more misbehaving locators than locators";
     if (o.erring_beacons > o.beacons) return "more erring beacons than beacons";
     return o;

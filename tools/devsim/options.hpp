@@ -29,7 +29,10 @@ struct Options {
     // How many locators misbehave, and how. The misbehaving ones are the last in order: silent,
     // then slow, then lossy, then erring, then markup (model and firmware version reported as
     // markup text, to check that the application shows it as text).
-    int silent = 0, slow = 0, lossy = 0, erring = 0, markup = 0, erring_beacons = 0;
+    // Then rebooting (restarts part-way through a firmware download, reporting no end), then
+    // odd MACs (reported in capitals with dashes).
+    int silent = 0, slow = 0, lossy = 0, erring = 0, markup = 0, rebooting = 0, odd_macs = 0,
+        erring_beacons = 0;
     std::chrono::milliseconds delay = 600ms;
     double loss = 0.5;
 

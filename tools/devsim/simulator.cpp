@@ -76,9 +76,11 @@ std::optional<std::string> Simulator::start() {
 
     const int n = options_.locators;
     for (int i = 0; i < n; ++i) {
-        // Misbehaviours go to the last locators: silent, slow, lossy, erring, markup.
+        // Misbehaviours go to the last locators: silent, slow, lossy, erring, markup, rebooting,
+        // odd MACs.
         int from_end = n - 1 - i;
         Behaviour behaviour;
+        bool odd_mac = false;
         int edge = options_.silent;
         if (from_end < edge)
             behaviour.silent = true;
@@ -90,6 +92,10 @@ std::optional<std::string> Simulator::start() {
             behaviour.erring = true;
         else if (from_end < (edge += options_.markup))
             behaviour.markup = true;
+        else if (from_end < (edge += options_.rebooting))
+            behaviour.rebooting = true;
+        else if (from_end < (edge += options_.odd_macs))
+            odd_mac = true;
 
         auto address =
             options_.consecutive ? asio::ip::address_v4(base.to_uint() + unsigned(i)) : base;
@@ -99,6 +105,7 @@ std::optional<std::string> Simulator::start() {
         auto node = std::make_unique<Node>(
             Locator(model, numbered_mac(0xc8, 0x47, 0x80, std::size_t(i + 1)), address.to_uint()),
             behaviour, udp::socket(io_));
+        if (odd_mac) node->device.report_odd_mac();
         node->socket.open(udp::v4(), ec);
         // Only a shared fixed port needs sharing: with it, the system may give two sockets that
         // ask for any port the same one.
@@ -325,6 +332,12 @@ asio::awaitable<void> Simulator::update(Node& node, udp::endpoint sender, std::s
     if (node.behaviour.erring) {
         progress("Upgrade failed");
         node.updating = false;
+        co_return;
+    }
+    if (node.behaviour.rebooting) {
+        progress("Downloading 0%");
+        node.updating = false;
+        go_silent(node, Clock::duration::zero());
         co_return;
     }
     const ProgressReport report = progress;

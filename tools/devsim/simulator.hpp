@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Behaviour {
     bool silent = false, slow = false, lossy = false, erring = false, markup = false;
+    // Restarts part-way through a firmware download and never reports how it ended.
+    bool rebooting = false;
 };
 
 class Simulator {

@@ -53,6 +53,12 @@ TEST(Locator, InformationReplyHasFifteenFieldsForItsModel) {
     }
 }
 
+TEST(Locator, OddMacIsReportedInCapitalsWithDashes) {
+    Locator locator("KR120-S", Mac{0xc8, 0x47, 0x80, 0x00, 0x00, 0xab}, 0xC6336402);
+    locator.report_odd_mac();
+    EXPECT_EQ(info_fields(locator.info_reply())[2], "C8-47-80-00-00-AB");
+}
+
 TEST(Locator, ScanChannelsAreReflectedInLaterInformation) {
     Locator kr140("KR140-XL-S", locator_mac, 0x7F000001);
     EXPECT_EQ(*kr140.handle_text("AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,12,14", false).reply,
@@ -204,11 +210,13 @@ TEST(Options, ParsesTheCommandLine) {
     EXPECT_TRUE(o.listen.empty());
     EXPECT_EQ(o.models, std::vector<std::string>{"KR120-S"});
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parse_options({"--help"})));
-    for (auto bad : std::vector<std::vector<std::string>>{{"--locators"},
-                                                          {"--locators", "x"},
-                                                          {"--what"},
-                                                          {"--locators", "1", "--silent", "2"},
-                                                          {"--size", "4"}})
+    for (auto bad : std::vector<std::vector<std::string>>{
+             {"--locators"},
+             {"--locators", "x"},
+             {"--what"},
+             {"--locators", "1", "--silent", "2"},
+             {"--locators", "2", "--rebooting", "1", "--odd-macs", "2"},
+             {"--size", "4"}})
         EXPECT_TRUE(std::holds_alternative<std::string>(parse_options(bad)));
 }
 

@@ -277,8 +277,12 @@ TEST(AddFile, RegistersTheFileAndReplacesAnEarlierOne) {
                               add_file(runtime.blocking(), table, std::move(read), "a.bin", path));
     };
 
-    ASSERT_TRUE(add(any_file, first));
+    auto added = add(any_file, first);
+    ASSERT_TRUE(added);
     EXPECT_EQ(*table.find("a.bin"), (Bytes{'f', 'i', 'r', 's', 't'}));
+    EXPECT_EQ(added.value().size, 5u);
+    EXPECT_EQ(added.value().sha256,
+              "a7937b64b8caa58f03721bb6bacf5c78cb235febe0e70b1b84cd99541461a08e");
     ASSERT_TRUE(add(any_file, second));
     EXPECT_EQ(table.find("a.bin")->size(), 7u);
 

@@ -22,11 +22,13 @@ import {
   type BeaconConfiguration,
 } from './beacon-settings';
 import type { BeaconRow, BeaconTable } from './beacon-table';
+import type { LastOperation } from './last-operation';
 
-/** What the actions work on: the table and the operation runs. */
+/** What the actions work on: the table, the operation runs and the last operation, for "Retry failed". */
 export interface BeaconContext {
   table: BeaconTable;
   runs: BeaconRuns;
+  last: LastOperation<BeaconRow>;
 }
 
 type Action = (context: BeaconContext, selection: BeaconRow[]) => void;
@@ -56,11 +58,16 @@ function setStatuses({ table }: BeaconContext, rows: readonly BeaconRow[], statu
   for (const row of rows) table.setStatus(row.mac, status);
 }
 
-function report(run: Promise<boolean>): void {
-  run.then(
-    (finished) => finished || console.error('beacon operation stopped: a broadcast failed'),
-    (e: unknown) => console.error('beacon operation stopped:', e),
-  );
+/** Waits for a run; when it stops early, the rows it had not reached yet end as failed instead of waiting. */
+function report(run: Promise<boolean>, { table }: BeaconContext, rows: readonly BeaconRow[]): void {
+  const stopped = (why: unknown): void => {
+    console.error('beacon operation stopped:', why);
+    for (const row of rows) {
+      const current = table.row(row.mac)?.status;
+      if (current === 'In queue' || current === 'Sending command') table.setStatus(row.mac, 'Failed');
+    }
+  };
+  run.then((finished) => finished || stopped('a broadcast failed'), stopped);
 }
 
 function narrow(dialog: KwModal): void {
@@ -115,10 +122,12 @@ function configureDialog(context: BeaconContext, rows: BeaconRow[]): void {
   showFormDialog(body, narrow, [
     CANCEL,
     ok((dialog) => {
-      setStatuses(context, rows, 'Sending command');
       const data = configurationData({ channel: channel.value, frequency: frequency.value, power: power.value });
       dialog.remove();
-      report(context.runs.runChunked(groupsOf(rows), { type: BEACON_OP_CONFIGURE, flag: BEACON_FLAG_CONFIGURE, data }));
+      context.last.start(rows, (chosen) => {
+        setStatuses(context, chosen, 'Sending command');
+        report(context.runs.runChunked(groupsOf(chosen), { type: BEACON_OP_CONFIGURE, flag: BEACON_FLAG_CONFIGURE, data }), context, chosen);
+      });
     }),
   ]);
 }
@@ -133,7 +142,7 @@ function checkedFieldDialog<T extends object | number>(
   rows: BeaconRow[],
   field: { id: string; key: MessageKey; value: string },
   parse: (text: string) => T | MessageKey,
-  run: (value: T) => Promise<boolean>,
+  run: (value: T, rows: BeaconRow[]) => Promise<boolean>,
 ): void {
   const line = h('div', { id: `${field.id}-error`, className: 'alarm' });
   const body = h('div', { className: 'device-dialog' }, inputField(field.id, field.key, field.value), line);
@@ -151,22 +160,24 @@ function checkedFieldDialog<T extends object | number>(
     ok((dialog) => {
       const value = check(dialog);
       if (value === undefined) return;
-      setStatuses(context, rows, 'In queue');
       dialog.remove();
-      report(run(value));
+      context.last.start(rows, (chosen) => {
+        setStatuses(context, chosen, 'In queue');
+        report(run(value, chosen), context, chosen);
+      });
     }),
   ]);
 }
 
 function heightDialog(context: BeaconContext, rows: BeaconRow[]): void {
   const value = heightDefault(rows.map((r) => r.values));
-  checkedFieldDialog(context, rows, { id: 'height', key: 'Height', value }, heightTenths, (tenths) =>
-    context.runs.runHeight(groupsOf(rows), heightData(tenths)),
+  checkedFieldDialog(context, rows, { id: 'height', key: 'Height', value }, heightTenths, (tenths, chosen) =>
+    context.runs.runHeight(groupsOf(chosen), heightData(tenths)),
   );
 }
 
 function customDataDialog(context: BeaconContext, rows: BeaconRow[]): void {
-  checkedFieldDialog(context, rows, { id: 'custom-data', key: 'Custom Data', value: '' }, customData, (data) =>
-    context.runs.runChunked(groupsOf(rows), { type: BEACON_OP_CUSTOM_DATA, flag: BEACON_FLAG_HEIGHT_OR_DATA, data }),
+  checkedFieldDialog(context, rows, { id: 'custom-data', key: 'Custom Data', value: '' }, customData, (data, chosen) =>
+    context.runs.runChunked(groupsOf(chosen), { type: BEACON_OP_CUSTOM_DATA, flag: BEACON_FLAG_HEIGHT_OR_DATA, data }),
   );
 }

@@ -16,6 +16,8 @@ const STEP_KIND = 4;
 // The length byte holds the chunk plus the 8 bytes before it; the count bytes hold up to 255.
 const MAX_CHUNK_SIZE = 255 - 8;
 const MAX_COUNT = 255;
+/** The most beacons one step frame can name. */
+export const BEACON_STEP_TARGETS = MAX_COUNT;
 
 export interface BeaconOperation {
   /** `BEACON_OP_CONFIGURE`, `BEACON_OP_CUSTOM_DATA` or `BEACON_OP_HEIGHT`. */

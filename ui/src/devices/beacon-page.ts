@@ -8,7 +8,8 @@ import { fillBeaconMenu, type BeaconContext } from './beacon-actions';
 import { passesScanChannel, reportCells } from './beacon-cells';
 import { decodeBeaconReport } from './beacon-report';
 import { BeaconRuns } from './beacon-runs';
-import { BeaconTable } from './beacon-table';
+import { BeaconTable, type BeaconRow } from './beacon-table';
+import { LastOperation } from './last-operation';
 import type { Datagram, DeviceLink } from './device-link';
 import { CMD_BEACON_REPORT, DeviceFrame } from './frame';
 import { POLL_INTERVAL_MS } from './locator-page';
@@ -30,6 +31,7 @@ export interface BeaconPageOptions {
 export class BeaconPage implements BeaconContext {
   readonly table: BeaconTable;
   readonly runs: BeaconRuns;
+  readonly last = new LastOperation<BeaconRow>();
   private poll: ReturnType<typeof setInterval> | undefined;
   /** The time of the latest operation step, while scan broadcasts are held back. */
   private pauseMark: number | undefined;
@@ -67,6 +69,11 @@ export class BeaconPage implements BeaconContext {
     }
   }
 
+  /** Runs the last operation again on its beacons that failed or timed out; answers how many. */
+  retryFailed(): number {
+    return this.last.retry((mac) => this.table.row(mac), (row) => row.status === 'Failed' || row.status === 'Timeout');
+  }
+
   /** Empties the table and scans again. */
   refresh(): void {
     if (!this.options.isActive()) return;
@@ -101,8 +108,9 @@ export class BeaconPage implements BeaconContext {
     this.poll = undefined;
   }
 
+  // Answers are matched whatever device type is shown, so that a run behind the locator page
+  // still ends in its rows; only new rows wait for this page.
   private readonly onDatagram = ({ data }: Datagram): void => {
-    if (!this.options.isActive()) return;
     const payload = DeviceFrame.dataOf(data, CMD_BEACON_REPORT);
     if (!payload) return;
     // Other report types carry no MAC this page can read: they make no row.
@@ -112,6 +120,6 @@ export class BeaconPage implements BeaconContext {
     if (cells.answer) this.runs.handleAnswer(cells.mac, cells.answer);
     if ('kind' in report && report.kind === 'answer') console.log('unknown cmd');
     if (!passesScanChannel(this.options.scanChannelIndex(), cells.values.channel)) return;
-    this.table.upsert(cells);
+    if (this.options.isActive() || this.table.row(cells.mac)) this.table.upsert(cells);
   };
 }

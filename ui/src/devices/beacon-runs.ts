@@ -4,7 +4,7 @@
 
 import { atScanForOperation, textBytes } from './at-text';
 import type { BeaconAnswer } from './beacon-report';
-import { BeaconOps, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_HEIGHT } from './beacon-ops';
+import { BeaconOps, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_HEIGHT, BEACON_STEP_TARGETS } from './beacon-ops';
 
 export const STEP_TIMEOUT_MS = 10_000;
 export const HEIGHT_ATTEMPT_MS = 5000;
@@ -37,26 +37,38 @@ export interface BeaconOperationData {
   data: Uint8Array;
 }
 
-/** The distinct channels of the selection in order of first appearance, each with its beacons in selection order. */
-export function groupByChannel(selection: readonly SelectedBeacon[]): BeaconGroup[] {
+/**
+ * The distinct channels of the selection in order of first appearance, each with its beacons in
+ * selection order; a channel with more beacons than one step can name is split into groups of
+ * that many, run one after another.
+ */
+export function groupByChannel(selection: readonly SelectedBeacon[], perGroup = BEACON_STEP_TARGETS): BeaconGroup[] {
   const groups = new Map<string, string[]>();
   for (const { mac, channel } of selection) {
     const macs = groups.get(channel) ?? [];
     macs.push(mac);
     groups.set(channel, macs);
   }
-  return [...groups].map(([channel, macs]) => ({ channel, macs }));
+  return [...groups].flatMap(([channel, macs]) =>
+    Array.from({ length: Math.ceil(macs.length / perGroup) }, (_, k) => ({ channel, macs: macs.slice(k * perGroup, (k + 1) * perGroup) })),
+  );
 }
 
 export class BeaconRuns {
   readonly ops = new BeaconOps();
+  /** Steps that timed out, by beacon: a late answer to an operation's last step still shows its result. */
+  private readonly late = new Map<string, { id: number; total: number; current: number }>();
 
   constructor(private readonly host: BeaconRunHost) {}
 
   /** An answer from a report: ends the step the beacon waits for when id and chunk match it. */
   handleAnswer(mac: string, answer: BeaconAnswer): void {
     const pending = this.ops.pendingBeaconOps.get(mac);
-    if (!pending || pending.id !== answer.id || pending.current !== answer.chunk) return;
+    if (!pending || pending.id !== answer.id || pending.current !== answer.chunk) {
+      this.lateAnswer(mac, answer);
+      return;
+    }
+    this.late.delete(mac);
     this.ops.pendingBeaconOps.delete(mac);
     const n = answer.chunk + 1;
     const status: BeaconStatus =
@@ -112,7 +124,7 @@ export class BeaconRuns {
         await step();
         waiting = waiting.filter((mac) => !answered.has(mac));
       }
-      for (const mac of waiting) this.timeOut(mac, id);
+      for (const mac of waiting) this.timeOut(mac, id, 1, 0);
     }
     return true;
   }
@@ -167,14 +179,25 @@ export class BeaconRuns {
       let timer: ReturnType<typeof setTimeout> | undefined;
       await Promise.race([complete, new Promise<void>((resolve) => (timer = setTimeout(resolve, timeoutMs)))]);
       clearTimeout(timer);
-      for (const mac of macs) if (!answered.has(mac) && timeOutSilent) this.timeOut(mac, id);
+      for (const mac of macs) if (!answered.has(mac) && timeOutSilent) this.timeOut(mac, id, total, current);
       return macs.filter((mac) => succeeded.includes(mac));
     };
   }
 
-  /** "Timeout" in the row; the beacon's pending entry goes too, so that a late answer changes nothing. */
-  private timeOut(mac: string, id: number): void {
+  /**
+   * "Timeout" in the row. The beacon takes no further steps; should it answer the step late, and
+   * the step was the operation's last, the row shows what it answered.
+   */
+  private timeOut(mac: string, id: number, total: number, current: number): void {
     if (this.ops.pendingBeaconOps.get(mac)?.id === id) this.ops.pendingBeaconOps.delete(mac);
+    this.late.set(mac, { id, total, current });
     this.host.setStatus(mac, 'Timeout');
+  }
+
+  private lateAnswer(mac: string, answer: BeaconAnswer): void {
+    const step = this.late.get(mac);
+    if (!step || step.id !== answer.id || step.current !== answer.chunk || answer.chunk + 1 !== step.total) return;
+    this.late.delete(mac);
+    this.host.setStatus(mac, answer.error === 0 ? 'Success' : 'Failed');
   }
 }

@@ -89,11 +89,11 @@ export class BeaconTable extends DeviceRows<BeaconRow> implements TableTexts {
     const index = this.indexByMac.get(cells.mac);
     if (index === undefined) {
       const values = Object.fromEntries(BEACON_VALUE_COLUMNS.map((c) => [c, cells.values[c] ?? ''])) as BeaconRow['values'];
-      const row: BeaconRow = { mac: cells.mac, values, status: undefined, datetime: this.clock.now() };
+      const row: BeaconRow = { mac: cells.mac, values, status: this.takeKeptStatus(cells.mac), datetime: this.clock.now() };
       this.append(row);
       this.element.addFixedLeftValues([[escapeHtml(row.mac)]]);
       this.element.addValues([BEACON_VALUE_COLUMNS.map((c) => valueHtml(values[c]))]);
-      this.element.addFixedRightValues([[statusHtml(undefined), row.datetime]]);
+      this.element.addFixedRightValues([[statusHtml(row.status), row.datetime]]);
       return;
     }
     // Most reports repeat what the row shows: only cells whose text changes are written.

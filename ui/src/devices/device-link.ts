@@ -1,9 +1,10 @@
 // Commands to single locators and the matching of their replies. Every command to a locator has
-// its own "udp" subscription and its own time-out; whichever comes first, the reply or the
-// time-out, ends both, so no subscription outlives its time-out.
+// its own "udp" subscription and its own time-out. A reply ends both; a time-out is reported, but
+// the subscription waits a while longer, so that a locator that answers late still gets its row
+// set to what it reports. The first reply settles the command; nothing settles twice.
 
 import { matchAtReply } from './at-text';
-import { DeviceFrame } from './frame';
+import { DeviceFrame, parseMac } from './frame';
 
 /** One received datagram: the sender ("a.b.c.d:port") and its bytes. */
 export interface Datagram {
@@ -53,6 +54,9 @@ export interface FrameTarget {
 
 export type TimeoutCallback = (mac: string) => void;
 
+/** How long after its time-out a command still takes a late reply. */
+export const LATE_REPLY_MS = 30_000;
+
 export class DeviceLink {
   readonly book = new AddressBook();
 
@@ -75,7 +79,11 @@ export class DeviceLink {
     }
   }
 
-  /** The same for binary frames: a reply is a valid frame with the sent command code. */
+  /**
+   * The same for binary frames: a reply is a valid frame with the sent command code. A target
+   * whose MAC text names no MAC cannot be addressed: `onUnusableMac` reports it, and the others
+   * are still sent.
+   */
   sendFrameCommand(
     targets: readonly FrameTarget[],
     cmd: number,
@@ -83,8 +91,14 @@ export class DeviceLink {
     timeoutMs: number,
     onReply: (mac: string, frame: DeviceFrame) => void,
     onTimeout: TimeoutCallback,
+    onUnusableMac: (mac: string) => void = () => undefined,
   ): void {
     for (const { mac, kind } of targets) {
+      if (!parseMac(mac)) {
+        console.error('not a MAC address:', mac);
+        onUnusableMac(mac);
+        continue;
+      }
       const bytes = new DeviceFrame(mac, kind, cmd, payload).toBuffer();
       const match = (data: ArrayLike<number>): DeviceFrame | undefined => {
         const frame = DeviceFrame.fromBuffer(data);
@@ -114,7 +128,7 @@ export class DeviceLink {
       onReply(mac, reply);
     });
     timer = setTimeout(() => {
-      unlisten();
+      timer = setTimeout(unlisten, LATE_REPLY_MS);
       onTimeout(mac);
     }, timeoutMs);
     // A failed send is not reported here: the time-out reports the locator.

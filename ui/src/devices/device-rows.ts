@@ -1,5 +1,6 @@
 // What the locator and beacon tables share: one `kw-table` row per MAC in arrival order, the
-// three column blocks from one header list, lookup by MAC, the selection, and the row menu.
+// three column blocks from one header list, lookup by MAC, the selection, the row menu, and the
+// statuses kept across a clear for the rows that come back.
 
 import type { KwTable, TableColumn } from '../components/kw-table';
 import { escapeHtml } from '../components/table-layout';
@@ -27,10 +28,12 @@ export function valueHtml(text: string): string {
   return word.outerHTML;
 }
 
-export class DeviceRows<R extends { mac: string }> {
+export class DeviceRows<R extends { mac: string; status?: unknown }> {
   readonly element: KwTable;
   readonly rows: R[] = [];
   protected readonly indexByMac = new Map<string, number>();
+  /** The last status of each row cleared away, until its device shows up again. */
+  private readonly keptStatus = new Map<string, R['status']>();
 
   constructor(id: string, isMac: boolean, headers: TableHeaders) {
     this.element = document.createElement('kw-table');
@@ -42,7 +45,9 @@ export class DeviceRows<R extends { mac: string }> {
     this.element.fixedRightColumns = headers.right.map(column);
   }
 
+  /** Empties the table; a row that comes back gets its last status again (a failure stays visible). */
   clear(): void {
+    for (const row of this.rows) if (row.status !== undefined) this.keptStatus.set(row.mac, row.status);
     this.rows.length = 0;
     this.indexByMac.clear();
     this.element.clear();
@@ -56,6 +61,13 @@ export class DeviceRows<R extends { mac: string }> {
   /** The selected rows, in ascending order. */
   selection(): R[] {
     return this.element.getSelectedRowIndices().flatMap((i) => (this.rows[i] ? [this.rows[i]] : []));
+  }
+
+  /** The status a row of `mac` had before the table was cleared, taken once. */
+  protected takeKeptStatus(mac: string): R['status'] | undefined {
+    const status = this.keptStatus.get(mac);
+    this.keptStatus.delete(mac);
+    return status;
   }
 
   /** Appends a row under its MAC; answers its index. */

@@ -36,11 +36,26 @@ export function scanChannelMask(channels: Iterable<number>): number {
   return mask;
 }
 
-/** "aa:bb:cc:dd:ee:ff" or "aabbccddeeff" to 6 bytes; throws on anything else. */
+/**
+ * The 6 bytes of a MAC text as devices write it: twelve hex digits in either case, bare or in
+ * pairs separated by ":", "-" or "." (as in "C8-47-80-00-00-01"); undefined for anything else.
+ */
+export function parseMac(mac: string): Uint8Array | undefined {
+  const text = mac.trim();
+  const pairs = /^[0-9a-fA-F]{12}$/.test(text)
+    ? text
+    : /^[0-9a-fA-F]{2}([:.-])(?:[0-9a-fA-F]{2}\1){4}[0-9a-fA-F]{2}$/.test(text)
+      ? text.replace(/[:.-]/g, '')
+      : undefined;
+  if (pairs === undefined) return undefined;
+  return Uint8Array.from({ length: 6 }, (_, i) => parseInt(pairs.slice(2 * i, 2 * i + 2), 16));
+}
+
+/** The bytes of `parseMac`; throws on a text that is not a MAC. */
 export function macBytes(mac: string): Uint8Array {
-  const hex = mac.replaceAll(':', '');
-  if (!/^[0-9a-fA-F]{12}$/.test(hex)) throw new RangeError(`not a MAC address: ${mac}`);
-  return Uint8Array.from({ length: 6 }, (_, i) => parseInt(hex.slice(2 * i, 2 * i + 2), 16));
+  const bytes = parseMac(mac);
+  if (!bytes) throw new RangeError(`not a MAC address: ${mac}`);
+  return bytes;
 }
 
 export function hexByte(value: number): string {

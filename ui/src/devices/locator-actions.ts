@@ -10,8 +10,10 @@ import { mostFrequent } from '../shell/most-frequent';
 import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-text';
 import type { DeviceLink } from './device-link';
 import { upgradeFirmware } from './firmware-upgrade';
+import type { LastOperation } from './last-operation';
+import type { UpgradeRuns } from './upgrade-runs';
 import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, SCAN_CHANNELS, scanChannelMask } from './frame';
-import { heartbeatSettings, isMacText, networkSettings } from './locator-settings';
+import { checkScanChannels, heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
 import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
 
 const TIMEOUT_MS = 1000;
@@ -21,6 +23,9 @@ export interface LocatorContext {
   table: LocatorTable;
   link: DeviceLink;
   awaitingRestart: Set<string>;
+  upgrades: UpgradeRuns;
+  /** The last operation started from the menu, for "Retry failed". */
+  last: LastOperation<LocatorRow>;
   /** Opens the dialog that binds a row to a planned locator. */
   bind(row: LocatorRow): void;
 }
@@ -37,7 +42,7 @@ export const LOCATOR_MENU: ReadonlyArray<{ id: string; key: MessageKey; run: Act
   { id: 'heartbeat', key: 'context-menu-heartbeat', run: heartbeatDialog },
   null,
   { id: 'mac', key: 'context-menu-mac', run: macDialog },
-  { id: 'dfu', key: 'context-menu-dfu', run: (c, rows) => void upgradeFirmware(c.link, macsOf(rows)) },
+  { id: 'dfu', key: 'context-menu-dfu', run: (c, rows) => void upgradeFirmware(c, rows) },
   null,
   { id: 'restart', key: 'context-menu-restart', run: restart },
   { id: 'reset-factory', key: 'context-menu-reset-factory', run: factoryResetDialog },
@@ -66,8 +71,16 @@ export function fillLocatorMenu(menu: HTMLElement, context: LocatorContext, sele
 
 const macsOf = (rows: readonly LocatorRow[]): string[] => rows.map((r) => r.mac);
 
-function markSending({ table }: LocatorContext, rows: readonly LocatorRow[]): void {
-  for (const row of rows) table.setStatus(row.mac, STATUS.sending);
+/**
+ * Shows "Sending command" on the rows a command is about to go to, and answers them; a row
+ * without a known address cannot be sent to, and says so instead.
+ */
+function markSending({ table, link }: LocatorContext, rows: readonly LocatorRow[]): LocatorRow[] {
+  return rows.filter((row) => {
+    const known = link.book.addressByMac.has(row.mac);
+    table.setStatus(row.mac, known ? STATUS.sending : STATUS.notSent);
+    return known;
+  });
 }
 
 const CANCEL: DialogButton = { text: 'Cancel', callback: (dialog) => dialog.remove() };
@@ -104,7 +117,8 @@ function input(dialog: KwModal, id: string): HTMLInputElement {
 function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const current = mostFrequent(rows.map((r) => r.scanChannel));
   const chosen = current ? current.split(',').map(Number).filter((c) => (SCAN_CHANNELS as readonly number[]).includes(c)) : [];
-  const body = '<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels"></div></div>';
+  const body =
+    '<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels"></div><div class="alarm"></div></div>';
   const setup = (dialog: KwModal): void => {
     for (const channel of SCAN_CHANNELS) {
       const box = document.createElement('kw-checkbox');
@@ -120,53 +134,79 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
         if (at >= 0) chosen.splice(at, 1);
         else chosen.push(channel);
         box.setAttribute('checked', String(at < 0));
+        alarm(dialog, '');
       });
     }
   };
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
+      const refused = checkScanChannels(rows.map((r) => r.model), chosen);
+      if (refused) return alarm(dialog, refused);
       dialog.remove();
       const text = chosen.join(',');
+      const command = atSetScanChannels(scanChannelMask(chosen));
       const { table, link } = context;
-      link.sendAtCommand(
-        macsOf(rows),
-        atSetScanChannels(scanChannelMask(chosen)),
-        TIMEOUT_MS,
-        (mac) => {
-          link.sendAtCommand(
-            [mac],
-            AT_SAVE_CONFIG,
-            TIMEOUT_MS,
-            () => {
-              table.setFields(mac, { scanChannel: text });
-              table.setStatus(mac, STATUS.configured);
-            },
-            () => table.setStatus(mac, STATUS.saveTimeout),
-          );
-          table.setFields(mac, { scanChannel: text });
-          table.setStatus(mac, STATUS.saving);
-        },
-        (mac) => table.setStatus(mac, STATUS.timeout),
+      context.last.start(rows, (chosenRows) =>
+        link.sendAtCommand(
+          macsOf(markSending(context, chosenRows)),
+          command,
+          TIMEOUT_MS,
+          (mac) => {
+            table.setFields(mac, { scanChannel: text });
+            saveConfiguration(context, mac, () => table.setFields(mac, { scanChannel: text }));
+          },
+          (mac) => table.setStatus(mac, STATUS.timeout),
+        ),
       );
     }),
   ]);
 }
 
-/** Reports a frame command's result on each row: success, failure (result 0) or time-out. */
-function sendSettings(context: LocatorContext, rows: LocatorRow[], cmd: number, payload: Uint8Array, onSuccess: (mac: string) => void): void {
+/**
+ * Reports a frame command's result on each row: success, failure (result 0) or time-out. The
+ * payload is the same for every row, or made for each row (values that belong to one device).
+ */
+function sendSettings(
+  context: LocatorContext,
+  rows: LocatorRow[],
+  cmd: number,
+  payload: Uint8Array | ((index: number) => Uint8Array),
+  onSuccess: (mac: string) => void,
+): void {
   const { table, link } = context;
-  link.sendFrameCommand(
-    rows.map((r) => ({ mac: r.mac, kind: modelKind(r.model) })),
-    cmd,
-    payload,
+  rows.forEach((row, index) =>
+    link.sendFrameCommand(
+      [{ mac: row.mac, kind: modelKind(row.model) }],
+      cmd,
+      typeof payload === 'function' ? payload(index) : payload,
+      TIMEOUT_MS,
+      (mac, frame) => {
+        if ((frame.data[0] ?? 0) !== 0) onSuccess(mac);
+        else table.setStatus(mac, STATUS.failed);
+      },
+      (mac) => table.setStatus(mac, STATUS.timeout),
+      (mac) => table.setStatus(mac, STATUS.badMac),
+    ),
+  );
+}
+
+/**
+ * Stores a configuration the locator applied, so that it survives a restart: "Saving..." until
+ * the locator confirms ("Configured successfully") or the save times out.
+ */
+function saveConfiguration(context: LocatorContext, mac: string, onSaved: () => void = () => undefined): void {
+  const { table, link } = context;
+  table.setStatus(mac, STATUS.saving);
+  link.sendAtCommand(
+    [mac],
+    AT_SAVE_CONFIG,
     TIMEOUT_MS,
-    (mac, frame) => {
-      if ((frame.data[0] ?? 0) !== 0) onSuccess(mac);
-      else table.setStatus(mac, STATUS.failed);
+    () => {
+      onSaved();
+      table.setStatus(mac, STATUS.configured);
     },
-    (mac) => table.setStatus(mac, STATUS.timeout),
+    () => table.setStatus(mac, STATUS.saveTimeout),
   );
 }
 
@@ -189,7 +229,7 @@ function field(id: string, key: MessageKey, placeholder: string, suffix = ''): s
 function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const body =
     '<div class="device-dialog"><div class="toggle-row"><kw-i18n key="DHCP"></kw-i18n><kw-toggle id="dhcp"></kw-toggle></div>' +
-    `<div id="form">${field('ip', 'IP', 'e.g. 123.123.123.123')}${field('subnet', 'Subnet', 'e.g. 123.123.123.123/24')}` +
+    `<div id="form">${field('ip', 'IP', 'e.g. 123.123.123.123')}<kw-i18n class="hint hidden" id="ip-numbering" key="Addresses are numbered upwards from this one, row by row"></kw-i18n>${field('subnet', 'Subnet', 'e.g. 123.123.123.123/24')}` +
     `${field('default-gateway', 'Default Gateway', 'e.g. 123.123.123.1')}</div><div class="alarm"></div></div>`;
   let toggle: HTMLElement;
   const setup = (dialog: KwModal): void => {
@@ -203,7 +243,9 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
       form.classList.toggle('hidden', isOn(toggle));
       alarm(dialog, '');
     });
-    input(dialog, 'ip').value = mostFrequent(rows.map((r) => r.ip)) ?? '';
+    // One static address cannot go to several locators: the first row takes it, the next ones the addresses above.
+    dialog.querySelector('#ip-numbering')!.classList.toggle('hidden', rows.length < 2);
+    input(dialog, 'ip').value = (rows.length > 1 ? rows[0]?.ip : mostFrequent(rows.map((r) => r.ip))) ?? '';
     input(dialog, 'subnet').value = mostFrequent(rows.map((r) => r.subnet)) ?? '';
     input(dialog, 'default-gateway').value = mostFrequent(rows.map((r) => r.gateway)) ?? '';
     clearAlarmOnInput(dialog);
@@ -211,19 +253,24 @@ function networkDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const dhcp = isOn(toggle);
-      const settings = networkSettings({
-        dhcp,
-        ip: input(dialog, 'ip').value,
-        subnet: input(dialog, 'subnet').value,
-        gateway: input(dialog, 'default-gateway').value,
-      });
-      if (typeof settings === 'string') return alarm(dialog, settings);
+      const subnet = input(dialog, 'subnet').value;
+      const gateway = input(dialog, 'default-gateway').value;
+      const addresses = dhcp ? [] : numberedAddresses(input(dialog, 'ip').value, subnet, rows.length, gateway);
+      if (typeof addresses === 'string') return alarm(dialog, addresses);
+      const settings = (dhcp ? [''] : addresses).map((ip) =>
+        networkSettings({ dhcp, ip, subnet, gateway }),
+      );
+      const refused = settings.find((s) => typeof s === 'string');
+      if (refused !== undefined) return alarm(dialog, refused);
       dialog.remove();
-      sendSettings(context, rows, CMD_NETWORK, settings, (mac) => {
-        context.table.setFields(mac, { dhcp: dhcp ? 'YES' : 'NO' });
-        context.table.setStatus(mac, STATUS.configured);
+      const payloads = new Map(rows.map((row, index) => [row.mac, (settings as Uint8Array[])[dhcp ? 0 : index]!]));
+      context.last.start(rows, (chosenRows) => {
+        const targets = markSending(context, chosenRows);
+        sendSettings(context, targets, CMD_NETWORK, (index) => payloads.get(targets[index]!.mac)!, (mac) => {
+          context.table.setFields(mac, { dhcp: dhcp ? 'YES' : 'NO' });
+          saveConfiguration(context, mac);
+        });
       });
     }),
   ]);
@@ -246,21 +293,27 @@ function heartbeatDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const address = input(dialog, 'heartbeat-address').value;
       const interval = input(dialog, 'heartbeat-interval').value;
       const settings = heartbeatSettings(address, interval);
       if (typeof settings === 'string') return alarm(dialog, settings);
       dialog.remove();
-      sendSettings(context, rows, CMD_HEARTBEAT, settings, (mac) => {
-        context.table.setFields(mac, { natAddress: address, natInterval: interval });
-        context.table.setStatus(mac, STATUS.configured);
-      });
+      context.last.start(rows, (chosenRows) =>
+        sendSettings(context, markSending(context, chosenRows), CMD_HEARTBEAT, settings, (mac) => {
+          context.table.setFields(mac, { natAddress: address, natInterval: interval });
+          saveConfiguration(context, mac);
+        }),
+      );
     }),
   ]);
 }
 
 function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
+  // A MAC names one device: written to several, they would answer under one identity.
+  if (rows.length > 1) {
+    showMessageDialog('<kw-i18n key="Select one locator to change its MAC address"></kw-i18n>', [ok((dialog) => dialog.remove())]);
+    return;
+  }
   const body = '<div class="device-dialog"><label class="field">MAC<input id="mac" type="text"></label><div class="alarm"></div></div>';
   const setup = (dialog: KwModal): void => {
     narrow(dialog);
@@ -270,36 +323,38 @@ function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showFormDialog(body, setup, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       const value = input(dialog, 'mac').value;
       if (!isMacText(value)) return alarm(dialog, 'MAC must be valid');
       dialog.remove();
       const bytes = macBytes(value);
       const newMac = macText(bytes, ':');
       const { table, link, awaitingRestart } = context;
-      sendSettings(context, rows, CMD_SET_MAC, bytes, (mac) => {
-        // The locator comes back under its new MAC; its old address-book pair is stale.
-        link.book.forget(mac);
-        const key = table.renameMac(mac, newMac) ? newMac : mac;
-        awaitingRestart.add(newMac);
-        table.setStatus(key, STATUS.configuredRestarting);
-      });
+      context.last.start(rows, (chosenRows) =>
+        sendSettings(context, markSending(context, chosenRows), CMD_SET_MAC, bytes, (mac) => {
+          // The locator comes back under its new MAC; its old address-book pair is stale.
+          link.book.forget(mac);
+          const key = table.renameMac(mac, newMac) ? newMac : mac;
+          awaitingRestart.add(newMac);
+          table.setStatus(key, STATUS.configuredRestarting);
+        }),
+      );
     }),
   ]);
 }
 
 function restart(context: LocatorContext, rows: LocatorRow[]): void {
-  markSending(context, rows);
   const { table, link, awaitingRestart } = context;
-  link.sendAtCommand(
-    macsOf(rows),
-    AT_RESET,
-    TIMEOUT_MS,
-    (mac) => {
-      awaitingRestart.add(mac);
-      table.setStatus(mac, STATUS.restarting);
-    },
-    (mac) => table.setStatus(mac, STATUS.restartTimeout),
+  context.last.start(rows, (chosenRows) =>
+    link.sendAtCommand(
+      macsOf(markSending(context, chosenRows)),
+      AT_RESET,
+      TIMEOUT_MS,
+      (mac) => {
+        awaitingRestart.add(mac);
+        table.setStatus(mac, STATUS.restarting);
+      },
+      (mac) => table.setStatus(mac, STATUS.restartTimeout),
+    ),
   );
 }
 
@@ -308,18 +363,19 @@ function factoryResetDialog(context: LocatorContext, rows: LocatorRow[]): void {
   showMessageDialog(body, [
     CANCEL,
     ok((dialog) => {
-      markSending(context, rows);
       dialog.remove();
       const { table, link } = context;
-      link.sendAtCommand(
-        macsOf(rows),
-        AT_FACTORY,
-        TIMEOUT_MS,
-        (mac) => {
-          link.book.forget(mac);
-          table.setStatus(mac, STATUS.reset);
-        },
-        (mac) => table.setStatus(mac, STATUS.resetTimeout),
+      context.last.start(rows, (chosenRows) =>
+        link.sendAtCommand(
+          macsOf(markSending(context, chosenRows)),
+          AT_FACTORY,
+          TIMEOUT_MS,
+          (mac) => {
+            link.book.forget(mac);
+            table.setStatus(mac, STATUS.reset);
+          },
+          (mac) => table.setStatus(mac, STATUS.resetTimeout),
+        ),
       );
     }),
   ]);

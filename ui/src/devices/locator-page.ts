@@ -9,9 +9,16 @@ import { parseLocatorInfo } from './locator-info';
 import { type LocatorRow, LocatorTable, STATUS } from './locator-table';
 import { type PlanAccess, showBindDialog } from './bind-dialog';
 import { type BindingCounts, macKey, PlanIndex } from './plan-binding';
+import { LastOperation } from './last-operation';
+import { UpgradeRuns } from './upgrade-runs';
 
 export const POLL_INTERVAL_MS = 5000;
-/** A locator that answered within this long (and since the last refresh) is online. */
+/**
+ * Discovery while another page is in front, so that the plan's marks stay true: slower, yet
+ * often enough that one lost reply does not take a locator offline.
+ */
+export const BACKGROUND_POLL_INTERVAL_MS = 7000;
+/** A locator that answered within this long (and since the last refresh) is online; one heard before that is offline. */
 export const ONLINE_MS = 15_000;
 
 export interface LocatorPageOptions {
@@ -25,8 +32,11 @@ export interface LocatorPageOptions {
   plan?: PlanAccess;
   /** The binding counts while the page is in front; undefined when it goes behind. */
   onBindingCounts?: (counts: BindingCounts | undefined) => void;
-  /** The MACs (as `macKey` gives them) of the locators online, whenever that set changes. */
-  onOnline?: (macs: ReadonlySet<string>) => void;
+  /**
+   * The MACs (as `macKey` gives them) of the locators online, and of those heard since the last
+   * refresh but silent for `ONLINE_MS`, whenever either set changes.
+   */
+  onOnline?: (online: ReadonlySet<string>, offline: ReadonlySet<string>) => void;
 }
 
 export class LocatorPage implements LocatorContext {
@@ -34,16 +44,21 @@ export class LocatorPage implements LocatorContext {
   readonly link: DeviceLink;
   /** MACs of locators that confirmed a restart or a MAC change; their next reply shows "Restarted". */
   readonly awaitingRestart = new Set<string>();
+  readonly upgrades = new UpgradeRuns();
+  readonly last = new LastOperation<LocatorRow>();
   private poll: ReturnType<typeof setInterval> | undefined;
   private readonly unlisten: () => void;
   private plan: PlanIndex;
   private readonly unwatchPlan: () => void;
   private front = false;
+  /** Set once the page has been in front: from then on it polls behind other pages too. */
+  private polled = false;
   /** The plan changed while the page was behind: its column is redone when it comes to front. */
   private planStale = false;
   /** When each locator last answered, by `macKey`, since the last refresh. */
   private readonly answered = new Map<string, number>();
   private online: ReadonlySet<string> = new Set();
+  private offline: ReadonlySet<string> = new Set();
   private onlineCheck: ReturnType<typeof setInterval> | undefined;
 
   constructor(private readonly options: LocatorPageOptions) {
@@ -62,6 +77,7 @@ export class LocatorPage implements LocatorContext {
     this.stopPolling();
     this.unlisten();
     this.unwatchPlan();
+    this.upgrades.dispose();
     clearInterval(this.onlineCheck);
     this.table.element.remove();
   }
@@ -73,9 +89,10 @@ export class LocatorPage implements LocatorContext {
     this.table.element.classList.toggle('z-0', !front);
     if (front) {
       this.options.onFront();
+      this.polled = true;
       this.startPolling();
-    } else {
-      this.stopPolling();
+    } else if (this.polled) {
+      this.startPolling(BACKGROUND_POLL_INTERVAL_MS);
     }
     this.publishCounts();
   }
@@ -106,20 +123,34 @@ export class LocatorPage implements LocatorContext {
 
   private checkOnline(): void {
     const now = Date.now();
-    const online = new Set([...this.answered].filter(([, at]) => now - at <= ONLINE_MS).map(([key]) => key));
-    if (online.size === 0) {
+    const online = new Set<string>();
+    const offline = new Map<string, number>();
+    for (const [key, at] of this.answered) {
+      if (now - at <= ONLINE_MS) online.add(key);
+      else offline.set(key, at);
+    }
+    if (this.answered.size === 0) {
       clearInterval(this.onlineCheck);
       this.onlineCheck = undefined;
     }
-    const same = online.size === this.online.size && [...online].every((key) => this.online.has(key));
-    if (same) return;
+    const same = (a: ReadonlySet<string>, b: ReadonlySet<string>): boolean => a.size === b.size && [...a].every((key) => b.has(key));
+    const offlineKeys = new Set(offline.keys());
+    if (same(online, this.online) && same(offlineKeys, this.offline)) return;
     this.online = online;
-    this.options.onOnline?.(online);
+    this.offline = offlineKeys;
+    this.table.setOffline(offline);
+    this.options.onOnline?.(online, offlineKeys);
+  }
+
+  /** Sends the last operation again to its rows that failed or timed out; answers how many. */
+  retryFailed(): number {
+    return this.last.retry((mac) => this.table.row(mac), (row) => row.status !== undefined && row.status.tone === 'danger');
   }
 
   /** Empties the table and the address book and discovers again. */
   refresh(): void {
     if (!this.options.isActive()) return;
+    this.polled = true;
     this.table.clear();
     this.link.book.clear();
     this.awaitingRestart.clear();
@@ -129,13 +160,13 @@ export class LocatorPage implements LocatorContext {
     this.startPolling();
   }
 
-  startPolling(): void {
+  startPolling(intervalMs = POLL_INTERVAL_MS): void {
     this.stopPolling();
     const broadcast = (): void => {
       this.link.transport.broadcast(textBytes(AT_DEVICE_INFO)).catch((e: unknown) => console.error(e));
     };
     broadcast();
-    this.poll = setInterval(broadcast, POLL_INTERVAL_MS);
+    this.poll = setInterval(broadcast, intervalMs);
   }
 
   stopPolling(): void {
@@ -143,21 +174,27 @@ export class LocatorPage implements LocatorContext {
     this.poll = undefined;
   }
 
+  // Replies and reports are read whatever device type is shown, so that commands and upgrades
+  // running behind the beacon page still end in their rows; only new rows wait for this page.
   private readonly onDatagram = ({ addr, data }: Datagram): void => {
-    if (!this.options.isActive() || !isOkReply(data)) return;
+    if (!isOkReply(data)) return;
     const text = decodeText(data);
     if (text.startsWith(DEVICE_INFO_PREFIX)) {
       const info = parseLocatorInfo(text);
       if (!info) return;
+      const known = this.table.row(info.mac) !== undefined;
+      if (!known && !this.options.isActive()) return;
       this.link.book.record(info.mac, addr);
       const restarted = this.awaitingRestart.delete(info.mac);
-      const known = this.table.row(info.mac) !== undefined;
       this.table.upsert(info, restarted ? STATUS.restarted : undefined);
       this.markAnswered(info.mac);
       if (!known) this.publishCounts();
     } else if (text.startsWith(UPDATE_REPORT_PREFIX)) {
       const mac = this.link.book.macByAddress.get(addr);
-      if (mac !== undefined) this.table.setStatus(mac, { text: text.slice(UPDATE_REPORT_PREFIX.length) });
+      if (mac === undefined) return;
+      const progress = text.slice(UPDATE_REPORT_PREFIX.length);
+      const outcome = this.upgrades.report(mac, progress);
+      this.table.setStatus(mac, outcome ? { text: progress, tone: outcome === 'upgraded' ? 'success' : 'danger' } : { text: progress });
     }
   };
 }

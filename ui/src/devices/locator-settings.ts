@@ -36,6 +36,29 @@ export function networkSettings(input: NetworkInput): Uint8Array | NetworkCheck 
   return bytes;
 }
 
+export type NumberingCheck = 'The numbered addresses leave the subnet' | 'The numbered addresses include the default gateway';
+
+/**
+ * `count` addresses for as many locators: `first` and the ones above it, each inside the subnet
+ * of `first` and below its broadcast address; a range that leaves the subnet or takes the
+ * gateway's address is refused. Texts the network check refuses come back unchanged, for it to name.
+ */
+export function numberedAddresses(first: string, subnet: string, count: number, gateway = ''): string[] | NumberingCheck {
+  const ip = parseIpv4(first);
+  const mask = parseIpv4(subnet);
+  if (!ip || !mask || count <= 1) return Array<string>(Math.max(count, 1)).fill(first);
+  const number = (groups: number[]): number => groups.reduce((n, g) => n * 256 + g, 0);
+  const start = number(ip);
+  const broadcast = (start | ~number(mask)) >>> 0;
+  if (start + count - 1 >= broadcast) return 'The numbered addresses leave the subnet';
+  const addresses = Array.from({ length: count }, (_, k) => {
+    const n = start + k;
+    return [n >>> 24, (n >>> 16) & 255, (n >>> 8) & 255, n & 255].join('.');
+  });
+  const router = parseIpv4(gateway);
+  return router && addresses.includes(router.join('.')) ? 'The numbered addresses include the default gateway' : addresses;
+}
+
 export type HeartbeatCheck =
   | 'NAT Address and NAT Heartbeat Interval must be set together'
   | 'NAT Address is invalid'
@@ -65,4 +88,18 @@ export function heartbeatSettings(address: string, interval: string): Uint8Array
 /** Exactly 12 hexadecimal digits. */
 export function isMacText(text: string): boolean {
   return /^[0-9a-fA-F]{12}$/.test(text);
+}
+
+/** Models that scan one channel at a time: a set of several would not be kept. */
+const SINGLE_CHANNEL_MODELS: ReadonlySet<string> = new Set(['KR140-XL-S']);
+
+export type ChannelCheck = 'Choose at least one channel' | 'Some selected locators scan one channel only: choose one channel';
+
+/** Whether every model of the selection can keep the chosen channels; the message when one cannot. */
+export function checkScanChannels(models: readonly string[], channels: readonly number[]): ChannelCheck | undefined {
+  if (channels.length === 0) return 'Choose at least one channel';
+  if (channels.length > 1 && models.some((m) => SINGLE_CHANNEL_MODELS.has(m))) {
+    return 'Some selected locators scan one channel only: choose one channel';
+  }
+  return undefined;
 }

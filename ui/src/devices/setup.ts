@@ -3,11 +3,13 @@
 
 import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
+import { showFailure } from '../shell/project-services';
 import type { PlanAccess } from './bind-dialog';
 import { BeaconPage } from './beacon-page';
 import { DeviceLink } from './device-link';
 import { hostTransport } from './host-transport';
 import { LocatorPage } from './locator-page';
+import { showPorts } from './ports';
 import { exportCsv } from './table-export';
 
 export interface DevicePages {
@@ -37,7 +39,7 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     onFront,
     plan: planAccess(app, bind),
     onBindingCounts: (counts) => app.bus.emit('DEVICES_PLAN_COUNTS', counts),
-    onOnline: (macs) => app.bus.emit('DEVICES_ONLINE', macs),
+    onOnline: (online, offline) => app.bus.emit('DEVICES_ONLINE', online, offline),
   });
   app.own(() => locators.dispose());
   const beacons = new BeaconPage({
@@ -50,6 +52,8 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
   app.own(() => beacons.dispose());
   app.bus.on('SIDEBAR_SELECT', (id) => {
     const devices = id === 'sidebar-item-devices';
+    const ports = app.root.querySelector<HTMLElement>('#device-management-ports');
+    if (devices && ports) void showPorts(ports);
     locators.select(devices && app.deviceType === 'locators');
     beacons.select(devices && app.deviceType === 'beacons');
   });
@@ -61,6 +65,10 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_FILTER', (text) => {
     locators.table.element.filter = text;
     beacons.table.element.filter = text;
+  });
+  app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_RETRY_FAILED', () => {
+    const retried = app.deviceType === 'locators' ? locators.retryFailed() : beacons.retryFailed();
+    if (retried === 0) void showFailure('No row of the last operation failed');
   });
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV', () => {
     const type = app.deviceType;

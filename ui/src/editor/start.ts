@@ -90,7 +90,7 @@ export async function startEditor(app: App): Promise<void> {
     app.bus.emit('ACCURACY_AT_POINTER', floor && project.accuracyProbe?.(floor, p.x, p.y));
   });
   const marks = new OnlineMarks(() => editorProject(app));
-  app.bus.on('DEVICES_ONLINE', (macs) => marks.setOnline(macs));
+  app.bus.on('DEVICES_ONLINE', (online, offline) => marks.setOnline(online, offline));
   for (const event of ['HISTORY_CHANGE', 'STAGE_CHANGE_ZOOM', 'TITLEBAR_EDIT'] as const) app.bus.on(event, () => marks.redraw());
   if (__VANTOR_TEST_HOOKS__) {
     const w = window as unknown as { __vantorTest?: Record<string, unknown> };

@@ -26,6 +26,12 @@ export interface LeftWorkList {
   set_aside: string[];
 }
 
+/** What `add_file` registered: its byte count and SHA-256 (lower-case hex). */
+export interface AddedFile {
+  size: number;
+  sha256: string;
+}
+
 export interface HttpInfo {
   port: number;
   local_addrs: LocalAddr[];
@@ -122,8 +128,9 @@ export interface HostCommands {
   read_project_file: Call<{ path: string }, ArrayBuffer>;
   send_udp: Call<{ addr: string; data: number[] }, null>;
   broadcast_udp: Call<{ data: number[] }, null>;
-  add_file: Call<{ filename: string; path: string }, null>;
+  add_file: Call<{ filename: string; path: string }, AddedFile>;
   get_http_info: Call<NoArgs, HttpInfo>;
+  get_udp_info: Call<NoArgs, { port: number }>;
   start_project_path: Call<NoArgs, string | null>;
   generate_coverage_points: Call<{ locatorPoint: Point3d; rotate: Rotate; availableAngle: number }, Point3d[]>;
   write_recovery: Call<{ data: string; filePath: string | null; nonce?: string; parts?: string[] }, null>;

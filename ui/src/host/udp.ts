@@ -22,6 +22,11 @@ export async function broadcastUdp(data: ByteSource): Promise<void> {
   await invoke('broadcast_udp', { data: Array.from(data) });
 }
 
+/** The port the devices' replies arrive on; rejects with "UDP socket not bound". */
+export function getUdpInfo(): Promise<{ port: number }> {
+  return invoke('get_udp_info');
+}
+
 /** Calls `handler` once per received datagram, in arrival order; returns the unsubscriber. */
 export function listenUdp(handler: (event: HostEvent<Payload>) => void): () => void {
   return listen<Payload>('udp', handler);

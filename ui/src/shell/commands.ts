@@ -146,4 +146,5 @@ export const COMMANDS: readonly AppCommand[] = [
     run: (app, button) => app.project?.zoomTo(Number(button?.dataset['id'])),
   },
   { id: 'device-management-export-csv', run: (app) => app.bus.emit('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV') },
+  { id: 'device-management-retry-failed', run: (app) => app.bus.emit('TITLEBAR_DEVICE_MANAGEMENT_RETRY_FAILED') },
 ];

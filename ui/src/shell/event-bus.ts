@@ -146,12 +146,17 @@ export interface BusEvents {
   HEATMAP_FIGURES: [figures: CoverageShares | undefined];
   /** The locator rows bound to the plan, not in it, and planned MACs no row shows; none while the page is behind. */
   DEVICES_PLAN_COUNTS: [counts: { bound: number; notInPlan: number; unseen: number } | undefined];
-  /** The MACs (hex digits, lower case) of the locators that answered lately. */
-  DEVICES_ONLINE: [macs: ReadonlySet<string>];
+  /**
+   * The MACs (hex digits, lower case) of the locators that answered lately, and of those heard
+   * since the last refresh that have gone silent.
+   */
+  DEVICES_ONLINE: [online: ReadonlySet<string>, offline: ReadonlySet<string>];
   /** "Export CSV..." of the device pages: the table in front goes to a file. */
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
   /** The text typed in the device tables' filter field. */
   TITLEBAR_DEVICE_MANAGEMENT_FILTER: [text: string];
+  /** "Retry failed" of the device pages: the last operation again, on the rows that failed. */
+  TITLEBAR_DEVICE_MANAGEMENT_RETRY_FAILED: [];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
   /** The floor shown's accuracy figures after a redraw of an accuracy view; none while no such view is shown. */

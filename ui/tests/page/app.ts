@@ -38,7 +38,10 @@ export interface FakeHostConfig {
   saveVtError?: string;
   /** Paths that `add_file` fails to read. */
   unreadable?: string[];
+  /** Byte counts `add_file` reports by path (1024 for others); its SHA-256 is always "ab" × 32. */
+  imageSizes?: Record<string, number>;
   httpPort?: number;
+  udpPort?: number;
   /** The project file named on the command line. */
   startProjectPath?: string;
   /** "Export CSV..." fails with this error, or is cancelled. */
@@ -59,6 +62,8 @@ export interface FakeHost {
     interceptClose: boolean;
     dragging: number;
     ready?: boolean;
+    /** Broadcasts fail as they do before the host has bound its UDP socket. */
+    udpUnbound?: boolean;
   };
   emit(event: string, payload: unknown): void;
   fsFiles: Record<string, string>;

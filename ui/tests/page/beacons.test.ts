@@ -123,11 +123,11 @@ describe('beacon reports', () => {
     expect(await cells(page, 0, 'middle')).toEqual(['2402', '1Hz', '-8dBm', '50%', 'NO', '', '-0.3']);
     expect((await cells(page, 0, 'right'))[1]).not.toBe((await cells(page, 1, 'right'))[1]);
 
-    // Behind the editor: no more scans.
+    // Behind the editor: no more scans (the locator list goes on discovering).
     await page.click('#sidebar-item-floors');
     await clearCalls(page);
     await page.clock.runFor(20_000);
-    expect(await broadcasts(page)).toEqual([]);
+    expect((await broadcasts(page)).filter((d) => d !== 'AT+BLEDEVICE_INFO=?')).toEqual([]);
   });
 
   it('keeps only the chosen scan channel, clearing the table when the choice changes', async () => {
@@ -266,6 +266,67 @@ describe('beacon operations', () => {
     await page.clock.runFor(5000);
     await expect.poll(() => statusOf(page, 1)).toBe('Timeout');
     expect(await statusOf(page, 0)).toBe('Success');
+  });
+});
+
+describe('failures that stay', () => {
+  it('keeps Timeout across Refresh, and "Retry failed" runs the operation again on that beacon only', async () => {
+    const page = await open();
+    await page.clock.install();
+    await showBeacons(page);
+    await receive(page, status(A));
+    await receive(page, status(B));
+    await menu(page, [0, 1], 'configure');
+    await clearCalls(page);
+    await page.click('kw-modal button.primary');
+    await expect.poll(async () => steps(await broadcasts(page)).length).toBe(1);
+    const [first] = steps(await broadcasts(page));
+    await receive(page, status(A, 1, [first!.id, 0, 0]));
+    await page.clock.runFor(10_000);
+    await expect.poll(() => statusOf(page, 1)).toBe('Timeout');
+    await page.click('#device-management-refresh');
+    await receive(page, status(B));
+    await receive(page, status(A));
+    expect([await statusOf(page, 0), await statusOf(page, 1)]).toEqual(['Timeout', 'Success']);
+    await clearCalls(page);
+    await page.click('#device-management-retry-failed');
+    await expect.poll(async () => steps(await broadcasts(page)).length).toBe(1);
+    expect(steps(await broadcasts(page))[0]).toMatchObject({ data: first!.data, targets: [macText(B)] });
+  });
+});
+
+describe('a run that cannot go on', () => {
+  it('ends the rows it had not reached as Failed when a broadcast fails', async () => {
+    const page = await open();
+    await showBeacons(page);
+    await receive(page, status(A, 1));
+    await receive(page, status(B, 3));
+    await page.evaluate(() => ((window as unknown as TestWindow).__fakeHost.state.udpUnbound = true));
+    await menu(page, [0, 1], 'configure');
+    await page.click('kw-modal button.primary');
+    await expect.poll(() => statusOf(page, 0)).toBe('Failed');
+    expect(await statusOf(page, 1)).toBe('Failed');
+  });
+});
+
+describe('the other device type in front', () => {
+  it('answers of a run still end in their rows while the locators are shown; new beacons wait for the page', async () => {
+    const page = await open();
+    await showBeacons(page);
+    await receive(page, status(A));
+    await menu(page, [0], 'configure');
+    await clearCalls(page);
+    await page.click('kw-modal button.primary');
+    await expect.poll(async () => steps(await broadcasts(page)).length).toBe(1);
+    const [step] = steps(await broadcasts(page));
+    await page.click('#selected-device-type');
+    await page.click('#select-device-management-locators');
+    await receive(page, status(A, 1, [step!.id, 0, 0]));
+    await receive(page, status(B));
+    await page.click('#selected-device-type');
+    await page.click('#select-device-management-beacons');
+    expect(await statusOf(page, 0)).toBe('Success');
+    expect(await rowCount(page)).toBe(1);
   });
 });
 

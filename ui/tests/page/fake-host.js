@@ -99,12 +99,17 @@
   const commands = {
     start_project_path: () => config.startProjectPath ?? null,
     send_udp: () => null,
-    broadcast_udp: () => null,
-    add_file: ({ path }) => {
-      if (config.unreadable && config.unreadable.includes(path)) throw 'Error reading file';
+    broadcast_udp: () => {
+      if (state.udpUnbound) throw 'UDP socket not bound';
       return null;
     },
+    add_file: ({ path }) => {
+      if (config.unreadable && config.unreadable.includes(path)) throw 'Error reading file';
+      const size = config.imageSizes && Object.hasOwn(config.imageSizes, path) ? config.imageSizes[path] : 1024;
+      return { size, sha256: 'ab'.repeat(32) };
+    },
     get_http_info: () => ({ port: config.httpPort || 53124, local_addrs: [] }),
+    get_udp_info: () => ({ port: config.udpPort || 40001 }),
     // Recovery files: `config.leftWork` lists {id, saved_at, file_path, text}; what this run writes
     // is kept in `recovery.own`.
     list_recovery: () => ({

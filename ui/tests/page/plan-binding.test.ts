@@ -169,5 +169,33 @@ describe('the locator table bound to the plan', () => {
     await expect.poll(dot).toBe(width);
     await page.clock.runFor(16_000);
     await expect.poll(dot).toBe(null);
+    // Silent for 15 s: offline, with a mark larger than the dot, and in the table since when.
+    const cross = () =>
+      page.evaluate(() => {
+        const project = (window as unknown as TestWindow).__vantor.app.project as unknown as { stage: Konva.Stage };
+        const node = project.stage.findOne('#offline-a');
+        return node && node.isVisible() ? Math.round(node.getClientRect().width) : null;
+      });
+    await expect.poll(cross).toBeGreaterThan(width! + 4);
+    await page.click('#sidebar-item-devices');
+    const statusCell = `${TABLE} .kw-table-block.right .kw-table-rows > .kw-table-row[data-index="0"] > .cell >> nth=0`;
+    expect(await page.textContent(statusCell)).toMatch(/^Offline since \d\d:\d\d:\d\d$/);
+    expect(await page.locator(`${TABLE} .kw-table-row[data-index="0"] .row-offline`).count()).toBeGreaterThan(3);
+    // Heard again: online, the row as before.
+    await receive(page, 1);
+    await expect.poll(cross).toBe(null);
+    expect(await page.textContent(statusCell)).toBe('');
+    expect(await page.locator(`${TABLE} .row-offline`).count()).toBe(0);
+  });
+
+  it('keeps discovering, more slowly, while the editor is in front, so the marks stay true', async () => {
+    const page = await openSite();
+    await page.clock.install();
+    await page.click('#sidebar-item-devices');
+    await page.click('#sidebar-item-floors');
+    await page.evaluate(() => ((window as unknown as TestWindow).__fakeHost.calls.length = 0));
+    await page.clock.runFor(21_000);
+    const polls = await page.evaluate(() => (window as unknown as TestWindow).__fakeHost.calls.filter((c) => c.name === 'broadcast_udp').length);
+    expect(polls).toBe(3);
   });
 });

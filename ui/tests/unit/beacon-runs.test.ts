@@ -71,6 +71,29 @@ describe('chunked runs', () => {
     expect(h.runs.ops.pendingBeaconOps.size).toBe(0);
   });
 
+  it('split a channel of more beacons than one step names into steps of at most 255', async () => {
+    const macs = Array.from({ length: 600 }, (_, i) => `d4:00:10:00:${(i >> 8).toString(16).padStart(2, '0')}:${(i & 255).toString(16).padStart(2, '0')}`);
+    const h = harness(Object.fromEntries(macs.map((mac) => [mac, () => 0])));
+    const groups = groupByChannel(macs.map((mac) => ({ mac, channel: '2402' })));
+    expect(groups.map((g) => g.macs.length)).toEqual([255, 255, 90]);
+    const done = h.runs.runChunked(groups, { ...data450, data: new Uint8Array(4) });
+    await vi.runAllTimersAsync();
+    expect(await done).toBe(true);
+    expect(h.sent.filter((s) => s.startsWith('step'))).toHaveLength(3);
+    expect(macs.filter((mac) => h.statuses[mac]?.at(-1) !== 'Success')).toEqual([]);
+  });
+
+  it('leave a late answer to an earlier step alone: the run went on without the beacon', async () => {
+    const h = harness({ [A]: (k) => (k === 0 ? undefined : 0) });
+    const done = h.runs.runChunked([{ channel: '2402', macs: [A] }], data450, 10_000);
+    await vi.advanceTimersByTimeAsync(0);
+    const id = h.runs.ops.currentBeaconOpId;
+    await vi.runAllTimersAsync();
+    await done;
+    h.runs.handleAnswer(A, { id, chunk: 0, error: 0 });
+    expect(h.statuses[A]).toEqual(['Sending command', 'Timeout']);
+  });
+
   it('end a beacon on an error or silence; the others go on', async () => {
     const h = harness({ [A]: () => 0, [B]: (k) => (k === 1 ? 7 : 0), [C]: (k) => (k === 0 ? 0 : undefined) });
     const done = h.runs.runChunked([{ channel: '2426', macs: [A, B, C] }], data450, 10_000);
@@ -81,7 +104,7 @@ describe('chunked runs', () => {
     expect(h.statuses[C]).toEqual(['Sending command', '1/3', 'Timeout']);
   });
 
-  it('ignore answers to another operation or chunk, and late answers after a timeout', async () => {
+  it('ignore answers to another operation or chunk; a late answer to the last step still shows', async () => {
     const h = harness({});
     const done = h.runs.runChunked([{ channel: '2402', macs: [A] }], { ...data450, data: new Uint8Array(10) }, 10_000);
     await vi.advanceTimersByTimeAsync(0);
@@ -91,7 +114,8 @@ describe('chunked runs', () => {
     await vi.advanceTimersByTimeAsync(10_000);
     await done;
     h.runs.handleAnswer(A, { id, chunk: 0, error: 0 });
-    expect(h.statuses[A]).toEqual(['Sending command', 'Timeout']);
+    h.runs.handleAnswer(A, { id, chunk: 0, error: 3 });
+    expect(h.statuses[A]).toEqual(['Sending command', 'Timeout', 'Success']);
   });
 
   it('stop when a broadcast fails, leaving the rows as they were', async () => {

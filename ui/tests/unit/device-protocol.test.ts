@@ -5,8 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { atSetScanChannels, isOkReply, matchAtReply, textBytes } from '../../src/devices/at-text';
 import { BeaconOps, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_CUSTOM_DATA } from '../../src/devices/beacon-ops';
 import { decodeBeaconReport } from '../../src/devices/beacon-report';
-import { DeviceLink, type Datagram, type DeviceTransport } from '../../src/devices/device-link';
-import { DeviceFrame, modelKind, scanChannelMask } from '../../src/devices/frame';
+import { DeviceLink, LATE_REPLY_MS, type Datagram, type DeviceTransport } from '../../src/devices/device-link';
+import { DeviceFrame, modelKind, parseMac, scanChannelMask } from '../../src/devices/frame';
 
 const hex = (bytes: ArrayLike<number>): string => Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join(' ');
 
@@ -21,6 +21,21 @@ describe('frames', () => {
     const frame = DeviceFrame.fromBuffer(Array.from(bytes));
     expect(frame).toMatchObject({ mac: 'aabbccddeeff', kind: 5, cmd: 133 });
     expect(Array.from(frame!.data)).toEqual(Array.from(thirteen));
+  });
+
+  it.each([
+    ['c8:47:80:00:00:01', 'c84780000001'],
+    ['C8-47-80-00-00-0A', 'c8478000000a'],
+    ['c847.8000.000a', undefined],
+    ['C847800000AB', 'c847800000ab'],
+    [' c8:47:80:00:00:01 ', 'c84780000001'],
+    ['c8:47-80:00:00:01', undefined],
+    ['c8:47:80:00:00', undefined],
+    ['zz:47:80:00:00:01', undefined],
+    ['', undefined],
+  ])('read the MAC text %j as %s', (text, expected) => {
+    const bytes = parseMac(text);
+    expect(bytes && hex(bytes).replaceAll(' ', '')).toBe(expected);
   });
 
   it('reject a wrong length or checksum with one console line, and non-frames silently', () => {
@@ -124,12 +139,24 @@ describe('commands to locators', () => {
     vi.advanceTimersByTime(1);
     expect(t.timeouts).toEqual([['c8:47:80:00:00:01', start + 1000]]);
     expect(t.replies).toEqual(['c8:47:80:00:00:02 +OKBLE_RESET']);
-    expect(t.listeners.size).toBe(0);
-    // Nothing settles twice.
+    // A late reply still reaches its caller, once; nothing settles twice.
+    expect(t.listeners.size).toBe(1);
     t.deliver('10.0.0.1:5000', textBytes('+OKBLE_RESET'));
+    t.deliver('10.0.0.1:5000', textBytes('+OKBLE_RESET'));
+    t.deliver('10.0.0.2:5000', textBytes('+OKBLE_RESET'));
     vi.advanceTimersByTime(5000);
     expect(t.timeouts).toHaveLength(1);
-    expect(t.replies).toHaveLength(1);
+    expect(t.replies).toEqual(['c8:47:80:00:00:02 +OKBLE_RESET', 'c8:47:80:00:00:01 +OKBLE_RESET']);
+    expect(t.listeners.size).toBe(0);
+  });
+
+  it('stop waiting for a late reply some time after the time-out', () => {
+    const t = setUp();
+    t.link.sendAtCommand(['c8:47:80:00:00:01'], 'AT+BLE_RESET', 1000, (mac) => t.replies.push(mac), (mac) => t.timeouts.push([mac, 0]));
+    vi.advanceTimersByTime(1000 + LATE_REPLY_MS);
+    expect(t.listeners.size).toBe(0);
+    t.deliver('10.0.0.1:5000', textBytes('+OKBLE_RESET'));
+    expect([t.replies, t.timeouts.length]).toEqual([[], 1]);
   });
 
   it('match frames by sender and command code, and hand over the decoded frame', () => {

@@ -3,7 +3,7 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { decodeText } from '../../src/devices/at-text';
 import { parseLocatorInfo } from '../../src/devices/locator-info';
-import { heartbeatSettings, networkSettings } from '../../src/devices/locator-settings';
+import { heartbeatSettings, networkSettings, numberedAddresses } from '../../src/devices/locator-settings';
 
 const reply = (fields: string[]): string => '+OKBLEDEVICE_INFO=' + fields.join(',');
 const info = (model: string, overrides: Record<number, string> = {}): string[] => {
@@ -81,6 +81,22 @@ describe('network settings', () => {
     [{ dhcp: false, ip: '1.1.1.1', subnet: '255.255.255.0', gateway: '999.1.1.1' }, 'Default Gateway is invalid'],
   ])('%o gives %s', (input, expected) => {
     expect(hex(networkSettings(input))).toBe(expected);
+  });
+});
+
+describe('static addresses for several locators', () => {
+  it.each([
+    ['192.168.1.50', '255.255.255.0', 3, ['192.168.1.50', '192.168.1.51', '192.168.1.52']],
+    ['10.0.0.254', '255.255.0.0', 3, ['10.0.0.254', '10.0.0.255', '10.0.1.0']],
+    ['192.168.1.252', '255.255.255.0', 3, ['192.168.1.252', '192.168.1.253', '192.168.1.254']],
+    ['192.168.1.253', '255.255.255.0', 3, 'The numbered addresses leave the subnet'],
+    ['255.255.255.254', '0.0.0.0', 2, 'The numbered addresses leave the subnet'],
+    ['192.168.1.9', '255.255.255.0', 1, ['192.168.1.9']],
+    ['bad', '255.255.255.0', 2, ['bad', 'bad']],
+    ['192.168.1.1', '255.255.255.0', 1, ['192.168.1.1']],
+    ['192.168.1.250', '255.255.255.0', 3, 'The numbered addresses include the default gateway'],
+  ])('%s in %s for %i locators gives %j', (first, subnet, count, expected) => {
+    expect(numberedAddresses(first, subnet, count, first === '192.168.1.250' ? '192.168.1.251' : '192.168.1.1')).toEqual(expected);
   });
 });
 

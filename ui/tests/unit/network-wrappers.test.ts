@@ -93,8 +93,9 @@ describe('UDP wrappers', () => {
 });
 
 describe('file server wrappers', () => {
-  it('register a file by name and path', async () => {
-    await addFile('0123456789abcdef01234567.bin', '/tmp/fw.bin');
+  it('register a file by name and path, answering its size and digest', async () => {
+    answers.add_file = { value: { size: 3, sha256: 'ab'.repeat(32) } };
+    await expect(addFile('0123456789abcdef01234567.bin', '/tmp/fw.bin')).resolves.toEqual({ size: 3, sha256: 'ab'.repeat(32) });
     expect(calls).toEqual([
       { name: 'add_file', args: { filename: '0123456789abcdef01234567.bin', path: '/tmp/fw.bin' } },
     ]);

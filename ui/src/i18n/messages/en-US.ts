@@ -341,6 +341,29 @@ export const enUS = {
 
   // The bind dialog
   "bind-model-differs": "The planned locator is of another model than this one",
+  'Addresses are numbered upwards from this one, row by row': 'Addresses are numbered upwards from this one, row by row',
+  'The numbered addresses leave the subnet': 'The numbered addresses leave the subnet',
+  'Select one locator to change its MAC address': 'Select one locator to change its MAC address',
+  'The locator reports no usable MAC address': 'The locator reports no usable MAC address',
+  'Choose at least one channel': 'Choose at least one channel',
+  'Some selected locators scan one channel only: choose one channel': 'Some selected locators scan one channel only: choose one channel',
+  'Not sent: waiting for the locator to answer again': 'Not sent: waiting for the locator to answer again',
+  'Upgrade failed (no progress)': 'Upgrade failed (no progress)',
+  'Offline since': 'Offline since',
+  'The firmware image could not be read': 'The firmware image could not be read',
+  'The firmware image is empty': 'The firmware image is empty (0 bytes)',
+  'The file server is not running': 'The file server is not running',
+  'Upgrade the firmware of these locators?': 'Upgrade the firmware of these locators?',
+  'Firmware image': 'Firmware image',
+  'File size': 'Size',
+  'bytes': 'bytes',
+  '{upgraded} of {total} upgraded, {failed} failed': '{upgraded} of {total} upgraded, {failed} failed',
+  'Retry failed': 'Retry failed',
+  'No row of the last operation failed': 'No row of the last operation failed',
+  'UDP reply port': 'UDP reply port',
+  'File server port': 'File server port',
+  'not available': 'not available',
+  'The numbered addresses include the default gateway': 'The numbered addresses include the default gateway',
 } as const;
 
 /** Every key of the dictionary. */

@@ -209,6 +209,8 @@ export function buildRefreshTool(app: App): HTMLElement {
       icon('refresh'),
       label('Refresh'),
     ),
+    h('span', { id: 'device-management-ports', className: 'titlebar-ports' }),
+    h('button', { id: 'device-management-retry-failed', className: 'titlebar-text-button retry-failed' }, label('Retry failed')),
     h('button', { id: 'device-management-export-csv', className: 'titlebar-text-button export-csv' }, label('Export CSV...')),
   );
 }
