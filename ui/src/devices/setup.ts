@@ -1,6 +1,7 @@
 // Builds the device pages once at start-up and connects them to the application's events; the
 // application takes them down again when it goes away.
 
+import { listenDroppedEvents } from '../host/udp';
 import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
 import type { PlanAccess } from './bind-dialog';
@@ -58,6 +59,7 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     beacons.refresh();
   });
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_SELECT_SCAN_CHANNEL', () => beacons.scanChannelChanged());
+  app.own(listenDroppedEvents((count) => app.bus.emit('DEVICES_DROPPED', count)));
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV', () => {
     const type = app.deviceType;
     void exportCsv(type === 'locators' ? locators.table : beacons.table, type);

@@ -26,3 +26,11 @@ export async function broadcastUdp(data: ByteSource): Promise<void> {
 export function listenUdp(handler: (event: HostEvent<Payload>) => void): () => void {
   return listen<Payload>('udp', handler);
 }
+
+/**
+ * Calls `handler` with the number of events the host has dropped since it started (datagrams,
+ * nearly always) because the page did not take them in time; it is heard after each new drop.
+ */
+export function listenDroppedEvents(handler: (count: number) => void): () => void {
+  return listen<{ count: number }>('events-dropped', (event) => handler(event.payload.count));
+}

@@ -133,6 +133,8 @@ export interface BusEvents {
   DEVICES_ONLINE: [macs: ReadonlySet<string>];
   /** "Export CSV..." of the device pages: the table in front goes to a file. */
   TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV: [];
+  /** Events the host has dropped since it started because the page did not take them in time. */
+  DEVICES_DROPPED: [count: number];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
 }

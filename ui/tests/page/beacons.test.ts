@@ -145,6 +145,20 @@ describe('beacon reports', () => {
     await receive(page, status(B, 2));
     expect(await cells(page, 0, 'left')).toEqual(['d4:00:10:00:00:02']);
   });
+
+  it('shows on the Devices page how many datagrams the host dropped, as its latest total', async () => {
+    const page = await open();
+    const dropped = (count: number) =>
+      page.evaluate((count) => (window as unknown as TestWindow).__fakeHost.emit('events-dropped', { count }), count);
+    await dropped(12);
+    expect(await page.isHidden('.statusbar-dropped')).toBe(true); // the editor is in front
+    await showBeacons(page);
+    expect(await page.textContent('.statusbar-dropped')).toBe('Datagrams dropped12');
+    await dropped(4096);
+    expect(await page.textContent('#statusbar-dropped')).toBe('4096');
+    await page.click('#sidebar-item-floors');
+    expect(await page.isHidden('.statusbar-dropped')).toBe(true);
+  });
 });
 
 describe('beacon operations', () => {

@@ -197,4 +197,5 @@ export const deDE: MessageTable = {
   'recovery-never-saved': 'Nie gespeichert',
   'recovery-write-failed': 'Ungespeicherte Arbeit kann nicht zur Wiederherstellung gesichert werden',
   'recovery-set-aside': 'Eine beschädigte Wiederherstellungsdatei wurde beiseitegelegt',
+  'Datagrams dropped': 'Verworfene Datagramme',
 };

@@ -196,6 +196,7 @@ export const enUS = {
   'recovery-never-saved': 'Never saved',
   'recovery-write-failed': 'Unsaved work cannot be kept for recovery',
   'recovery-set-aside': 'A damaged recovery file was set aside',
+  'Datagrams dropped': 'Datagrams dropped',
 } as const;
 
 /** Every key of the dictionary. */

@@ -197,4 +197,5 @@ export const esES: MessageTable = {
   'recovery-never-saved': 'Nunca guardado',
   'recovery-write-failed': 'El trabajo sin guardar no se puede conservar para recuperarlo',
   'recovery-set-aside': 'Se ha apartado un archivo de recuperación dañado',
+  'Datagrams dropped': 'Datagramas descartados',
 };

@@ -197,4 +197,5 @@ export const frFR: MessageTable = {
   'recovery-never-saved': 'Jamais enregistré',
   'recovery-write-failed': 'Le travail non enregistré ne peut pas être conservé pour la récupération',
   'recovery-set-aside': 'Un fichier de récupération endommagé a été mis de côté',
+  'Datagrams dropped': 'Datagrammes rejetés',
 };

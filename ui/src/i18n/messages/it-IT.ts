@@ -197,4 +197,5 @@ export const itIT: MessageTable = {
   'recovery-never-saved': 'Mai salvato',
   'recovery-write-failed': 'Il lavoro non salvato non può essere conservato per il ripristino',
   'recovery-set-aside': 'Un file di ripristino danneggiato è stato messo da parte',
+  'Datagrams dropped': 'Datagrammi scartati',
 };

@@ -196,4 +196,5 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '未保存',
   'recovery-write-failed': '未保存の作業を復元用に保持できません',
   'recovery-set-aside': '破損した復元ファイルを退避しました',
+  'Datagrams dropped': '破棄したデータグラム',
 };

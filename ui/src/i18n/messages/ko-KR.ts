@@ -195,4 +195,5 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'recovery-never-saved': '저장된 적 없음',
   'recovery-write-failed': '저장되지 않은 작업을 복구용으로 보관할 수 없습니다',
   'recovery-set-aside': '손상된 복구 파일을 따로 옮겼습니다',
+  'Datagrams dropped': '버린 데이터그램',
 };

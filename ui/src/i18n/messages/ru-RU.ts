@@ -197,4 +197,5 @@ export const ruRU: MessageTable = {
   'recovery-never-saved': 'Не сохранялся',
   'recovery-write-failed': 'Несохранённую работу не удаётся сохранить для восстановления',
   'recovery-set-aside': 'Повреждённый файл восстановления отложен',
+  'Datagrams dropped': 'Отброшено датаграмм',
 };

@@ -195,4 +195,5 @@ export const zhCN: MessageTable = {
   'recovery-never-saved': '从未保存',
   'recovery-write-failed': '无法保留未保存的工作以供恢复',
   'recovery-set-aside': '已将损坏的恢复文件移到一旁',
+  'Datagrams dropped': '已丢弃的数据报',
 };

@@ -195,4 +195,5 @@ export const zhTW: MessageTable = {
   'recovery-never-saved': '從未儲存',
   'recovery-write-failed': '無法保留未儲存的工作以供還原',
   'recovery-set-aside': '已將損壞的還原檔案移到一旁',
+  'Datagrams dropped': '已丟棄的資料包',
 };
