@@ -41,7 +41,7 @@ void Bridge::deliver_to(WebKitWebView* view) { view_ = view; }
 
 void Bridge::page_loading() {
     page_ready_ = false;
-    batches_in_flight_ = 0;
+    batch_in_flight_ = false;
     ++generation_;
     events_->set_ready(false);
 }
@@ -134,11 +134,12 @@ void Bridge::schedule_flush() {
 
 namespace {
 
-// Batches handed to the page at once: while it runs one, the next is already on its way, so the
-// round trip costs no throughput; the page never holds more than this many.
-constexpr int max_batches_in_flight = 2;
-// One batch's text: the page parses and runs it in one task, so this bounds that task's length.
-constexpr std::size_t max_batch_bytes = 256 << 10;
+// The page runs one batch at a time and gets the next when it has finished: between two batches
+// it draws its frames, and a stalled page holds no more than one batch. A batch takes whatever
+// queued up meanwhile, up to its bound.
+// One batch's text: the page parses and runs it in one task, so this bounds that task's length
+// (about 1,000 beacon reports).
+constexpr std::size_t max_batch_bytes = 128 << 10;
 
 // The batch as the text of a JavaScript string in single quotes. The page then reads it with
 // JSON.parse, which takes a fraction of the time that parsing the same text as a script takes.
@@ -180,20 +181,17 @@ void Bridge::flush_events() {
         print_line(stderr, "dropped " + std::to_string(dropped) +
                                " events: the page did not take them in time");
     if (!view_) return;
-    // When the page has its share, the flush stays pending: the next finished batch takes the
-    // rest, so the queue, not the page, holds what a flood brings.
-    while (batches_in_flight_ < max_batches_in_flight) {
-        bool more = false;
-        std::string batch = events_->take_batch(max_batch_bytes, more);
-        if (batch.empty()) return;
-        std::string script = delivery_script(batch);
-        auto ticket = std::make_unique<BatchTicket>(BatchTicket{alive_, this, generation_});
-        ++batches_in_flight_;
-        webkit_web_view_evaluate_javascript(view_, script.data(),
-                                            static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, on_batch_done, ticket.release());
-        if (!more) return;
-    }
+    // While the page runs a batch the flush stays pending: the finished batch takes the rest, so
+    // the queue, not the page, holds what a flood brings.
+    if (batch_in_flight_) return;
+    bool more = false;
+    std::string batch = events_->take_batch(max_batch_bytes, more);
+    if (batch.empty()) return;
+    std::string script = delivery_script(batch);
+    auto ticket = std::make_unique<BatchTicket>(BatchTicket{alive_, this, generation_});
+    batch_in_flight_ = true;
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, on_batch_done, ticket.release());
 }
 
 void Bridge::on_batch_done(GObject* view, GAsyncResult* result, gpointer data) {
@@ -206,7 +204,7 @@ void Bridge::on_batch_done(GObject* view, GAsyncResult* result, gpointer data) {
     if (!ticket->alive.lock()) return;
     Bridge& bridge = *ticket->bridge;
     if (ticket->generation != bridge.generation_) return;
-    --bridge.batches_in_flight_;
+    bridge.batch_in_flight_ = false;
     bridge.flush_events();
 }
 

@@ -72,9 +72,9 @@ class Bridge {
     std::shared_ptr<BridgeEvents> events_ = std::make_shared<BridgeEvents>();
     WebKitWebView* view_ = nullptr;
     bool page_ready_ = false;
-    // Batches the page has been handed and not yet run; a new document starts a new generation,
-    // whose count the old document's batches no longer touch.
-    int batches_in_flight_ = 0;
+    // The page has been handed a batch and not yet run it. A new document starts a new
+    // generation, which the old document's batch no longer touches.
+    bool batch_in_flight_ = false;
     std::uint64_t generation_ = 0;
 };
 
