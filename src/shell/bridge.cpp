@@ -140,6 +140,9 @@ namespace {
 // One batch's text: the page parses and runs it in one task, so this bounds that task's length
 // (about 1,000 beacon reports).
 constexpr std::size_t max_batch_bytes = 128 << 10;
+// A page seconds behind (a backlog this large) takes batches four times as large: fewer round
+// trips, so that it catches up, at the cost of longer frames while it does.
+constexpr std::size_t backlog_bytes = 8 << 20;
 
 // The batch as the text of a JavaScript string in single quotes. The page then reads it with
 // JSON.parse, which takes a fraction of the time that parsing the same text as a script takes.
@@ -185,7 +188,9 @@ void Bridge::flush_events() {
     // the queue, not the page, holds what a flood brings.
     if (batch_in_flight_) return;
     bool more = false;
-    std::string batch = events_->take_batch(max_batch_bytes, more);
+    std::size_t bound =
+        events_->queued_bytes() > backlog_bytes ? 4 * max_batch_bytes : max_batch_bytes;
+    std::string batch = events_->take_batch(bound, more);
     if (batch.empty()) return;
     std::string script = delivery_script(batch);
     auto ticket = std::make_unique<BatchTicket>(BatchTicket{alive_, this, generation_});
