@@ -3,7 +3,7 @@
 // Devices page shows how many were dropped once it takes events again.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { appBinary, launchWatched, makeHome, until, useEnglish } from './app.mjs';
@@ -15,7 +15,22 @@ const RATE = 600;
 const SECONDS = 5;
 const STALL_MS = 8000;
 
-const residentMiB = (pid) => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+// The host process, with its web processes unless `children` is false: they would hold whatever
+// the host handed on unasked.
+function residentMiB(pid, children = true) {
+  let kB = 0;
+  try {
+    kB = Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+    for (const task of children ? readdirSync(`/proc/${pid}/task`) : []) {
+      for (const child of readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').split(' ').filter(Boolean)) {
+        kB += residentMiB(Number(child)) * 1024;
+      }
+    }
+  } catch {
+    // A process that ended meanwhile holds nothing.
+  }
+  return kB / 1024;
+}
 
 test('64 KB datagrams at the link while the page is stalled: memory stays bounded, the drop counter rises', async () => {
   const devsim = spawn(
@@ -44,15 +59,18 @@ test('64 KB datagrams at the link while the page is stalled: memory stays bounde
     assert.equal(await s.execute(`return document.querySelector('.statusbar-dropped').hidden;`), true);
     await until('devsim to listen', () => devsimOut.includes('waiting for a datagram'));
     const before = residentMiB(watched.pid());
+    const hostBefore = residentMiB(watched.pid(), false);
 
     // devsim floods whoever speaks to it first; the page then stops taking events for a while.
     const hello = await s.invoke('send_udp', { addr: listen, data: [72, 73] });
     assert.equal(hello.ok, true, hello.error);
     await s.execute(`setTimeout(() => { const end = performance.now() + ${STALL_MS}; while (performance.now() < end); }, 0);`);
     let peak = before;
+    let hostPeak = hostBefore;
     const stalledUntil = Date.now() + STALL_MS;
     while (Date.now() < stalledUntil) {
       peak = Math.max(peak, residentMiB(watched.pid()));
+      hostPeak = Math.max(hostPeak, residentMiB(watched.pid(), false));
       await new Promise((r) => setTimeout(r, 100));
     }
     await new Promise((r) => devsim.exitCode === null ? devsim.once('exit', r) : r());
@@ -60,8 +78,14 @@ test('64 KB datagrams at the link while the page is stalled: memory stays bounde
     // What the flood would hold as event text if nothing were dropped (about 3.5 bytes a byte).
     const unboundedMiB = (sent * SIZE * 3.5) / (1 << 20);
     assert.ok(unboundedMiB > 500, `the flood is large enough to tell (${unboundedMiB.toFixed(0)} MiB)`);
-    console.log(`host memory: ${before.toFixed(0)} MiB before, ${peak.toFixed(0)} MiB at most; the flood held ${unboundedMiB.toFixed(0)} MiB of event text`);
-    assert.ok(peak - before < 200, `the host grew by ${(peak - before).toFixed(0)} MiB while the page was stalled`);
+    console.log(
+      `memory: the host ${hostBefore.toFixed(0)} MiB before, ${hostPeak.toFixed(0)} MiB at most; with its web processes ` +
+        `${before.toFixed(0)} and ${peak.toFixed(0)} MiB; the flood held ${unboundedMiB.toFixed(0)} MiB of event text`,
+    );
+    // The host's queue holds at most 64 MiB; the web process holds the garbage of what it took
+    // before the stall and one batch.
+    assert.ok(hostPeak - hostBefore < 150, `the host grew by ${(hostPeak - hostBefore).toFixed(0)} MiB while the page was stalled`);
+    assert.ok(peak - before < 400, `the application grew by ${(peak - before).toFixed(0)} MiB while the page was stalled`);
 
     // Once the page takes events again it hears what was kept, in order, and the drop total.
     const shown = await until('the drop count in the status bar', () =>
