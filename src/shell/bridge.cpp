@@ -41,6 +41,8 @@ void Bridge::deliver_to(WebKitWebView* view) { view_ = view; }
 
 void Bridge::page_loading() {
     page_ready_ = false;
+    batch_in_flight_ = false;
+    ++generation_;
     events_->set_ready(false);
 }
 
@@ -130,20 +132,85 @@ void Bridge::schedule_flush() {
     });
 }
 
+namespace {
+
+// The page runs one batch at a time and gets the next when it has finished: between two batches
+// it draws its frames, and a stalled page holds no more than one batch. A batch takes whatever
+// queued up meanwhile, up to its bound.
+// One batch's text: the page parses and runs it in one task, so this bounds that task's length
+// (about 1,000 beacon reports).
+constexpr std::size_t max_batch_bytes = 128 << 10;
+// A page seconds behind (a backlog this large) takes batches four times as large: fewer round
+// trips, so that it catches up, at the cost of longer frames while it does.
+constexpr std::size_t backlog_bytes = 8 << 20;
+
+// The batch as the text of a JavaScript string in single quotes. The page then reads it with
+// JSON.parse, which takes a fraction of the time that parsing the same text as a script takes.
+std::string delivery_script(const std::string& batch) {
+    std::string script = "window.__vantorHost&&window.__vantorHost.deliver(JSON.parse('";
+    script.reserve(script.size() + batch.size() + batch.size() / 16 + 8);
+    for (char c : batch) {
+        switch (c) {
+        case '\\':
+            script += "\\\\";
+            break;
+        case '\'':
+            script += "\\'";
+            break;
+        case '\n':
+            script += "\\n";
+            break;
+        case '\r':
+            script += "\\r";
+            break;
+        default:
+            script += c;
+        }
+    }
+    script += "'))";
+    return script;
+}
+
+struct BatchTicket {
+    std::weak_ptr<int> alive;
+    Bridge* bridge;
+    std::uint64_t generation;
+};
+
+} // namespace
+
 void Bridge::flush_events() {
     if (auto dropped = events_->take_dropped())
         print_line(stderr, "dropped " + std::to_string(dropped) +
                                " events: the page did not take them in time");
     if (!view_) return;
+    // While the page runs a batch the flush stays pending: the finished batch takes the rest, so
+    // the queue, not the page, holds what a flood brings.
+    if (batch_in_flight_) return;
     bool more = false;
-    std::string batch = events_->take_batch(4 << 20, more);
-    if (!batch.empty()) {
-        std::string script = "window.__vantorHost&&window.__vantorHost.deliver(" + batch + ")";
-        webkit_web_view_evaluate_javascript(view_, script.data(),
-                                            static_cast<gssize>(script.size()), nullptr, nullptr,
-                                            nullptr, nullptr, nullptr);
-    }
-    if (more) schedule_flush();
+    std::size_t bound =
+        events_->queued_bytes() > backlog_bytes ? 4 * max_batch_bytes : max_batch_bytes;
+    std::string batch = events_->take_batch(bound, more);
+    if (batch.empty()) return;
+    std::string script = delivery_script(batch);
+    auto ticket = std::make_unique<BatchTicket>(BatchTicket{alive_, this, generation_});
+    batch_in_flight_ = true;
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, on_batch_done, ticket.release());
+}
+
+void Bridge::on_batch_done(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BatchTicket> ticket(static_cast<BatchTicket*>(data));
+    // A batch that failed in the page (or whose page went away) is finished all the same.
+    GError* raw_error = nullptr;
+    GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+    GErrorPtr error(raw_error);
+    if (!ticket->alive.lock()) return;
+    Bridge& bridge = *ticket->bridge;
+    if (ticket->generation != bridge.generation_) return;
+    bridge.batch_in_flight_ = false;
+    bridge.flush_events();
 }
 
 } // namespace vantor::shell

@@ -61,6 +61,7 @@ class Bridge {
     void route(std::string name, nlohmann::json args, Responder respond);
     void schedule_flush();
     void flush_events();
+    static void on_batch_done(GObject* view, GAsyncResult* result, gpointer data);
 
     PluginRegistry& plugins_;
     // Shared with the routes handed to workers; set before the page loads.
@@ -71,6 +72,10 @@ class Bridge {
     std::shared_ptr<BridgeEvents> events_ = std::make_shared<BridgeEvents>();
     WebKitWebView* view_ = nullptr;
     bool page_ready_ = false;
+    // The page has been handed a batch and not yet run it. A new document starts a new
+    // generation, which the old document's batch no longer touches.
+    bool batch_in_flight_ = false;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace vantor::shell

@@ -28,6 +28,7 @@ class BridgeEvents final : public EventSink {
         return queue_.take_batch(max_bytes, more);
     }
     std::uint64_t take_dropped() { return queue_.take_dropped(); }
+    std::size_t queued_bytes() { return queue_.queued_bytes(); }
 
   private:
     void schedule() {

@@ -13,10 +13,15 @@ bool EventQueue::push(std::string_view event, std::string payload_json) {
     item += payload_json;
     item += ']';
     std::lock_guard lock(mutex_);
-    if (items_.size() - head_ >= capacity_) {
+    if (items_.size() - head_ >= capacity_ || bytes_ + item.size() > capacity_bytes_) {
         ++dropped_;
-        return false;
+        ++dropped_total_;
+        // The page hears of the drop with the next flush, even when nothing else is queued.
+        if (!ready_ || flush_pending_) return false;
+        flush_pending_ = true;
+        return true;
     }
+    bytes_ += item.size();
     items_.push_back(std::move(item));
     if (!ready_ || flush_pending_) return false;
     flush_pending_ = true;
@@ -28,9 +33,11 @@ bool EventQueue::set_ready(bool ready) {
     ready_ = ready;
     if (!ready) {
         flush_pending_ = false;
+        // A new document has heard of no drops yet.
+        dropped_told_ = 0;
         return false;
     }
-    if (flush_pending_ || items_.size() == head_) return false;
+    if (flush_pending_ || (items_.size() == head_ && dropped_told_ == dropped_total_)) return false;
     flush_pending_ = true;
     return true;
 }
@@ -45,11 +52,19 @@ std::string EventQueue::take_batch(std::size_t max_bytes, bool& more) {
     }
     batch += '[';
     bool first = true;
+    if (dropped_told_ != dropped_total_) {
+        batch += "[\"";
+        batch += dropped_event;
+        batch += "\",{\"count\":" + std::to_string(dropped_total_) + "}]";
+        dropped_told_ = dropped_total_;
+        first = false;
+    }
     while (head_ < items_.size()) {
         auto& item = items_[head_];
         if (!first && batch.size() + item.size() > max_bytes) break;
         if (!first) batch += ',';
         batch += item;
+        bytes_ -= item.size();
         std::string().swap(item);
         ++head_;
         first = false;
@@ -75,6 +90,11 @@ std::uint64_t EventQueue::take_dropped() {
     auto n = dropped_;
     dropped_ = 0;
     return n;
+}
+
+std::size_t EventQueue::queued_bytes() {
+    std::lock_guard lock(mutex_);
+    return bytes_;
 }
 
 } // namespace vantor::shell

@@ -181,17 +181,19 @@ describe('small services', () => {
     assert.equal((await s.invoke('plugin:clipboard|read_text', {})).ok, false);
   });
 
-  test('events emitted by the page come back through the host', async () => {
+  test('events emitted by the page come back through the host, any text as it was', async () => {
+    const text = "it's \\ \" \n\r\t \u2028\u2029 \u0000 ✓ 𝄞 </script> ')) alert(1)";
     const got = await s.run(`
       const got = [];
       const stop = window.__vantorTest.listen('project/ping', (e) => got.push(e.payload));
       await window.__vantorTest.invoke('plugin:event|listen', { event: 'project/ping' });
       await window.__vantorTest.invoke('plugin:event|emit', { event: 'project/ping', payload: { n: 1 } });
       await window.__vantorTest.invoke('plugin:event|emit_to', { target: 'main', event: 'project/ping', payload: 2 });
+      await window.__vantorTest.invoke('plugin:event|emit', { event: 'project/ping', payload: { text: args[0] } });
       await new Promise((r) => setTimeout(r, 300));
       stop();
-      return got;`);
-    assert.deepEqual(got, { ok: true, value: [{ n: 1 }, 2] });
+      return got;`, text);
+    assert.deepEqual(got, { ok: true, value: [{ n: 1 }, 2, { text }] });
     assert.equal((await s.invoke('plugin:event|emit_to', { target: 'settings', event: 'x' })).ok, false);
   });
 

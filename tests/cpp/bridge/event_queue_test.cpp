@@ -63,7 +63,47 @@ TEST(EventQueue, DropsAndCountsBeyondItsBound) {
     EXPECT_EQ(queue.take_dropped(), 2u);
     EXPECT_EQ(queue.take_dropped(), 0u);
     queue.set_ready(true);
-    EXPECT_EQ(take_all(queue), json::parse(R"([["udp",0],["udp",1],["udp",2]])"));
+    EXPECT_EQ(take_all(queue),
+              json::parse(R"([["events-dropped",{"count":2}],["udp",0],["udp",1],["udp",2]])"));
+}
+
+// A sender on the network with the largest datagrams while the page takes nothing: the queue
+// stays within its bytes, and the page hears the running total of drops once it takes events
+// again, also when a drop is all there is to tell.
+TEST(EventQueue, LargeEventsAreBoundedByBytesAndTheDropTotalReachesThePage) {
+    constexpr std::size_t bound = 1 << 20;
+    EventQueue queue(1 << 20, bound);
+    const std::string large = '"' + std::string(64 << 10, 'x') + '"';
+    for (int i = 0; i < 200; ++i) {
+        queue.push("udp", large);
+        ASSERT_LE(queue.queued_bytes(), bound);
+    }
+    EXPECT_GT(queue.queued_bytes(), bound - (large.size() + 16));
+    std::uint64_t dropped = queue.take_dropped();
+    EXPECT_GT(dropped, 150u);
+
+    queue.set_ready(true);
+    json all = take_all(queue);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0],
+              json::parse(R"(["events-dropped",{"count":)" + std::to_string(dropped) + "}]"));
+    EXPECT_EQ(all.size() - 1 + dropped, 200u);
+    EXPECT_EQ(queue.queued_bytes(), 0u);
+
+    // The freed room takes events again; a drop on an empty queue is told, with the new total.
+    EventQueue tiny(1 << 20, 100);
+    tiny.set_ready(true);
+    EXPECT_TRUE(tiny.push("udp", large));
+    EXPECT_EQ(take_all(tiny), json::parse(R"([["events-dropped",{"count":1}]])"));
+    EXPECT_TRUE(tiny.push("udp", "1"));
+    EXPECT_EQ(take_all(tiny), json::parse(R"([["udp",1]])"));
+    tiny.push("udp", large);
+    EXPECT_EQ(take_all(tiny), json::parse(R"([["events-dropped",{"count":2}]])"));
+
+    // A new document is told the total again.
+    tiny.set_ready(false);
+    EXPECT_TRUE(tiny.set_ready(true));
+    EXPECT_EQ(take_all(tiny), json::parse(R"([["events-dropped",{"count":2}]])"));
 }
 
 TEST(EventQueue, PageGoingAwayHoldsEventsForTheNextDocument) {

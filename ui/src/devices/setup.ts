@@ -1,6 +1,7 @@
 // Builds the device pages once at start-up and connects them to the application's events; the
 // application takes them down again when it goes away.
 
+import { listenDroppedEvents } from '../host/udp';
 import type { App } from '../shell/app';
 import { isMacPlatform } from '../shell/platform';
 import { showFailure } from '../shell/project-services';
@@ -70,6 +71,7 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     const retried = app.deviceType === 'locators' ? locators.retryFailed() : beacons.retryFailed();
     if (retried === 0) void showFailure('No row of the last operation failed');
   });
+  app.own(listenDroppedEvents((count) => app.bus.emit('DEVICES_DROPPED', count)));
   app.bus.on('TITLEBAR_DEVICE_MANAGEMENT_EXPORT_CSV', () => {
     const type = app.deviceType;
     void exportCsv(type === 'locators' ? locators.table : beacons.table, type);

@@ -31,3 +31,11 @@ export function getUdpInfo(): Promise<{ port: number }> {
 export function listenUdp(handler: (event: HostEvent<Payload>) => void): () => void {
   return listen<Payload>('udp', handler);
 }
+
+/**
+ * Calls `handler` with the number of events the host has dropped since it started (datagrams,
+ * nearly always) because the page did not take them in time; it is heard after each new drop.
+ */
+export function listenDroppedEvents(handler: (count: number) => void): () => void {
+  return listen<{ count: number }>('events-dropped', (event) => handler(event.payload.count));
+}

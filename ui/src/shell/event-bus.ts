@@ -157,6 +157,8 @@ export interface BusEvents {
   TITLEBAR_DEVICE_MANAGEMENT_FILTER: [text: string];
   /** "Retry failed" of the device pages: the last operation again, on the rows that failed. */
   TITLEBAR_DEVICE_MANAGEMENT_RETRY_FAILED: [];
+  /** Events the host has dropped since it started because the page did not take them in time. */
+  DEVICES_DROPPED: [count: number];
   /** A short notice for the status bar (a failure in the background); none clears it. */
   STATUS_NOTICE: [key: MessageKey | undefined];
   /** The floor shown's accuracy figures after a redraw of an accuracy view; none while no such view is shown. */

@@ -145,6 +145,59 @@ describe('beacon reports', () => {
     await receive(page, status(B, 2));
     expect(await cells(page, 0, 'left')).toEqual(['d4:00:10:00:00:02']);
   });
+
+  it('writes a delivered batch of reports into the table once: new rows in one go, each changed row once', async () => {
+    const page = await open();
+    await showBeacons(page);
+    await page.evaluate(() => {
+      const t = document.querySelector('kw-table#beacons-table') as HTMLElement & Record<string, unknown>;
+      const w = window as unknown as { __writes: string[] };
+      w.__writes = [];
+      for (const name of ['addFixedLeftValues', 'addValues', 'addFixedRightValues', 'setValues', 'setFixedRightValues']) {
+        const original = (t[name] as (...a: unknown[]) => void).bind(t);
+        t[name] = (...args: unknown[]) => (w.__writes.push(`${name} ${typeof args[0] === 'number' ? args[0] : (args[0] as unknown[]).length}`), original(...args));
+      }
+    });
+    const deliver = (frames: number[][]) =>
+      page.evaluate(
+        async ({ addr, frames }) => {
+          (window as unknown as { __writes: string[] }).__writes.length = 0;
+          const host = (window as unknown as { __vantorHost: { deliver(batch: Array<[string, unknown]>): void } }).__vantorHost;
+          host.deliver(frames.map((data) => ['udp', { addr, data }]));
+          // The table is written when the task that delivered the batch is over.
+          await new Promise((r) => setTimeout(r, 0));
+          return (window as unknown as { __writes: string[] }).__writes;
+        },
+        { addr: LOCATOR, frames },
+      );
+    const height = (mac: number[], decimetres: number) => reportFrame([...mac, 6, 0, decimetres], 0);
+
+    // Three new beacons, A reported again twice: one append per column block, with A's latest height.
+    expect(await deliver([status(A), status(B), height(A, 12), status(C), height(A, 15)])).toEqual([
+      'addFixedLeftValues 3',
+      'addValues 3',
+      'addFixedRightValues 3',
+    ]);
+    expect(await cells(page, 0, 'middle')).toEqual(['2402', '1Hz', '-8dBm', '50%', 'NO', '', '1.5']);
+    // A hundred reports of A and C: each of their rows written once, B's not at all.
+    const reports = Array.from({ length: 100 }, (_, i) => height(i % 2 ? C : A, 20 + (i >> 1)));
+    expect((await deliver(reports)).filter((w) => w.startsWith('set'))).toEqual(['setValues 0', 'setValues 2']);
+    expect([(await cells(page, 0, 'middle'))[6], (await cells(page, 2, 'middle'))[6]]).toEqual(['6.9', '6.9']);
+  });
+
+  it('shows on the Devices page how many datagrams the host dropped, as its latest total', async () => {
+    const page = await open();
+    const dropped = (count: number) =>
+      page.evaluate((count) => (window as unknown as TestWindow).__fakeHost.emit('events-dropped', { count }), count);
+    await dropped(12);
+    expect(await page.isHidden('.statusbar-dropped')).toBe(true); // the editor is in front
+    await showBeacons(page);
+    expect(await page.textContent('.statusbar-dropped')).toBe('Datagrams dropped12');
+    await dropped(4096);
+    expect(await page.textContent('#statusbar-dropped')).toBe('4096');
+    await page.click('#sidebar-item-floors');
+    expect(await page.isHidden('.statusbar-dropped')).toBe(true);
+  });
 });
 
 describe('beacon operations', () => {

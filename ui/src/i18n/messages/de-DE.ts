@@ -365,4 +365,5 @@ export const deDE: MessageTable = {
   'File server port': 'Dateiserver-Port',
   'not available': 'nicht verfügbar',
   'The numbered addresses include the default gateway': 'Die gezählten Adressen enthalten das Standard-Gateway',
+  'Datagrams dropped': 'Verworfene Datagramme',
 };

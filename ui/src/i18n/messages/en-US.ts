@@ -364,6 +364,7 @@ export const enUS = {
   'File server port': 'File server port',
   'not available': 'not available',
   'The numbered addresses include the default gateway': 'The numbered addresses include the default gateway',
+  'Datagrams dropped': 'Datagrams dropped',
 } as const;
 
 /** Every key of the dictionary. */

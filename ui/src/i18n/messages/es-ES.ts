@@ -365,4 +365,5 @@ export const esES: MessageTable = {
   'File server port': 'Puerto del servidor de archivos',
   'not available': 'no disponible',
   'The numbered addresses include the default gateway': 'Las direcciones numeradas incluyen la puerta de enlace predeterminada',
+  'Datagrams dropped': 'Datagramas descartados',
 };

@@ -365,4 +365,5 @@ export const frFR: MessageTable = {
   'File server port': 'Port du serveur de fichiers',
   'not available': 'indisponible',
   'The numbered addresses include the default gateway': 'Les adresses numérotées incluent la passerelle par défaut',
+  'Datagrams dropped': 'Datagrammes rejetés',
 };

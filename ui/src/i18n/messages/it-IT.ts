@@ -365,4 +365,5 @@ export const itIT: MessageTable = {
   'File server port': 'Porta del file server',
   'not available': 'non disponibile',
   'The numbered addresses include the default gateway': 'Gli indirizzi numerati includono il gateway predefinito',
+  'Datagrams dropped': 'Datagrammi scartati',
 };

@@ -364,4 +364,5 @@ export const jaJP: MessageTableWithoutRestartNotice = {
   'File server port': 'ファイルサーバーポート',
   'not available': '利用不可',
   'The numbered addresses include the default gateway': '割り当てるアドレスにデフォルトゲートウェイが含まれています',
+  'Datagrams dropped': '破棄したデータグラム',
 };

@@ -363,4 +363,5 @@ export const koKR: MessageTableWithoutRestartNotice = {
   'File server port': '파일 서버 포트',
   'not available': '사용 불가',
   'The numbered addresses include the default gateway': '번호를 매긴 주소에 기본 게이트웨이가 포함되어 있습니다',
+  'Datagrams dropped': '버린 데이터그램',
 };

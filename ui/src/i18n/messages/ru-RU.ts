@@ -365,4 +365,5 @@ export const ruRU: MessageTable = {
   'File server port': 'Порт файлового сервера',
   'not available': 'недоступен',
   'The numbered addresses include the default gateway': 'Пронумерованные адреса включают основной шлюз',
+  'Datagrams dropped': 'Отброшено датаграмм',
 };

@@ -363,4 +363,5 @@ export const zhCN: MessageTable = {
   'File server port': '文件服务器端口',
   'not available': '不可用',
   'The numbered addresses include the default gateway': '递增分配的地址包含默认网关',
+  'Datagrams dropped': '已丢弃的数据报',
 };

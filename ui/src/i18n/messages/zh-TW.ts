@@ -363,4 +363,5 @@ export const zhTW: MessageTable = {
   'File server port': '檔案伺服器埠',
   'not available': '無法使用',
   'The numbered addresses include the default gateway': '遞增分配的位址包含預設閘道',
+  'Datagrams dropped': '已丟棄的資料包',
 };

@@ -1,5 +1,5 @@
-// The status bar: the Devices page's plan binding, the coverage figures of the heatmap shown or
-// the accuracy view's figures and legend, and the pointer's floor position.
+// The status bar: the Devices page's plan binding and dropped datagrams, the coverage figures of
+// the heatmap shown or the accuracy view's figures and legend, and the pointer's floor position.
 
 import type { App } from '../app';
 import { h, label, suppressContextMenu } from '../dom';
@@ -119,6 +119,28 @@ function buildBindingCounts(app: App): HTMLElement {
   return counts;
 }
 
+/** On the Devices page, once the host has dropped datagrams: how many since it started. */
+function buildDroppedCount(app: App): HTMLElement {
+  const value = h('span', { className: 'statusbar-value', id: 'statusbar-dropped' });
+  const figure = h('span', { className: 'statusbar-dropped' }, label('Datagrams dropped', 'statusbar-label'), value);
+  let devices = false;
+  let count = 0;
+  const show = (): void => {
+    figure.hidden = !devices || count === 0;
+    value.textContent = String(count);
+  };
+  show();
+  app.bus.on('SIDEBAR_SELECT', (id) => {
+    devices = id === 'sidebar-item-devices';
+    show();
+  });
+  app.bus.on('DEVICES_DROPPED', (total) => {
+    count = total;
+    show();
+  });
+  return figure;
+}
+
 /** How long a notice stays in the status bar. */
 export const NOTICE_MS = 20000;
 
@@ -143,6 +165,7 @@ export function buildStatusBar(app: App): HTMLElement {
     { className: 'statusbar no-select' },
     buildNotice(app),
     h('div', { className: 'statusbar-gap' }),
+    buildDroppedCount(app),
     buildBindingCounts(app),
     buildCoverageFigures(app),
     buildAccuracyFigures(app),
