@@ -15,6 +15,7 @@
 #include "shell/plugins/webview/webview_plugin.hpp"
 #include "shell/plugins/window/window_plugin.hpp"
 #include "shell/scheme.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/window.hpp"
 
 #include <chrono>
@@ -46,8 +47,14 @@ struct Shell::Native final : GtkServices {
         [this](const std::string& uri) {
             if (link_opener) link_opener(uri);
         },
-        [this] { bridge.deliver_to(nullptr); }}};
+        [this] {
+            bridge.deliver_to(nullptr);
+            // A later start with the same project, while commands finish, opens an editor again.
+            instance_listener.reset();
+        }}};
     SetupHook setup;
+    std::string instance_socket;
+    std::unique_ptr<InstanceListener> instance_listener;
     Identity app_identity;
     GObjectPtr<WebKitWebContext> web_context;
     std::function<void(const std::string&)> link_opener;
@@ -141,7 +148,11 @@ struct Shell::Native final : GtkServices {
 
         GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
         bridge.listen_to(content.get());
-        main_window.create(context, web_context.get(), content.get(), options.automation);
+        main_window.create(context, web_context.get(), content.get(), options.automation,
+                           data_dir() + "/window.json");
+        if (!instance_socket.empty())
+            instance_listener = std::make_unique<InstanceListener>(
+                instance_socket, [this] { main_window.present(); });
 #ifdef VANTOR_TEST_HOOKS
         WebKitSettings* settings = webkit_web_view_get_settings(main_window.view());
         webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -176,6 +187,9 @@ void Shell::add_plugin(std::unique_ptr<Plugin> plugin) { native_->plugins.add(st
 void Shell::set_setup_hook(SetupHook hook) { native_->setup = std::move(hook); }
 void Shell::set_command_handler(CommandHandler handler) {
     native_->bridge.set_command_handler(std::move(handler));
+}
+void Shell::set_instance_socket(std::string socket) {
+    native_->instance_socket = std::move(socket);
 }
 void Shell::set_background_executor(BackgroundExecutor executor) {
     native_->background = executor;
