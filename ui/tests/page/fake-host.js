@@ -29,7 +29,7 @@
       type: () => (config.platform === 'macos' ? 'macos' : 'linux'),
       arch: () => 'x86_64',
       family: () => 'unix',
-      locale: () => 'en-US',
+      locale: () => (config.locale === undefined ? null : config.locale),
       version: () => '1.0',
       exe_extension: () => '',
     },
