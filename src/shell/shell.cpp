@@ -64,6 +64,18 @@ struct Shell::Native final : GtkServices {
     const Identity& identity() const override { return app_identity; }
     GtkWindow* window() const override { return main_window.window(); }
     WebKitWebView* web_view() const override { return main_window.view(); }
+    void show_project(const std::string& path) override {
+        std::string socket = path.empty() ? std::string() : shell::instance_socket(path);
+        if (socket == instance_socket || !main_window.window()) return;
+        instance_listener.reset();
+        instance_socket = std::move(socket);
+        listen_for_instances();
+    }
+    void listen_for_instances() {
+        if (!instance_socket.empty())
+            instance_listener = std::make_unique<InstanceListener>(
+                instance_socket, [this] { main_window.present(); });
+    }
     EventSink& events() override { return *bridge.events(); }
     void in_background(std::function<void()> work) override {
         if (background)
@@ -150,9 +162,7 @@ struct Shell::Native final : GtkServices {
         bridge.listen_to(content.get());
         main_window.create(context, web_context.get(), content.get(), options.automation,
                            data_dir() + "/window.json");
-        if (!instance_socket.empty())
-            instance_listener = std::make_unique<InstanceListener>(
-                instance_socket, [this] { main_window.present(); });
+        listen_for_instances();
 #ifdef VANTOR_TEST_HOOKS
         WebKitSettings* settings = webkit_web_view_get_settings(main_window.view());
         webkit_settings_set_enable_developer_extras(settings, TRUE);

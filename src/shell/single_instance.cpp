@@ -22,7 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr char present_request[] = "present\n";
 constexpr char answer[] = "ok\n";
+// A client that connects and says nothing for this long is dropped.
+constexpr int request_seconds = 2;
 // A running instance answers at once; one that does not within this time is hung, and a new
 // editor starts rather than nothing.
 constexpr int answer_seconds = 5;
@@ -58,6 +61,25 @@ bool fill_address(const std::string& socket, sockaddr_un& address) {
     return true;
 }
 
+// A connection to the instance on `socket`; none when nobody listens there.
+int connect_to(const std::string& socket) {
+    sockaddr_un address;
+    if (!fill_address(socket, address)) return -1;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Someone listens on `socket`: another window shows its project. Asks nothing of it.
+bool instance_listens(const std::string& socket) {
+    FdCloser connection{connect_to(socket)};
+    return connection.fd >= 0;
+}
+
 } // namespace
 
 std::string instance_socket(const std::string& project_path) {
@@ -75,11 +97,10 @@ std::string instance_socket(const std::string& project_path) {
 }
 
 bool bring_instance_forward(const std::string& socket) {
-    sockaddr_un address;
-    if (!fill_address(socket, address)) return false;
-    FdCloser connection{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    FdCloser connection{connect_to(socket)};
     if (connection.fd < 0) return false;
-    if (::connect(connection.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    if (::send(connection.fd, present_request, sizeof present_request - 1, MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(sizeof present_request - 1))
         return false;
     timeval limit{answer_seconds, 0};
     ::setsockopt(connection.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -101,6 +122,13 @@ struct InstanceListener::Native {
     static gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*,
                                 gpointer data) {
         auto* self = static_cast<Native*>(data);
+        g_socket_set_timeout(g_socket_connection_get_socket(connection), request_seconds);
+        char request[sizeof present_request] = {};
+        gsize got = 0;
+        GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(connection));
+        g_input_stream_read_all(in, request, sizeof present_request - 1, &got, nullptr, nullptr);
+        // A window that only looked whether this one listens asks for nothing.
+        if (std::string_view(request, got) != present_request) return TRUE;
         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
         g_output_stream_write_all(out, answer, sizeof answer - 1, nullptr, nullptr, nullptr);
         if (self->present) self->present();
@@ -126,8 +154,13 @@ InstanceListener::InstanceListener(const std::string& socket, std::function<void
     native_->service.reset(g_socket_service_new());
     GError* error = nullptr;
     if (!native_->add(&error) && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_ADDRESS_IN_USE)) {
-        // Nobody answered on it a moment ago: what is left is an ended instance's socket.
         g_clear_error(&error);
+        if (instance_listens(socket)) {
+            // Another window shows the same project and keeps answering for it.
+            native_->socket.clear();
+            return;
+        }
+        // What is left is an ended instance's socket.
         fs::remove(socket, ignored);
         native_->add(&error);
     }

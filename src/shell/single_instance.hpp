@@ -20,7 +20,8 @@ bool bring_instance_forward(const std::string& socket);
 class InstanceListener {
   public:
     // Calls `present` on the main loop for every later start that asks on `socket`. A socket
-    // left behind by an instance that ended without removing it is replaced.
+    // left behind by an instance that ended without removing it is replaced; one that another
+    // instance still listens on is left to it.
     InstanceListener(const std::string& socket, std::function<void()> present);
     ~InstanceListener();
     InstanceListener(const InstanceListener&) = delete;

@@ -87,6 +87,19 @@ describe('a second start', () => {
     assert.equal(await s.execute('return window.__vantorTest.project().filePath'), site);
   });
 
+  test('follows the file the window shows: a project saved under a new name is found by that name', async () => {
+    const s = await relaunch();
+    const copy = join(documents, 'copy.vt');
+    assert.equal((await s.invoke('plugin:test|answer_dialogs', { answers: [copy] })).ok, true);
+    assert.deepEqual(await s.run('return await window.__vantorTest.history().saveAs();'), { ok: true, value: true });
+    const first = windowId();
+    xdotool('windowminimize', '--sync', first);
+    await until('the window to be minimised', () => netWmState(first).includes('_NET_WM_STATE_HIDDEN'));
+    const second = spawnSync(appBinary, [copy], { env: { ...process.env, ...env }, encoding: 'utf8', timeout: 20000 });
+    assert.equal(second.status, 0, second.stderr);
+    await until('the first window back in front', () => !netWmState(first).includes('_NET_WM_STATE_HIDDEN'));
+  });
+
   test('with another project starts its own window', async () => {
     await relaunch([site]);
     const other = spawn(appBinary, [join(documents, 'other.vt')], { env: { ...process.env, ...env }, stdio: 'ignore' });

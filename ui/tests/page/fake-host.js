@@ -63,6 +63,7 @@
       length: ({ path }) => Object.keys(loadedStore(path).data).length,
     },
     window: {
+      show_project: () => null,
       close: () => ((state.closed = true), null),
       minimize: () => ((state.minimized = true), null),
       maximize: () => ((state.maximized = true), null),
