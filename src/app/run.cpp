@@ -17,6 +17,7 @@
 #include "shell/plugins/report/report_plugin.hpp"
 #include "shell/plugins/store/store_plugin.hpp"
 #include "shell/shell.hpp"
+#include "shell/single_instance.hpp"
 #include "vt/container.hpp"
 #include "vt/passphrase.hpp"
 
@@ -88,6 +89,15 @@ shell::Context build_context() {
 } // namespace
 
 int run(Runtime& runtime, const RunOptions& options) {
+    // A project this user already has open in another window: that window comes to the front.
+    std::string instance_socket;
+    if (options.project_path) {
+        instance_socket = shell::instance_socket(*options.project_path);
+        if (!instance_socket.empty() && shell::bring_instance_forward(instance_socket)) {
+            print_line(stdout, "the project is open in another window: brought it to the front");
+            return 0;
+        }
+    }
     if (auto problem = vt::check_passphrase_setting()) print_line(stderr, *problem);
 
     shell::Shell shell(shell::ShellOptions{options.automation});
@@ -95,6 +105,7 @@ int run(Runtime& runtime, const RunOptions& options) {
         asio::post(runtime.blocking(), std::move(work));
     };
     shell.set_background_executor(background);
+    shell.set_instance_socket(std::move(instance_socket));
 
     // What the user picks in a dialog becomes readable, in this run and the next ones.
     auto scope = std::make_shared<shell::FsScope>();

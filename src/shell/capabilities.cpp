@@ -38,6 +38,7 @@ const std::initializer_list<Area> grants = {
      {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"}},
     {"window",
      {"get_all_windows",
+      "show_project",
       "available_monitors",
       "current_monitor",
       "primary_monitor",

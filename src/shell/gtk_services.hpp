@@ -7,12 +7,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace vantor::shell {
 
 class GtkServices : public ShellServices {
   public:
     virtual GtkWindow* window() const = 0;
     virtual WebKitWebView* web_view() const = 0;
+    // The window now shows the project in `path` ("" for none): a later start with that file
+    // brings this window forward.
+    virtual void show_project(const std::string& path) = 0;
 };
 
 // The GTK side of `services`; nothing for services without a window (tests).

@@ -16,6 +16,7 @@
 #include "shell/plugins/window/window_plugin.hpp"
 #include "shell/scheme.hpp"
 #include "shell/settings_backend.hpp"
+#include "shell/single_instance.hpp"
 #include "shell/window.hpp"
 
 #include <chrono>
@@ -47,8 +48,14 @@ struct Shell::Native final : GtkServices {
         [this](const std::string& uri) {
             if (link_opener) link_opener(uri);
         },
-        [this] { bridge.deliver_to(nullptr); }}};
+        [this] {
+            bridge.deliver_to(nullptr);
+            // A later start with the same project, while commands finish, opens an editor again.
+            instance_listener.reset();
+        }}};
     SetupHook setup;
+    std::string instance_socket;
+    std::unique_ptr<InstanceListener> instance_listener;
     Identity app_identity;
     GObjectPtr<WebKitWebContext> web_context;
     std::function<void(const std::string&)> link_opener;
@@ -58,6 +65,18 @@ struct Shell::Native final : GtkServices {
     const Identity& identity() const override { return app_identity; }
     GtkWindow* window() const override { return main_window.window(); }
     WebKitWebView* web_view() const override { return main_window.view(); }
+    void show_project(const std::string& path) override {
+        std::string socket = path.empty() ? std::string() : shell::instance_socket(path);
+        if (socket == instance_socket || !main_window.window()) return;
+        instance_listener.reset();
+        instance_socket = std::move(socket);
+        listen_for_instances();
+    }
+    void listen_for_instances() {
+        if (!instance_socket.empty())
+            instance_listener = std::make_unique<InstanceListener>(
+                instance_socket, [this] { main_window.present(); });
+    }
     EventSink& events() override { return *bridge.events(); }
     void in_background(std::function<void()> work) override {
         if (background)
@@ -142,7 +161,9 @@ struct Shell::Native final : GtkServices {
 
         GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
         bridge.listen_to(content.get());
-        main_window.create(context, web_context.get(), content.get(), options.automation);
+        main_window.create(context, web_context.get(), content.get(), options.automation,
+                           data_dir() + "/window.json");
+        listen_for_instances();
 #ifdef VANTOR_TEST_HOOKS
         WebKitSettings* settings = webkit_web_view_get_settings(main_window.view());
         webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -177,6 +198,9 @@ void Shell::add_plugin(std::unique_ptr<Plugin> plugin) { native_->plugins.add(st
 void Shell::set_setup_hook(SetupHook hook) { native_->setup = std::move(hook); }
 void Shell::set_command_handler(CommandHandler handler) {
     native_->bridge.set_command_handler(std::move(handler));
+}
+void Shell::set_instance_socket(std::string socket) {
+    native_->instance_socket = std::move(socket);
 }
 void Shell::set_background_executor(BackgroundExecutor executor) {
     native_->background = executor;

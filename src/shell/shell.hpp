@@ -63,6 +63,8 @@ class Shell {
     void set_setup_hook(SetupHook hook);
     void set_command_handler(CommandHandler handler);
     void set_background_executor(BackgroundExecutor executor);
+    // While the window is open, a later start asking on `socket` brings it to the front.
+    void set_instance_socket(std::string socket);
 
     // Opens the window and runs the event loop until the window is closed; then waits, at most
     // 30 s, for the program's commands still at work to finish.

@@ -5,10 +5,23 @@
 #include "shell/navigation.hpp"
 #include "shell/scheme.hpp"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 
 namespace vantor::shell {
+
+namespace {
+
+// The page's own background (--window-bg of the page's style sheet): the window shows it before
+// the page's first paint, never a white flash.
+constexpr GdkRGBA page_background{17 / 255.0, 17 / 255.0, 17 / 255.0, 1};
+constexpr char window_css[] = "window { background-color: #111111; }";
+
+} // namespace
 
 // One close request's wait for the page's acknowledgement.
 struct MainWindow::CloseDeadline {
@@ -18,7 +31,8 @@ struct MainWindow::CloseDeadline {
 };
 
 void MainWindow::create(const Context& context, WebKitWebContext* web_context,
-                        WebKitUserContentManager* content, bool automation) {
+                        WebKitUserContentManager* content, bool automation,
+                        std::string state_file) {
     view_ = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                      content, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
@@ -33,18 +47,78 @@ void MainWindow::create(const Context& context, WebKitWebContext* web_context,
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    webkit_web_view_set_background_color(view_, &page_background);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(on_page_title), this);
 
     widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget_);
-    gtk_window_set_title(window, context.window.title.c_str());
+    product_name_ = context.window.title;
+    gtk_window_set_title(window, product_name_.c_str());
     gtk_window_set_role(window, context.window.label.c_str());
-    gtk_window_set_default_size(window, context.window.width, context.window.height);
+    state_file_ = std::move(state_file);
+    state_ = {context.window.width, context.window.height, false};
+    if (!state_file_.empty())
+        if (auto kept = read_window_state(state_file_); kept && context.window.resizable)
+            state_ = *kept;
+    gtk_window_set_default_size(window, state_.width, state_.height);
+    if (state_.maximized) gtk_window_maximize(window);
+    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), window_css, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget_),
+                                   GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_window_set_decorated(window, context.window.decorations);
     gtk_window_set_resizable(window, context.window.resizable);
     load_icons(context);
     gtk_container_add(GTK_CONTAINER(widget_), GTK_WIDGET(view_));
     g_signal_connect(widget_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(widget_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(widget_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(widget_, "window-state-event", G_CALLBACK(on_window_state), this);
+}
+
+void MainWindow::present() {
+    if (!widget_) return;
+    guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    // A window manager that prevents focus stealing wants a real time for the request.
+    GdkWindow* gdk_window = gtk_widget_get_window(widget_);
+    if (gdk_window && GDK_IS_X11_WINDOW(gdk_window)) time = gdk_x11_get_server_time(gdk_window);
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(widget_), time);
+}
+
+// The size kept is the restored window's: a maximised window's size says nothing about it.
+gboolean MainWindow::on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    GtkWindow* window = GTK_WINDOW(widget);
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    auto state = gdk_window ? gdk_window_get_state(gdk_window) : GdkWindowState(0);
+    if (!gtk_window_is_maximized(window) &&
+        !(state & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED)))
+        gtk_window_get_size(window, &self->state_.width, &self->state_.height);
+    return FALSE;
+}
+
+gboolean MainWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)
+        self->state_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    return FALSE;
+}
+
+void MainWindow::keep_state() {
+    if (!state_file_.empty() && !write_window_state(state_file_, state_))
+        print_line(stderr, "the window's size could not be kept for the next start");
+}
+
+// The page names the open project in its document title; the window shows it.
+void MainWindow::on_page_title(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto* self = static_cast<MainWindow*>(data);
+    if (!self->widget_) return;
+    const char* title = webkit_web_view_get_title(view);
+    gtk_window_set_title(GTK_WINDOW(self->widget_),
+                         title && *title ? title : self->product_name_.c_str());
 }
 
 void MainWindow::show(const std::string& uri) {
@@ -113,6 +187,7 @@ void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermi
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
     auto* self = static_cast<MainWindow*>(data);
+    self->keep_state();
     self->view_ = nullptr;
     self->widget_ = nullptr;
     if (self->events_.gone) self->events_.gone();

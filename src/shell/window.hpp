@@ -5,6 +5,7 @@
 
 #include "shell/close_requests.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_state.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -29,11 +30,14 @@ class MainWindow {
 
     explicit MainWindow(Events events) : events_(std::move(events)) {}
 
-    // Makes the web view on `context` with `content` and the window around it, not yet shown.
+    // Makes the web view on `context` with `content` and the window around it, not yet shown,
+    // at the size and maximised state kept in `state_file` by the last run ("" keeps none).
     // The application ends when the window goes.
     void create(const Context& context, WebKitWebContext* web_context,
-                WebKitUserContentManager* content, bool automation);
+                WebKitUserContentManager* content, bool automation, std::string state_file);
     void show(const std::string& uri);
+    // Brings the window to the front, restored if it was minimised.
+    void present();
 
     GtkWindow* window() const { return widget_ ? GTK_WINDOW(widget_) : nullptr; }
     WebKitWebView* view() const { return view_; }
@@ -47,6 +51,11 @@ class MainWindow {
   private:
     struct CloseDeadline;
     void load_icons(const Context& context);
+    void keep_state();
+
+    static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data);
+    static void on_page_title(WebKitWebView*, GParamSpec*, gpointer data);
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
     static void on_destroy(GtkWidget*, gpointer data);
@@ -65,6 +74,9 @@ class MainWindow {
     CloseRequests close_requests_;
     bool page_running_ = true; // its web process lives
     bool forced_close_ = false;
+    std::string product_name_;
+    std::string state_file_;
+    WindowState state_;
     // Timers queued on the main loop check this before they touch the window.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

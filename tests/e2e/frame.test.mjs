@@ -11,7 +11,10 @@ import { moveTo, xdotool } from './input.mjs';
 const home = makeHome();
 // Two runs draw the same pixels only when the page is painted on the CPU by one thread: otherwise
 // glyph edges and gradient dithering differ by a level from one start of the application to the next.
-const env = { ...home.env, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_SKIA_CPU_PAINTING_THREADS: '1' };
+// A system locale the page does not offer, whatever the machine's, so that the first start shows
+// the default language.
+const env = { ...home.env, WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', WEBKIT_SKIA_CPU_PAINTING_THREADS: '1',
+  LANG: 'C.UTF-8', LC_ALL: '', LC_MESSAGES: '' };
 const shots = join(dirname(appBinary), 'e2e-screenshots');
 let app;
 after(async () => app?.stop());
@@ -141,4 +144,16 @@ test('the chosen language survives a restart of the application', async () => {
   app = await launch(env);
   await app.session.waitFor(`document.documentElement.lang === 'de-DE'`);
   assert.deepEqual((await shown()).texts, before);
+});
+
+test('the first start follows the system language when it is offered, and a choice made stays', async () => {
+  await app.stop();
+  const german = { ...makeHome().env, LANG: 'de_AT.UTF-8', LC_ALL: '', LC_MESSAGES: '' };
+  app = await launch(german);
+  await app.session.waitFor(`document.documentElement.lang === 'de-DE'`);
+  await chooseLanguage('fr-FR');
+  await app.stop();
+  app = await launch(german);
+  await app.session.waitFor(`document.documentElement.dataset.started === 'true'`);
+  assert.equal((await shown()).lang, 'fr-FR');
 });

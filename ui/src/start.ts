@@ -14,7 +14,7 @@ import { editorProject, startEditor } from './editor/start';
 import { App } from './shell/app';
 import { COMMANDS } from './shell/commands';
 import { buildFrame } from './shell/frame/build';
-import { loadCurrentPlatform } from './shell/platform';
+import { loadCurrentPlatform, loadSystemLocale } from './shell/platform';
 import { attachButtonRouting } from './shell/routing';
 import { installReport } from './report/install';
 import { inventory } from './devices/inventory';
@@ -27,8 +27,8 @@ function documentReady(): Promise<void> {
 /** Starts the page and answers its application object. */
 export async function start(): Promise<App> {
   connectHost();
-  const platform = await loadCurrentPlatform();
-  KwI18n.init(LANGUAGES, DICTIONARY);
+  const [platform, systemLocale] = await Promise.all([loadCurrentPlatform(), loadSystemLocale()]);
+  KwI18n.init(LANGUAGES, DICTIONARY, undefined, systemLocale);
   KwI18n.register();
   registerComponents();
 

@@ -12,6 +12,7 @@ import type { App } from '../shell/app';
 import { label } from '../shell/dom';
 import { installProjectLifecycle, startUpProject } from '../shell/project-services';
 import { installAutosave, offerLeftWork } from '../shell/recovery';
+import { installWindowTitle } from '../shell/window-title';
 import type { EditorEnv, HistorySink } from './env';
 import { OnlineMarks } from './online-marks';
 import { accuracyAt } from './accuracy/probe';
@@ -77,6 +78,10 @@ export async function startEditor(app: App): Promise<void> {
   const lifecycle = installLifecycle(app);
   installPropertyEditing(app, () => editorProject(app));
   const autosave = installAutosave(app, lifecycle);
+  installWindowTitle(app, () => {
+    const { project, history } = lifecycle;
+    return project && history ? { filePath: project.filePath, unsaved: history.dirty() } : undefined;
+  });
   app.bus.on('PROJECT_SETTINGS_OPEN', () => {
     const project = editorProject(app);
     if (project) openProjectSettings(project);

@@ -212,6 +212,7 @@ export interface HostCommands {
   'plugin:window|unmaximize': Call<NoArgs, null>;
   'plugin:window|toggle_maximize': Call<NoArgs, null>;
   'plugin:window|is_maximized': Call<NoArgs, boolean>;
+  'plugin:window|show_project': Call<{ path: string | null }, null>;
   'plugin:window|start_dragging': Call<NoArgs, null>;
   'plugin:window|intercept_close': Call<{ enabled: boolean }, null>;
   'plugin:window|acknowledge_close': Call<{ id: number }, null>;

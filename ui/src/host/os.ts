@@ -3,5 +3,5 @@ import { invoke } from './bridge';
 
 /** "linux", "macos", "windows", ... */
 export const platform = (): Promise<string> => invoke('plugin:os|platform');
-/** Such as "en-US"; null when the system sets none. */
+/** The user's locale as a language tag ("de-DE"), or null when the system names none. */
 export const locale = (): Promise<string | null> => invoke('plugin:os|locale');

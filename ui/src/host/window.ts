@@ -28,3 +28,6 @@ export function onCloseRequested(handler: () => void): () => void {
     handler();
   });
 }
+
+/** Tells the shell which project file the window shows (null for none), so a later start with it comes here. */
+export const showProjectFile = (path: string | null): Promise<null> => invoke('plugin:window|show_project', { path });

@@ -24,11 +24,17 @@ export class KwI18n extends HTMLElement {
   private stopRendering: (() => void) | undefined;
 
   /**
-   * Takes the language list and the dictionary and makes the stored language current (the first
-   * of the list when none is stored). Calls `onChange` once now and after every change.
+   * Takes the language list and the dictionary and makes the stored language current (the
+   * system's when none is stored and it is offered, else the first of the list). Calls `onChange`
+   * once now and after every change.
    */
-  static init(languages: readonly Language[], dictionary: Dictionary, onChange?: LanguageChangeCallback): void {
-    localisation.init(languages, dictionary, onChange);
+  static init(
+    languages: readonly Language[],
+    dictionary: Dictionary,
+    onChange?: LanguageChangeCallback,
+    systemLocale?: string | null,
+  ): void {
+    localisation.init(languages, dictionary, onChange, systemLocale);
     KwI18n.stopMarking?.();
     KwI18n.stopMarking = localisation.addView(markDocumentLanguage);
     markDocumentLanguage();

@@ -124,3 +124,26 @@ export function languageOrFirst(
 ): Language | undefined {
   return languages.find((l) => l.key === key) ?? languages[0];
 }
+
+// Chinese in traditional characters: the script, or the regions that write it.
+const TRADITIONAL_CHINESE = /^zh-(hant|tw|hk|mo)\b/;
+
+/**
+ * The offered language for a system locale ("de-AT", "zh_TW", "en"): the same key, else the one
+ * of the same language (Chinese by script); undefined when none is offered.
+ */
+export function languageForLocale(
+  locale: string | null | undefined,
+  languages: readonly Language[] = LANGUAGES,
+): LanguageKey | undefined {
+  if (!locale) return undefined;
+  const tag = locale.replace(/_/g, '-').toLowerCase();
+  const exact = languages.find((l) => l.key.toLowerCase() === tag);
+  if (exact) return exact.key;
+  const primary = tag.split('-')[0];
+  if (primary === 'zh') {
+    const key = TRADITIONAL_CHINESE.test(tag) ? 'zh-TW' : 'zh-CN';
+    return languages.find((l) => l.key === key)?.key;
+  }
+  return languages.find((l) => l.key.toLowerCase().split('-')[0] === primary)?.key;
+}

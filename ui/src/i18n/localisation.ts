@@ -3,7 +3,7 @@
 // `kw-i18n` and `kw-i18n-switch` stand on it.
 
 import { lookUp, type Dictionary } from './dictionary';
-import type { Language } from './languages';
+import { languageForLocale, type Language } from './languages';
 import type { MessageKey } from './message-keys';
 
 /** Local-storage key of the chosen language. */
@@ -45,13 +45,20 @@ export class Localisation {
   constructor(private readonly store: LanguageStore = localStorageLanguage) {}
 
   /**
-   * Takes the language list and the dictionary and makes the stored language current (the first
-   * of the list when none is stored). Calls `onChange` once now and after every change.
+   * Takes the language list and the dictionary and makes the stored language current; when none
+   * is stored, the system's (`systemLocale`) if it is offered, else the first of the list. Only a
+   * choice is stored, so a user who never chose follows the system. Calls `onChange` once now and
+   * after every change.
    */
-  init(languages: readonly Language[], dictionary: Dictionary, onChange?: LanguageChangeCallback): void {
+  init(
+    languages: readonly Language[],
+    dictionary: Dictionary,
+    onChange?: LanguageChangeCallback,
+    systemLocale?: string | null,
+  ): void {
     this.languages = languages;
     this.dictionary = dictionary;
-    this.language = this.store.read() ?? languages[0]?.key ?? '';
+    this.language = this.store.read() ?? languageForLocale(systemLocale, languages) ?? languages[0]?.key ?? '';
     this.onChange = onChange;
     onChange?.(this.language);
   }

@@ -154,7 +154,8 @@ export class History {
   /** Asks for a file, saves to it and makes it the project's file. True if saved. */
   async saveAs(): Promise<boolean> {
     const old = this.project.filePath;
-    const chosen = await this.files.saveDialog(await this.files.inDocuments(DEFAULT_FILE_NAME));
+    // The project's own file when it has one, so a copy starts from its name and folder.
+    const chosen = await this.files.saveDialog(old ?? (await this.files.inDocuments(DEFAULT_FILE_NAME)));
     if (chosen === null) return false;
     return this.write(chosen.endsWith('.vt') ? chosen : `${chosen}.vt`, old);
   }

@@ -2,7 +2,7 @@
 // kept on the `App`. "macos" switches the primary modifier to Command, the delete key to Backspace
 // and shortcut labels to symbols.
 
-import { platform } from '../host/os';
+import { locale, platform } from '../host/os';
 
 export function isMacPlatform(name: string): boolean {
   return name === 'macos';
@@ -15,5 +15,15 @@ export async function loadCurrentPlatform(): Promise<string> {
   } catch (e) {
     console.error('the platform could not be asked', e);
     return /Mac/.test(navigator.userAgent) ? 'macos' : 'linux';
+  }
+}
+
+/** The system's locale for the first start's language; null when it cannot be asked. */
+export async function loadSystemLocale(): Promise<string | null> {
+  try {
+    return await locale();
+  } catch (e) {
+    console.error('the system locale could not be asked', e);
+    return null;
   }
 }

@@ -24,6 +24,8 @@ export function launchBrowser(): Promise<Browser> {
 
 export interface FakeHostConfig {
   platform?: string;
+  /** The system locale the os plug-in answers (none when absent, as in the C locale). */
+  locale?: string;
   /** Store files by name, e.g. { 'store.json': { recentProjects: [...] } }. */
   stores?: Record<string, Record<string, unknown>>;
   /** Every store load fails with this error. */

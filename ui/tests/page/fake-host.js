@@ -29,7 +29,7 @@
       type: () => (config.platform === 'macos' ? 'macos' : 'linux'),
       arch: () => 'x86_64',
       family: () => 'unix',
-      locale: () => 'en-US',
+      locale: () => (config.locale === undefined ? null : config.locale),
       version: () => '1.0',
       exe_extension: () => '',
     },
@@ -63,6 +63,7 @@
       length: ({ path }) => Object.keys(loadedStore(path).data).length,
     },
     window: {
+      show_project: () => null,
       close: () => ((state.closed = true), null),
       minimize: () => ((state.minimized = true), null),
       maximize: () => ((state.maximized = true), null),

@@ -80,11 +80,25 @@ describe('the frame', () => {
     await context.close();
   });
 
-  it('starts in Chinese (simplified) when no language is stored', async () => {
-    const { context, page } = await openPage(browser, { bundle: 'app' });
-    expect(await page.evaluate(() => document.documentElement.lang)).toBe('zh-CN');
-    for (const [key, text] of await shownTexts(page)) expect(text).toBe(expectedText('zh-CN', key));
-    expect(await page.textContent('#current-language')).toBe('简体中文');
+  it('starts in Chinese (simplified) when no language is stored and the system names none offered', async () => {
+    for (const locale of [undefined, 'pt-BR']) {
+      const { context, page } = await openPage(browser, { bundle: 'app', host: { locale } });
+      expect(await page.evaluate(() => document.documentElement.lang)).toBe('zh-CN');
+      for (const [key, text] of await shownTexts(page)) expect(text).toBe(expectedText('zh-CN', key));
+      expect(await page.textContent('#current-language')).toBe('简体中文');
+      await context.close();
+    }
+  });
+
+  it('starts in the system language when it is offered, and a stored choice wins over it', async () => {
+    let { context, page } = await openPage(browser, { bundle: 'app', host: { locale: 'de-AT' } });
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('de-DE');
+    for (const [key, text] of await shownTexts(page)) expect(text).toBe(expectedText('de-DE', key));
+    // Following the system is no choice: nothing is stored for it.
+    expect(await page.evaluate(() => localStorage.getItem('__KwI18n__'))).toBeNull();
+    await context.close();
+    ({ context, page } = await openPage(browser, { bundle: 'app', host: { locale: 'de-DE' }, storedLanguage: 'ja-JP' }));
+    expect(await page.evaluate(() => document.documentElement.lang)).toBe('ja-JP');
     await context.close();
   });
 

@@ -478,11 +478,11 @@ describe('saving', () => {
     ['/home/u/Documents/site', '/home/u/Documents/site.vt'],
     ['/home/u/Documents/site.vt', '/home/u/Documents/site.vt'],
     ['/home/u/Documents/site.VT', '/home/u/Documents/site.VT.vt'],
-  ])('saves as %s to %s, offering the fixed default name', async (answer, written) => {
+  ])("saves as %s to %s, offering the project file's own name and folder", async (answer, written) => {
     stage.filePath = '/p/other.vt';
     files.answer = answer;
     expect(await history.saveAs()).toBe(true);
-    expect(files.offered).toEqual(['/home/u/Documents/Untitled Project.vt']);
+    expect(files.offered).toEqual(['/p/other.vt']);
     expect(files.written.map((w) => w.path)).toEqual([written]);
     expect(stage.filePath).toBe(written);
     expect(files.recent).toEqual([[written, '/p/other.vt']]);
@@ -492,7 +492,7 @@ describe('saving', () => {
   it('asks for a file when the project has none, and saves to its own file without asking', async () => {
     files.answer = null;
     expect(await history.save()).toBe(false);
-    expect(files.offered).toHaveLength(1);
+    expect(files.offered).toEqual(['/home/u/Documents/Untitled Project.vt']);
     expect(files.written).toEqual([]);
 
     stage.filePath = '/p/site.vt';

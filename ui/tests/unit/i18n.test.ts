@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { DICTIONARY, joinTables, lookUp } from '../../src/i18n/dictionary';
-import { LANGUAGES, languageOrFirst } from '../../src/i18n/languages';
+import { LANGUAGES, languageForLocale, languageOrFirst } from '../../src/i18n/languages';
 
 describe('languages', () => {
   it('offers the ten languages in menu order with their own names', () => {
@@ -74,5 +74,26 @@ describe('lookUp', () => {
       if (language !== 'en-US') expect(own, language).not.toBe('Configured and restarting');
     }
     expect(lookUp(DICTIONARY, 'de-DE', 'Configured and restarting')).toBe('Konfiguriert, Neustart läuft');
+  });
+});
+
+describe('languageForLocale', () => {
+  it.each([
+    ['de-DE', 'de-DE'],
+    ['de_AT', 'de-DE'],
+    ['EN-gb', 'en-US'],
+    ['fr', 'fr-FR'],
+    ['ja-JP', 'ja-JP'],
+    ['zh-TW', 'zh-TW'],
+    ['zh-HK', 'zh-TW'],
+    ['zh-Hant-SG', 'zh-TW'],
+    ['zh', 'zh-CN'],
+    ['zh-SG', 'zh-CN'],
+    ['zh-Hans-HK', 'zh-CN'],
+    ['pt-BR', undefined],
+    ['', undefined],
+    [null, undefined],
+  ])('answers %s as %s', (locale, key) => {
+    expect(languageForLocale(locale)).toBe(key);
   });
 });

@@ -109,6 +109,13 @@ class WindowPlugin final : public Plugin {
                  services_->acknowledge_close(static_cast<std::uint64_t>(id.value()));
                  return json(nullptr);
              })},
+            {"show_project", RunsOn::ui,
+             on_window([this](Window, const json& args) -> Result<json> {
+                 auto path = optional_string_arg(args, "path");
+                 if (!path) return Error{path.error()};
+                 gtk_->show_project(path.value().value_or(""));
+                 return json(nullptr);
+             })},
             {"get_all_windows", RunsOn::ui, get([](Window) { return json::array({"main"}); })},
             {"title", RunsOn::ui, get([](Window w) {
                  return json(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
