@@ -18,6 +18,10 @@ export function makeHome({ passphrase } = {}) {
     XDG_CONFIG_HOME: join(root, 'config'),
     XDG_DATA_HOME: join(root, 'data'),
     XDG_CACHE_HOME: join(root, 'cache'),
+    // The page's first language follows the system's: every run starts from the same one.
+    LANG: 'C.UTF-8',
+    LC_ALL: '',
+    LC_MESSAGES: '',
   };
   if (passphrase !== undefined) {
     mkdirSync(join(env.XDG_CONFIG_HOME, 'com.vantor.app'), { recursive: true });

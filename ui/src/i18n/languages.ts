@@ -126,7 +126,7 @@ export function languageOrFirst(
 }
 
 // Chinese in traditional characters: the script, or the regions that write it.
-const TRADITIONAL_CHINESE = /^zh-(hant|tw|hk|mo)\b/;
+const TRADITIONAL_CHINESE_LOCALE = /^zh-(hant|tw|hk|mo)\b/;
 
 /**
  * The offered language for a system locale ("de-AT", "zh_TW", "en"): the same key, else the one
@@ -142,7 +142,7 @@ export function languageForLocale(
   if (exact) return exact.key;
   const primary = tag.split('-')[0];
   if (primary === 'zh') {
-    const key = TRADITIONAL_CHINESE.test(tag) ? 'zh-TW' : 'zh-CN';
+    const key = TRADITIONAL_CHINESE_LOCALE.test(tag) ? 'zh-TW' : 'zh-CN';
     return languages.find((l) => l.key === key)?.key;
   }
   return languages.find((l) => l.key.toLowerCase().split('-')[0] === primary)?.key;
