@@ -118,7 +118,7 @@ type StorePath = { path: string };
 export interface HostCommands {
   // The program's own commands.
   open_vt: Call<{ path: string }, string>;
-  save_vt: Call<{ path: string; data: string }, null>;
+  save_vt: Call<{ path: string; data: string; nonce?: string; parts?: string[] }, null>;
   send_udp: Call<{ addr: string; data: number[] }, null>;
   broadcast_udp: Call<{ data: number[] }, null>;
   add_file: Call<{ filename: string; path: string }, null>;

@@ -14,6 +14,7 @@ import type { CurrentProject } from '../project/current';
 import type { ProjectDocument } from '../project/document';
 import { type LifecycleServices, ProjectLifecycle } from '../project/lifecycle';
 import type { RecentProjects } from '../project/recent-projects';
+import type { RecoveryWriter } from '../project/recovery-parts';
 import type { HistoryHooks, StageProject } from '../project/stage';
 import type { App } from './app';
 import { label } from './dom';
@@ -71,12 +72,10 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
   });
 }
 
-export function projectServices(recent: RecentProjects): LifecycleServices {
+export function projectServices(recent: RecentProjects, writer: RecoveryWriter): LifecycleServices {
   return {
     openVt: (path) => invoke('open_vt', { path }),
-    saveVt: async (path, data) => {
-      await invoke('save_vt', { path, data });
-    },
+    saveVt: (path, document) => writer.save(path, document),
     openDialog: (options) => openDialog(options),
     saveDialog: (defaultPath) => saveDialog({ defaultPath }),
     inDocuments: async (fileName) => {
@@ -125,7 +124,7 @@ export function installProjectLifecycle<P extends StageProject & CurrentProject>
   redrawHeatmap: () => void,
 ): ProjectLifecycle<P> {
   const lifecycle = new ProjectLifecycle<P>({
-    services: projectServices(app.recentProjects),
+    services: projectServices(app.recentProjects, app.documentWriter),
     hooks: historyHooks(app, redrawHeatmap),
     createProject,
     opened: (project, history) => {
