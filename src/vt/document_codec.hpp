@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,11 @@ using Bytes = std::vector<std::uint8_t>;
 // worker threads, one per core). `spare` extra bytes of
 // capacity are reserved after the frame so that the sealing step can append without copying.
 Result<Bytes> compress_document(std::string_view text, std::size_t spare = 0);
+
+// The same frame, handed to `out` piece by piece as the workers finish it, so that the caller can
+// encrypt and write while the rest is still being compressed. A failure of `out` stops it.
+Result<Unit> compress_document_to(std::string_view text,
+                                  const std::function<Result<Unit>(std::span<std::uint8_t>)>& out);
 
 // Decodes exactly one zstd frame and checks that its content is UTF-8: the open path's step after
 // authentication. Fails with the compression library's text, "zstd stream did not finish",

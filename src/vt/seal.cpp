@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace vantor::vt {
 
 static_assert(crypto_aead_chacha20poly1305_IETF_ABYTES == tag_size);
@@ -23,6 +25,70 @@ void seal(Bytes& buffer, const Key& key) {
     randombytes_buf(nonce, nonce_size);
     crypto_aead_chacha20poly1305_ietf_encrypt_detached(
         buffer.data(), tag, nullptr, buffer.data(), length, nullptr, 0, nullptr, nonce, key.data());
+}
+
+// ChaCha20-Poly1305 as RFC 8439 builds it, which is what the one-call functions compute: the MAC
+// key is the first key-stream block (counter 0), the message is encrypted from block 1 on, and the
+// MAC runs over the ciphertext padded to 16 bytes and both lengths (no associated data).
+struct SealStream::State {
+    Key key;
+    std::array<std::uint8_t, nonce_size> nonce;
+    crypto_onetimeauth_poly1305_state mac;
+    std::uint64_t length = 0; // bytes encrypted so far
+    // The key-stream block a piece ended inside, and how much of it is used.
+    std::array<std::uint8_t, 64> block{};
+    std::size_t block_used = 64;
+};
+
+SealStream::SealStream(const Key& key) : state_(std::make_unique<State>()) {
+    state_->key = key;
+    randombytes_buf(state_->nonce.data(), nonce_size);
+    std::array<std::uint8_t, 64> first{};
+    crypto_stream_chacha20_ietf(first.data(), first.size(), state_->nonce.data(), key.data());
+    crypto_onetimeauth_poly1305_init(&state_->mac, first.data());
+    sodium_memzero(first.data(), first.size());
+}
+
+SealStream::~SealStream() { sodium_memzero(state_.get(), sizeof(State)); }
+
+void SealStream::encrypt(std::span<std::uint8_t> piece) {
+    State& s = *state_;
+    std::size_t at = 0;
+    while (s.block_used < s.block.size() && at < piece.size())
+        piece[at++] ^= s.block[s.block_used++];
+    const std::size_t whole = (piece.size() - at) / 64 * 64;
+    auto counter = [&s] { return static_cast<std::uint32_t>(1 + (s.length + 63) / 64); };
+    s.length += at;
+    if (whole > 0) {
+        crypto_stream_chacha20_ietf_xor_ic(piece.data() + at, piece.data() + at, whole,
+                                           s.nonce.data(), counter(), s.key.data());
+        at += whole;
+        s.length += whole;
+    }
+    if (at < piece.size()) {
+        s.block.fill(0);
+        crypto_stream_chacha20_ietf_xor_ic(s.block.data(), s.block.data(), s.block.size(),
+                                           s.nonce.data(), counter(), s.key.data());
+        s.block_used = 0;
+        while (at < piece.size()) {
+            piece[at++] ^= s.block[s.block_used++];
+            ++s.length;
+        }
+    }
+    crypto_onetimeauth_poly1305_update(&s.mac, piece.data(), piece.size());
+}
+
+std::array<std::uint8_t, seal_overhead> SealStream::finish() {
+    State& s = *state_;
+    static constexpr std::uint8_t zeros[16] = {};
+    crypto_onetimeauth_poly1305_update(&s.mac, zeros, (16 - s.length % 16) % 16);
+    std::uint8_t lengths[16] = {};
+    for (int i = 0; i < 8; ++i) lengths[8 + i] = static_cast<std::uint8_t>(s.length >> (8 * i));
+    crypto_onetimeauth_poly1305_update(&s.mac, lengths, sizeof lengths);
+    std::array<std::uint8_t, seal_overhead> tail{};
+    crypto_onetimeauth_poly1305_final(&s.mac, tail.data());
+    std::copy(s.nonce.begin(), s.nonce.end(), tail.begin() + tag_size);
+    return tail;
 }
 
 Result<Unit> unseal(Bytes& buffer, const Key& key) {
