@@ -43,11 +43,15 @@ function pssMb(pids) {
   return kb / 1024;
 }
 
-/** One start: milliseconds to `marker` on standard error, and the tree's PSS 3 s later. */
+/**
+ * One start: milliseconds to `marker` on standard error, the page's own share when the line says
+ * it ("N ms after its navigation began"), and the tree's PSS 3 s later.
+ */
 async function startOnce(binary, env, marker) {
   const started = performance.now();
   const child = spawn(binary, [], { env: { ...process.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
   let ms;
+  let pageMs;
   await new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error(`${binary}: no "${marker}" within 30 s`)), 30000);
@@ -55,6 +59,7 @@ async function startOnce(binary, env, marker) {
       text += piece;
       if (ms === undefined && text.includes(marker)) {
         ms = performance.now() - started;
+        pageMs = Number(/(\d+) ms after its navigation began/.exec(text.slice(text.indexOf(marker)))?.[1] ?? NaN);
         clearTimeout(timer);
         resolve();
       }
@@ -66,12 +71,12 @@ async function startOnce(binary, env, marker) {
   const ended = new Promise((resolve) => child.on('exit', resolve));
   process.kill(-child.pid, 'SIGKILL');
   await ended;
-  return { ms, memory };
+  return { ms, pageMs, memory };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const app = { ms: [], memory: [] };
-const bare = { ms: [], memory: [] };
+const app = { ms: [], pageMs: [], memory: [] };
+const bare = { ms: [], pageMs: [], memory: [] };
 for (let i = 0; i < starts; i++) {
   const home = mkdtempSync(join(tmpdir(), 'vantor-startup-'));
   const env = {
@@ -86,6 +91,7 @@ for (let i = 0; i < starts; i++) {
   ]) {
     const once = await startOnce(binary, { ...env, ...extra }, marker);
     figures.ms.push(once.ms);
+    figures.pageMs.push(once.pageMs);
     figures.memory.push(once.memory);
     await sleep(500);
   }
@@ -96,6 +102,7 @@ const verdict = (ratio, goal) => `${ratio.toFixed(2)} × (goal ≤ ${goal} ×): 
 const [appMs, bareMs] = [median(app.ms), median(bare.ms)];
 const [appMb, bareMb] = [median(app.memory), median(bare.memory)];
 console.log(`${starts} starts each; start to an interactive page (median): application ${appMs.toFixed(0)} ms (${app.ms.map((v) => v.toFixed(0)).join(' ')}), bare window ${bareMs.toFixed(0)} ms (${bare.ms.map((v) => v.toFixed(0)).join(' ')})`);
+console.log(`  of which the application's page from its navigation to started (median): ${median(app.pageMs).toFixed(0)} ms`);
 console.log(`memory PSS of all processes 3 s after (median): application ${appMb.toFixed(0)} MB, bare window ${bareMb.toFixed(0)} MB`);
 console.log(`goal start-up: ${verdict(appMs / bareMs, 1.3)}`);
 console.log(`goal memory: ${verdict(appMb / bareMb, 1.2)}`);

@@ -53,8 +53,9 @@ function exposeToEndToEndTests(app: App): void {
   if (w.__vantorTest) w.__vantorTest['app'] = app;
 }
 
-/** Testing builds tell the host that the page has started (the start-up benchmark times it). */
+/** Testing builds tell the host that the page has started, and how long after its navigation began. */
 function reportStarted(): void {
-  const test = (window as unknown as { __vantorTest?: { invoke(name: string): Promise<unknown> } }).__vantorTest;
-  test?.invoke('plugin:test|started').catch(() => undefined);
+  const test = (window as unknown as { __vantorTest?: { invoke(name: string, args: object): Promise<unknown> } })
+    .__vantorTest;
+  test?.invoke('plugin:test|started', { pageMs: performance.now() }).catch(() => undefined);
 }

@@ -49,11 +49,14 @@ class TestPlugin final : public Plugin {
                      gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
                  return text ? json(text.get()) : json(nullptr);
              })},
-            // The page calls this once it has started; the start-up benchmark asks for a line on
-            // standard error then (VANTOR_REPORT_STARTUP).
-            {"started", RunsOn::ui, answer_with([](const json&) -> Result<json> {
+            // The page calls this once it has started (`pageMs`: that long after its navigation
+            // began); the start-up benchmark asks for a line on standard error then
+            // (VANTOR_REPORT_STARTUP).
+            {"started", RunsOn::ui, answer_with([](const json& args) -> Result<json> {
                  if (g_getenv("VANTOR_REPORT_STARTUP")) {
-                     std::fputs("page started\n", stderr);
+                     auto page_ms = number_arg(args, "pageMs");
+                     std::fprintf(stderr, "page started, %.0f ms after its navigation began\n",
+                                  page_ms ? page_ms.value() : -1.0);
                      std::fflush(stderr);
                  }
                  return json(nullptr);
