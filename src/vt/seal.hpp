@@ -46,7 +46,7 @@ class SealStream {
 };
 
 // Authenticates and decrypts a sealed buffer in place, shortening it to the plaintext. Nothing is
-// decrypted when the tag does not match.
+// decrypted when the tag does not match; a large buffer is decrypted on several cores.
 Result<Unit> unseal(Bytes& buffer, const Key& key);
 
 } // namespace vantor::vt
