@@ -103,12 +103,13 @@ mkdir -p "$logs"
 rm -f "$logs"/*.status
 wanted=("$@")
 {
+  echo "all: $(for entry in "${stages[@]}"; do printf '%s ' "$(field "$entry" 0)"; done)"
   for entry in "${stages[@]}"; do
     id=$(field "$entry" 0)
     echo "$id: $(field "$entry" 1)"
     printf '\t+@scripts/test.sh --run-stage %s\n' "$id"
   done
-  echo ".PHONY: $(for entry in "${stages[@]}"; do printf '%s ' "$(field "$entry" 0)"; done)"
+  echo ".PHONY: all $(for entry in "${stages[@]}"; do printf '%s ' "$(field "$entry" 0)"; done)"
 } >"$logs/stages.mk"
 started=$SECONDS
 # -j without MAKEFLAGS of an outer make: this make owns the slots its stages' builds share.
