@@ -253,14 +253,17 @@ async function measureProjectWithPictures() {
   const saveFromShortcut = (probe) => `
     window.__benchEdit();
     const history = window.__vantorTest.history();
-    return window.${probe}(async () => {
+    // Waits on the history's own announcement, so that no polling adds to the page's time.
+    return window.${probe}(() => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => { off(); reject(new Error('the save did not finish')); }, 60000);
+      const off = window.__vantorTest.app.bus.on('HISTORY_CHANGE', () => {
+        if (history.dirty()) return;
+        clearTimeout(timer);
+        off();
+        resolve();
+      });
       document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 's', code: 'KeyS', ctrlKey: true, bubbles: true }));
-      const end = performance.now() + 60000;
-      while (history.dirty()) {
-        if (performance.now() > end) throw new Error('the save did not finish');
-        await new Promise((r) => setTimeout(r, 5));
-      }
-    });`;
+    }));`;
   const pinged = await report('save from the shortcut after a small edit', saveFromShortcut('__benchProbe'));
   const quiet = await report('save from the shortcut after a small edit, no ping', saveFromShortcut('__benchTimed'));
   goal('save after a small edit of the 47 MB project, page thread CPU (no ping)', quiet.cpu, 50);
