@@ -52,7 +52,15 @@ async function measure(label, body) {
   times.sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
   console.log(`${label}: median ${median.toFixed(0)} ms page-side (min ${times[0].toFixed(0)}, max ${times.at(-1).toFixed(0)}), longest UI-thread stall ${worst ? worst.toFixed(1) + ' ms' : 'under 10 ms'}`);
+  stallOf[label] = worst;
   return median;
+}
+
+// Each goal's figure beside its bound, printed together at the end.
+const stallOf = {};
+const goals = [];
+function goal(what, figure, bound) {
+  goals.push(`goal ${what}: ${figure.toFixed(1)} ms (≤ ${bound} ms): ${figure <= bound ? 'holds' : 'short'}`);
 }
 
 try {
@@ -96,7 +104,12 @@ try {
     if (url.length < 9300000) throw new Error('data URL of ' + url.length + ' characters');
     return performance.now() - t;`);
 
+  // The UI thread's stall reports start at 10 ms: none means under it.
+  goal('20 MB save, longest UI-thread stall', stallOf['save_vt 20 MB'], 16);
+  goal('20 MB open, longest UI-thread stall', stallOf['open_vt 20 MB'], 16);
+
   await measureProjectWithPictures();
+  for (const line of goals) console.log(line);
 } finally {
   await app.stop();
   console.log(`load average at the end: ${load()}`);
@@ -207,6 +220,7 @@ async function measureProjectWithPictures() {
     const worst = Math.max(...figures.map((f) => f.longest));
     const busy = figures[0].busy === null ? '' : `, page thread busy ${median('busy').toFixed(0)} ms`;
     console.log(`${label}: median ${median('took').toFixed(0)} ms to the answer${busy}, page thread CPU ${median('cpu').toFixed(0)} ms (medians), longest page-thread stall ${worst.toFixed(0)} ms; load ${load()}`);
+    return { cpu: median('cpu'), worst };
   };
   // A recovery write sends each picture to the host once: the first write after new pictures
   // carries them, later ones only the rest of the document.
@@ -235,17 +249,25 @@ async function measureProjectWithPictures() {
         typeof value === 'string' && value.length > 65536 ? 'nonce:' + known.get(value) : value);
     });`);
   // The save shortcut as a key press reaches the page; the answer is the project turning clean.
-  await report('save from the shortcut', `
+  // The pictures are known to the host from the recovery writes: the save sends the rest only.
+  const saveFromShortcut = (probe) => `
     window.__benchEdit();
     const history = window.__vantorTest.history();
-    return window.__benchProbe(async () => {
+    // Waits on the history's own announcement, so that no polling adds to the page's time.
+    return window.${probe}(() => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => { off(); reject(new Error('the save did not finish')); }, 60000);
+      const off = window.__vantorTest.app.bus.on('HISTORY_CHANGE', () => {
+        if (history.dirty()) return;
+        clearTimeout(timer);
+        off();
+        resolve();
+      });
       document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 's', code: 'KeyS', ctrlKey: true, bubbles: true }));
-      const end = performance.now() + 60000;
-      while (history.dirty()) {
-        if (performance.now() > end) throw new Error('the save did not finish');
-        await new Promise((r) => setTimeout(r, 5));
-      }
-    });`);
+    }));`;
+  const pinged = await report('save from the shortcut after a small edit', saveFromShortcut('__benchProbe'));
+  const quiet = await report('save from the shortcut after a small edit, no ping', saveFromShortcut('__benchTimed'));
+  goal('save after a small edit of the 47 MB project, page thread CPU (no ping)', quiet.cpu, 50);
+  goal('save after a small edit of the 47 MB project, longest page-thread stall', pinged.worst, 16);
 
   // Where the time goes.
   await report('  of which JSON text of the document', `

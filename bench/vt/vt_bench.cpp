@@ -4,7 +4,7 @@
 //   save: zstd level 3 on one thread, ChaCha20-Poly1305, write, fsync, rename;
 //   open: read, decrypt, decompress.
 // Rounds alternate between the two so that both see the same machine load. Prints the median of
-// each and the ratios host / raw; asserts nothing.
+// each and the ratios host / raw beside their goals, with the machine's load; asserts nothing.
 #include "app/dispatcher.hpp"
 #include "common/file_io.hpp"
 #include "vt/passphrase.hpp"
@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
     const vt::Key key = bench_key();
 
     const std::string document = make_document();
+    double load[3] = {};
+    (void)::getloadavg(load, 3);
+    std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf(
         "document: %.1f MB (%d pictures of %.0f MiB as data URLs, %d locators), %d rounds\n",
         document.size() / 1e6, picture_count, picture_bytes / 1048576.0, locator_count, rounds);
@@ -218,10 +221,13 @@ int main(int argc, char** argv) {
     const double raw_open_ms = median(raw_opens), host_open_ms = median(host_opens);
     std::printf("project file: %.1f MB (host), %.1f MB (raw)\n", file_size / 1e6,
                 std::filesystem::file_size(raw_file) / 1e6);
-    std::printf("save: host %.0f ms, raw %.0f ms (single-threaded zstd), ratio %.2f\n",
-                host_save_ms, raw_save_ms, host_save_ms / raw_save_ms);
-    std::printf("open: host %.0f ms, raw %.0f ms, ratio %.2f\n", host_open_ms, raw_open_ms,
-                host_open_ms / raw_open_ms);
+    auto goal = [](const char* what, double host, double raw, double bound) {
+        const double ratio = host / raw;
+        std::printf("goal %s: host %.0f ms, raw %.0f ms, ratio %.2f (goal <= %.1f): %s\n", what,
+                    host, raw, ratio, bound, ratio <= bound ? "holds" : "short");
+    };
+    goal("save (raw: single-threaded zstd)", host_save_ms, raw_save_ms, 1.0);
+    goal("open", host_open_ms, raw_open_ms, 1.2);
     std::filesystem::remove(raw_file);
     std::filesystem::remove(host_file);
     if (own_dir) std::filesystem::remove_all(dir);

@@ -48,14 +48,6 @@ asio::awaitable<Answer> run_open_vt(Services with, json& args) {
     co_return to_answer(std::move(opened));
 }
 
-asio::awaitable<Answer> run_save_vt(Services with, json& args) {
-    VANTOR_ARG(path, std::string, "save_vt", "path");
-    VANTOR_ARG(data, std::string, "save_vt", "data");
-    auto saved = co_await vt::save_vt(with.runtime.blocking(), path, std::move(data));
-    if (saved) with.project_file->set(std::move(path));
-    co_return to_answer(std::move(saved));
-}
-
 // The bytes of the project file last opened or saved, as stored. The page names the file it
 // means; any other path is refused, so this never reads a file the page merely names.
 asio::awaitable<Answer> run_read_project_file(Services with, json& args) {
@@ -118,27 +110,49 @@ Result<std::optional<std::string>> optional_string(const json& args, std::string
 constexpr std::string_view no_recovery = "recovery files are not available";
 
 // `nonce` and `parts` come together: the part ids the text's tokens refer to, an array of strings.
-Result<std::optional<recovery::PartList>> part_list(const json& args) {
-    auto nonce = optional_string(args, "write_recovery", "nonce");
+Result<std::optional<recovery::PartList>> part_list(const json& args, std::string_view command) {
+    auto nonce = optional_string(args, command, "nonce");
     if (!nonce) return Error{nonce.error()};
     auto parts = args.find("parts");
     bool listed = parts != args.end() && !parts->is_null();
     if (!nonce.value() && !listed) return std::optional<recovery::PartList>{};
     if (!nonce.value() || !listed || !parts->is_array())
-        return Error{"write_recovery: nonce and parts (an array of part ids) go together"};
+        return Error{std::string(command) + ": nonce and parts (an array of part ids) go together"};
     recovery::PartList list{*nonce.value(), {}};
     for (const auto& id : *parts) {
-        if (!id.is_string()) return Error{"write_recovery: a part id is not a string"};
+        if (!id.is_string()) return Error{std::string(command) + ": a part id is not a string"};
         list.ids.push_back(id.get<std::string>());
     }
     return std::optional<recovery::PartList>{std::move(list)};
+}
+
+// With `nonce` and `parts`, `data` refers to the recovery parts the host holds, as a recovery
+// write does: the file gets the whole text, the same bytes a save of that text writes.
+asio::awaitable<Answer> run_save_vt(Services with, json& args) {
+    VANTOR_ARG(path, std::string, "save_vt", "path");
+    VANTOR_ARG(data, std::string, "save_vt", "data");
+    auto parts = part_list(args, "save_vt");
+    if (!parts) co_return Error{parts.error()};
+    if (parts.value()) {
+        if (!with.recovery) co_return Error{std::string(no_recovery)};
+        auto splice = [store = with.recovery, data = std::move(data),
+                       list = std::move(*parts.value())]() mutable -> Result<std::string> {
+            return store->whole_text(std::move(data), list);
+        };
+        auto whole = co_await on_blocking_pool(with.runtime.blocking(), std::move(splice));
+        if (!whole) co_return Error{whole.error()};
+        data = std::move(whole).value();
+    }
+    auto saved = co_await vt::save_vt(with.runtime.blocking(), path, std::move(data));
+    if (saved) with.project_file->set(std::move(path));
+    co_return to_answer(std::move(saved));
 }
 
 asio::awaitable<Answer> run_write_recovery(Services with, json& args) {
     VANTOR_ARG(data, std::string, "write_recovery", "data");
     auto file_path = optional_string(args, "write_recovery", "filePath");
     if (!file_path) co_return Error{file_path.error()};
-    auto parts = part_list(args);
+    auto parts = part_list(args, "write_recovery");
     if (!parts) co_return Error{parts.error()};
     if (!with.recovery) co_return Error{std::string(no_recovery)};
     auto work = [store = with.recovery, data = std::move(data),

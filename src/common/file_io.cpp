@@ -279,8 +279,29 @@ Result<std::string> resolve_physical(std::string_view path) {
 }
 
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return replace_file_streamed(path, [bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+namespace {
+
+// The whole content in memory, for the targets written in place.
+Result<Unit> write_produced_in_place(const std::string& path,
+                                     const std::function<Result<Unit>(const ByteSink&)>& produce) {
+    std::vector<std::uint8_t> bytes;
+    auto made = produce([&bytes](std::span<const std::uint8_t> piece) -> Result<Unit> {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return nullptr;
+    });
+    if (!made) return made;
+    return write_in_place(path, bytes);
+}
+
+} // namespace
+
+Result<Unit> replace_file_streamed(const std::string& path,
+                                   const std::function<Result<Unit>(const ByteSink&)>& produce) {
     // A name with a trailing slash can only be a directory: the operating system says so.
-    if (path.empty() || path.back() == '/') return write_in_place(path, bytes);
+    if (path.empty() || path.back() == '/') return write_produced_in_place(path, produce);
     // A symbolic link is replaced where it points, so the path is resolved first.
     std::string absolute = path;
     if (path.front() != '/') {
@@ -294,7 +315,7 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) return write_in_place(target, bytes);
+    if (exists && !S_ISREG(existing.st_mode)) return write_produced_in_place(target, produce);
     // Renaming needs only the directory's permission; it must not replace a file that the
     // writer could not have written directly (read-only, another user's, immutable).
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
@@ -303,7 +324,8 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
     const std::string directory = parent_directory(target);
     // An existing file's copy stays private until it carries the file's own permission bits.
     auto temp = create_temp_beside(directory, base_name(target), exists ? 0600 : 0666);
-    if (temp.error == EACCES || temp.error == EPERM) return write_in_place(target, bytes);
+    if (temp.error == EACCES || temp.error == EPERM)
+        return write_produced_in_place(target, produce);
     if (temp.error) return os_error(temp.error);
 
     auto fail = [&](int error) -> Result<Unit> {
@@ -316,7 +338,19 @@ Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t>
             (void)::fchown(temp.fd.get(), existing.st_uid, existing.st_gid);
         if (::fchmod(temp.fd.get(), existing.st_mode & 07777) != 0) return fail(errno);
     }
-    if (int error = write_all(temp.fd.get(), bytes, 0)) return fail(error);
+    off_t written = 0;
+    auto made = produce([&](std::span<const std::uint8_t> piece) -> Result<Unit> {
+        if (int error = write_all(temp.fd.get(), piece, written)) return os_error(error);
+        // Start the piece's write-back now, without waiting for it.
+        (void)::sync_file_range(temp.fd.get(), written, static_cast<off_t>(piece.size()),
+                                SYNC_FILE_RANGE_WRITE);
+        written += static_cast<off_t>(piece.size());
+        return nullptr;
+    });
+    if (!made) {
+        ::unlink(temp.path.c_str());
+        return made;
+    }
     if (::fsync(temp.fd.get()) != 0) return fail(errno);
     if (int error = temp.fd.close()) return fail(error);
     hold_written_copy();

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,6 +96,16 @@ Result<std::string> resolve_physical(std::string_view path);
 // may not write is refused as a direct write would be ("Permission denied"). Where the directory
 // is not writable but the file is, the file is rewritten in place after claiming the room for it.
 Result<Unit> replace_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Hands the content's bytes on in order; an error stops the write.
+using ByteSink = std::function<Result<Unit>(std::span<const std::uint8_t>)>;
+
+// `replace_file` for content made as it is written: `produce` hands every piece to the sink it is
+// given, and a failure of either leaves the previous content whole. Written pieces start on their
+// way to the disk at once, so the final flush waits for little. A file rewritten in place gets
+// the whole content from memory, as `replace_file` writes it.
+Result<Unit> replace_file_streamed(const std::string& path,
+                                   const std::function<Result<Unit>(const ByteSink&)>& produce);
 
 // `replace_file` for the application's own files: creates the directory (and its parents, mode
 // 0700) when missing; failures as "cannot write <path>: ...".

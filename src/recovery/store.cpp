@@ -200,31 +200,46 @@ Result<Unit> RecoveryStore::put_part(std::string id, std::string json) {
     return Unit{};
 }
 
+// Takes the listed parts out, splices them into `document` and keeps only them: the rest are
+// dropped once the text is whole. On failure every part stays held. Called with the lock held.
+Result<std::string> RecoveryStore::splice_held(std::string document, const PartList& parts) {
+    std::map<std::string, std::string, std::less<>> used;
+    for (const auto& id : parts.ids) {
+        if (used.contains(id)) continue;
+        auto node = parts_.extract(id);
+        if (node.empty()) {
+            parts_.merge(used);
+            return Error{"unknown recovery part " + id};
+        }
+        used.insert(std::move(node));
+    }
+    auto whole = splice_parts(document, parts.nonce, used);
+    if (!whole) {
+        parts_.merge(used);
+        return Error{whole.error()};
+    }
+    parts_ = std::move(used);
+    return whole;
+}
+
+Result<std::string> RecoveryStore::whole_text(std::string document, const PartList& parts) {
+    std::lock_guard guard(mutex_);
+    if (ended_) return Error{"the application is ending"};
+    return splice_held(std::move(document), parts);
+}
+
 Result<Unit> RecoveryStore::write(std::string document, std::optional<std::string> file_path,
                                   std::optional<PartList> parts) {
     std::lock_guard guard(mutex_);
     if (ended_) return Error{"the application is ending"};
     if (unusable_) return Error{*unusable_};
-    // The listed parts are taken out; the rest are dropped once the text is whole.
-    std::map<std::string, std::string, std::less<>> used;
     if (parts) {
-        for (const auto& id : parts->ids) {
-            if (used.contains(id)) continue;
-            auto node = parts_.extract(id);
-            if (node.empty()) {
-                parts_.merge(used);
-                return Error{"unknown recovery part " + id};
-            }
-            used.insert(std::move(node));
-        }
-        auto whole = splice_parts(document, parts->nonce, used);
-        if (!whole) {
-            parts_.merge(used);
-            return Error{whole.error()};
-        }
+        auto whole = splice_held(std::move(document), *parts);
+        if (!whole) return Error{whole.error()};
         document = std::move(whole).value();
+    } else {
+        parts_.clear();
     }
-    parts_ = std::move(used);
     nlohmann::json head = {
         {"format", format_name},
         {"saved_at", now_ms()},

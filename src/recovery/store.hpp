@@ -68,6 +68,10 @@ class RecoveryStore {
     // (digits) for the writes that follow.
     Result<Unit> put_part(std::string id, std::string json);
 
+    // `document` with the listed parts spliced in, for a file written elsewhere (a project file):
+    // the same text and the same dropping of unlisted parts as `write`, without writing anything.
+    Result<std::string> whole_text(std::string document, const PartList& parts);
+
     // The files left by runs that are gone. Each listed file is claimed: no other instance lists
     // it while this one runs. A file that does not open (damaged, sealed under another key, not a
     // recovery file) is renamed to `<name>.corrupt-<date>-<time>` and named once in `set_aside`.
@@ -98,6 +102,7 @@ class RecoveryStore {
     void set_aside(const std::string& id, std::vector<std::string>& named);
     void release_claim(const std::string& id, bool remove_files);
     void remove_stale_temporaries() const;
+    Result<std::string> splice_held(std::string document, const PartList& parts);
 
     std::filesystem::path dir_;
     std::string instance_;

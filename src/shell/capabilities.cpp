@@ -78,7 +78,8 @@ const std::initializer_list<Area> grants = {
 #ifdef VANTOR_TEST_HOOKS
     // Testing builds only: the dialog answer queue, the records of what was shown or opened, and
     // a page made to hang.
-    {"test", {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset", "spin_page"}},
+    {"test",
+     {"answer_dialogs", "dialogs", "opened", "clipboard_text", "reset", "spin_page", "started"}},
 #endif
     // Granted by default; nothing in this application provides them.
     {"image", {}, {"new", "from_bytes", "from_path", "rgba", "size"}},

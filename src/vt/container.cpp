@@ -35,44 +35,39 @@ Result<std::string> open_document(Bytes bytes) {
     return decompress_document(bytes);
 }
 
-// Compression and decompression run on the command's own task; reading, writing and the cipher
-// run on the blocking pool.
+// Saving is one pipeline on the blocking pool: zstd's workers compress while this thread encrypts
+// and writes each finished piece, so the file is nearly written when the last piece is made, and
+// no second copy of the document or of the compressed frame is ever made. Opening reads the file,
+// authenticates it, decrypts it on several cores and decodes it, in one job on the blocking pool.
 
 asio::awaitable<Result<Unit>> save_vt(asio::thread_pool& blocking, std::string path,
                                       std::string data) {
-    auto compressed = compress_document(data, seal_overhead);
-    if (!compressed) co_return Error{compressed.error()};
-    data = {};
-
-    auto encrypt = [buffer = std::move(compressed).value()]() mutable -> Result<Bytes> {
+    auto save = [path = std::move(path), data = std::move(data)]() -> Result<Unit> {
         auto key = usable_key();
         if (!key) return Error{key.error()};
-        seal(buffer, key.value());
-        return std::move(buffer);
+        return files::replace_file_streamed(path, [&](const files::ByteSink& sink) -> Result<Unit> {
+            SealStream sealer(key.value());
+            auto framed = compress_document_to(data, [&](std::span<std::uint8_t> piece) {
+                sealer.encrypt(piece);
+                return sink(piece);
+            });
+            if (!framed) return framed;
+            return sink(sealer.finish());
+        });
     };
-    Result<Bytes> sealed = co_await on_blocking_pool(blocking, std::move(encrypt));
-    if (!sealed) co_return Error{sealed.error()};
-
-    auto write = [&path, &sealed] { return files::replace_file(path, sealed.value()); };
-    Result<Unit> written = co_await on_blocking_pool(blocking, std::move(write));
-    co_return written;
+    co_return co_await on_blocking_pool(blocking, std::move(save));
 }
 
 asio::awaitable<Result<std::string>> open_vt(asio::thread_pool& blocking, std::string path) {
-    auto read = [&path] { return files::read_whole_file(path); };
-    Result<Bytes> file = co_await on_blocking_pool(blocking, std::move(read));
-    if (!file) co_return Error{file.error()};
-
-    auto decrypt = [bytes = std::move(file).value()]() mutable -> Result<Bytes> {
+    auto open = [path = std::move(path)]() -> Result<std::string> {
+        auto file = files::read_whole_file(path);
+        if (!file) return Error{file.error()};
         auto key = usable_key();
         if (!key) return Error{key.error()};
-        if (auto opened = unseal(bytes, key.value()); !opened) return Error{opened.error()};
-        return std::move(bytes);
+        if (auto opened = unseal(file.value(), key.value()); !opened) return Error{opened.error()};
+        return decompress_document(file.value());
     };
-    Result<Bytes> frame = co_await on_blocking_pool(blocking, std::move(decrypt));
-    if (!frame) co_return Error{frame.error()};
-
-    co_return decompress_document(frame.value());
+    co_return co_await on_blocking_pool(blocking, std::move(open));
 }
 
 } // namespace vantor::vt

@@ -15,6 +15,8 @@ constexpr int compression_level = 3;
 constexpr std::size_t decode_piece = 1 << 20;
 // Below this, starting worker threads costs more than it saves.
 constexpr std::size_t parallel_threshold = 1 << 20;
+// The pieces a streamed frame is handed on in: few enough calls, small enough to stay in the cache.
+constexpr std::size_t output_piece = 1 << 20;
 
 int compression_workers() {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -39,10 +41,11 @@ std::string incomplete_sequence(std::size_t index) {
     return "incomplete utf-8 byte sequence from index " + std::to_string(index);
 }
 
-} // namespace
+using CCtxPtr = std::unique_ptr<ZSTD_CCtx, CCtxFree>;
 
-Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
-    std::unique_ptr<ZSTD_CCtx, CCtxFree> cctx(ZSTD_createCCtx());
+// A context for one frame of `size` bytes at the document's level and without a content size.
+Result<CCtxPtr> compression_context(std::size_t size) {
+    CCtxPtr cctx(ZSTD_createCCtx());
     if (!cctx) return Error{"zstd compression context could not be created"};
     // A streaming writer does not know the length up front, so its frames carry no content
     // size; the flag keeps it that way even for input short enough to be finished in one call.
@@ -52,9 +55,33 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
             return zstd_error(rc);
     // A large document is compressed by zstd's worker threads, one per core: still one frame,
     // of the same format. A library built without threads refuses, and compresses on this one.
-    if (text.size() >= parallel_threshold)
+    if (size >= parallel_threshold)
         (void)ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, compression_workers());
+    return cctx;
+}
 
+} // namespace
+
+Result<Unit> compress_document_to(std::string_view text,
+                                  const std::function<Result<Unit>(std::span<std::uint8_t>)>& out) {
+    auto cctx = compression_context(text.size());
+    if (!cctx) return Error{cctx.error()};
+    std::vector<std::uint8_t> piece(output_piece);
+    ZSTD_inBuffer input{text.data(), text.size(), 0};
+    for (;;) {
+        ZSTD_outBuffer output{piece.data(), piece.size(), 0};
+        auto remaining = ZSTD_compressStream2(cctx.value().get(), &output, &input, ZSTD_e_end);
+        if (ZSTD_isError(remaining)) return zstd_error(remaining);
+        if (output.pos > 0)
+            if (auto taken = out(std::span(piece.data(), output.pos)); !taken) return taken;
+        if (remaining == 0) return nullptr;
+    }
+}
+
+Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
+    auto context = compression_context(text.size());
+    if (!context) return Error{context.error()};
+    ZSTD_CCtx* cctx = context.value().get();
     Bytes out;
     // The bound is enough for the whole frame, so the buffer normally never grows.
     out.resize(ZSTD_compressBound(text.size()));
@@ -62,7 +89,7 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare) {
     ZSTD_outBuffer output{out.data(), out.size(), 0};
     ZSTD_inBuffer input{text.data(), text.size(), 0};
     for (;;) {
-        auto remaining = ZSTD_compressStream2(cctx.get(), &output, &input, ZSTD_e_end);
+        auto remaining = ZSTD_compressStream2(cctx, &output, &input, ZSTD_e_end);
         if (ZSTD_isError(remaining)) return zstd_error(remaining);
         if (remaining == 0) break;
         if (output.pos == output.size) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,11 @@ Result<Bytes> compress_document(std::string_view text, std::size_t spare = 0);
 // The longest document text a project file may hold. A few kilobytes of frame can stand for
 // gigabytes of text, so the decoder stops at this many bytes instead of taking all memory.
 inline constexpr std::size_t max_document_text = std::size_t{1} << 30;
+
+// The same frame, handed to `out` piece by piece as the workers finish it, so that the caller can
+// encrypt and write while the rest is still being compressed. A failure of `out` stops it.
+Result<Unit> compress_document_to(std::string_view text,
+                                  const std::function<Result<Unit>(std::span<std::uint8_t>)>& out);
 
 // Decodes exactly one zstd frame and checks that its content is UTF-8: the open path's step after
 // authentication. Fails with the compression library's text, "zstd stream did not finish",

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 
 namespace vantor::vt {
 
@@ -24,8 +26,27 @@ Result<Unit> crypto_ready();
 // `crypto_ready()` must have succeeded.
 void seal(Bytes& buffer, const Key& key);
 
+// `seal` over a message made piece by piece: each piece is encrypted in place as it comes (any
+// length), and `finish` answers the tag and the nonce that follow the ciphertext. The bytes are
+// those `seal` makes of the whole message under the same nonce.
+class SealStream {
+  public:
+    // A fresh random nonce; `crypto_ready()` must have succeeded.
+    explicit SealStream(const Key& key);
+    ~SealStream();
+    SealStream(const SealStream&) = delete;
+    SealStream& operator=(const SealStream&) = delete;
+
+    void encrypt(std::span<std::uint8_t> piece);
+    std::array<std::uint8_t, seal_overhead> finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Authenticates and decrypts a sealed buffer in place, shortening it to the plaintext. Nothing is
-// decrypted when the tag does not match.
+// decrypted when the tag does not match; a large buffer is decrypted on several cores.
 Result<Unit> unseal(Bytes& buffer, const Key& key);
 
 } // namespace vantor::vt

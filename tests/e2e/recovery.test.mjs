@@ -97,7 +97,21 @@ test('work killed with SIGKILL is offered at the next start and restored unsaved
   assert.equal(second.status(), undefined);
   assert.equal(recoveryFiles().length, 1);
 
-  // Saved: nothing is left to recover.
+  // Saved: nothing is left to recover. The long strings the recovery writes sent are not sent
+  // again, and the file holds the text a save of the whole document writes.
+  await s.execute(`window.__bulkBodies = [];
+    const pageFetch = window.fetch;
+    window.fetch = (input, init) => {
+      if (String(input).includes('/__bulk/')) window.__bulkBodies.push([String(input), String(init?.body ?? '').length]);
+      return pageFetch(input, init);
+    };`);
   assert.equal((await s.run('return await window.__vantorTest.history().save();')).value, true);
   await until('the recovery file to go', () => recoveryFiles().length === 0, 5000);
+  const bodies = await s.execute('return window.__bulkBodies;');
+  assert.deepEqual(bodies.map(([url]) => url.replace(/.*\/__bulk\//, '')), ['save_vt']);
+  assert.ok(bodies[0][1] < 100000, `the save sent ${bodies[0][1]} characters`);
+  const document = await s.execute('return JSON.stringify(window.__vantorTest.project().vtData);');
+  const whole = join(documents, 'whole.vt');
+  assert.equal((await s.invoke('save_vt', { path: whole, data: document })).ok, true);
+  for (const path of [site, whole]) assert.equal((await s.invoke('open_vt', { path })).value, document, path);
 });

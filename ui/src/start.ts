@@ -47,10 +47,18 @@ export async function start(): Promise<App> {
   await startEditor(app);
   // Lets tests and automation know that the frame is built and routed.
   document.documentElement.dataset['started'] = 'true';
+  if (__VANTOR_TEST_HOOKS__) reportStarted();
   return app;
 }
 
 function exposeToEndToEndTests(app: App): void {
   const w = window as unknown as { __vantorTest?: Record<string, unknown> };
   if (w.__vantorTest) w.__vantorTest['app'] = app;
+}
+
+/** Testing builds tell the host that the page has started, and how long after its navigation began. */
+function reportStarted(): void {
+  const test = (window as unknown as { __vantorTest?: { invoke(name: string, args: object): Promise<unknown> } })
+    .__vantorTest;
+  test?.invoke('plugin:test|started', { pageMs: performance.now() }).catch(() => undefined);
 }

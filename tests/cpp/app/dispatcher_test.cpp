@@ -2,11 +2,14 @@
 // commands answered from the pools and the coverage command answered inline.
 #include "app/dispatcher.hpp"
 #include "common/answer.hpp"
+#include "common/file_io.hpp"
 #include "http/server.hpp"
 #include "shell/plugins/fs/fs_plugin.hpp"
 #include "shell/plugins/fs/fs_scope.hpp"
 #include "support/support.hpp"
 #include "vt/container.hpp"
+#include "vt/passphrase.hpp"
+#include "vt/seal.hpp"
 
 #include <atomic>
 #include <future>
@@ -141,6 +144,77 @@ TEST_F(DispatcherTest, ReadsBackOnlyTheProjectFileLastOpenedOrSaved) {
         EXPECT_FALSE(answer_of("read_project_file", {{"path", other}}).ok()) << other;
     EXPECT_FALSE(answer_of("open_vt", {{"path", dir / "absent.vt"}}).ok());
     EXPECT_TRUE(answer_of("read_project_file", {{"path", first}}).ok());
+}
+
+// A save whose text refers to held parts (pictures sent once per run) writes the bytes a save
+// of the whole text writes: after decryption the two files are the same zstd frame.
+TEST_F(DispatcherTest, SaveWithPartsWritesWhatAFullSaveWrites) {
+    auto store = std::make_shared<recovery::RecoveryStore>(dir / "recovery");
+    Dispatcher parted{runtime, [](const std::string&) -> Result<vt::Bytes> { return Error{"no"}; },
+                      std::nullopt, store};
+    auto answer = [&](Dispatcher& d, std::string_view name, json args) {
+        auto promise = std::make_shared<std::promise<Result<json>>>();
+        auto future = promise->get_future();
+        EXPECT_TRUE(d.dispatch(name, std::move(args),
+                               [promise](Result<json> a) { promise->set_value(std::move(a)); }));
+        return future.get();
+    };
+    const std::string nonce = "00112233445566778899aabbccddeeff";
+    const json picture = "data:image/png;base64," + std::string(70'000, 'Q') + "\"\\é\n";
+    const json plan = {{"floors", {{{"name", "Halle \"A\""}, {"pictures", {picture, picture}}}}}};
+    const std::string whole = plan.dump();
+    const std::string token = "\"" + nonce + ":7\"";
+    std::string text = whole;
+    for (auto at = text.find(picture.dump()); at != std::string::npos;
+         at = text.find(picture.dump()))
+        text.replace(at, picture.dump().size(), token);
+    ASSERT_TRUE(answer(parted, "put_recovery_part", {{"id", "7"}, {"json", picture.dump()}}));
+    ASSERT_TRUE(answer(parted, "put_recovery_part", {{"id", "8"}, {"json", "\"unused\""}}));
+
+    const std::string with_parts = dir / "parts.vt", full = dir / "full.vt";
+    auto saved = answer(parted, "save_vt",
+                        {{"path", with_parts}, {"data", text}, {"nonce", nonce}, {"parts", {"7"}}});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    ASSERT_TRUE(answer(parted, "save_vt", {{"path", full}, {"data", whole}}));
+    auto frame = [](const std::string& path) {
+        auto bytes = files::read_whole_file(path).value();
+        EXPECT_TRUE(vt::unseal(bytes, vt::project_key().value()));
+        return bytes;
+    };
+    EXPECT_EQ(frame(with_parts), frame(full));
+    EXPECT_EQ(answer(parted, "open_vt", {{"path", with_parts}}).value(), json(whole));
+
+    // The part stays held for the next save; the one that save did not list is gone.
+    const std::string before = test::read_text(with_parts);
+    struct Case {
+        Dispatcher* dispatcher;
+        json args;
+        std::string error;
+    };
+    const Case refused[] = {
+        {&parted, {{"data", token}, {"nonce", nonce}, {"parts", {"8"}}}, "unknown recovery part 8"},
+        {&parted, {{"data", token}, {"nonce", nonce}, {"parts", {"9"}}}, "unknown recovery part 9"},
+        {&parted,
+         {{"data", token}, {"nonce", nonce}},
+         "save_vt: nonce and parts (an array of part ids) go together"},
+        {&parted,
+         {{"data", token}, {"nonce", nonce}, {"parts", {7}}},
+         "save_vt: a part id is not a string"},
+        {&dispatcher,
+         {{"data", token}, {"nonce", nonce}, {"parts", {"7"}}},
+         "recovery files are not available"},
+    };
+    for (const auto& c : refused) {
+        json args = c.args;
+        args["path"] = with_parts;
+        auto refusal = answer(*c.dispatcher, "save_vt", std::move(args));
+        ASSERT_FALSE(refusal.ok()) << c.error;
+        EXPECT_EQ(refusal.error(), c.error);
+    }
+    EXPECT_EQ(test::read_text(with_parts), before) << "a refused save leaves the file as it was";
+    ASSERT_TRUE(answer(parted, "save_vt",
+                       {{"path", with_parts}, {"data", text}, {"nonce", nonce}, {"parts", {"7"}}}));
+    EXPECT_EQ(frame(with_parts), frame(full));
 }
 
 TEST_F(DispatcherTest, CoveragePointsAreAnsweredInline) {

@@ -53,6 +53,36 @@ class ProjectFile : public testing::Test {
     Runtime runtime{1, 2, 2};
 };
 
+// The sealing of a message made piece by piece: whatever the pieces' lengths (inside one key-stream
+// block, across blocks, empty), the result is a sealed buffer that `unseal` authenticates and
+// decrypts to the message.
+TEST(SealStreamTest, AnySplitOfTheMessageSealsIt) {
+    ASSERT_TRUE(crypto_ready());
+    const Key key = key_from_passphrase(default_passphrase).value();
+    Bytes message(5000);
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<std::vector<std::size_t>> splits = {
+        {},       {5000}, {1, 63, 64, 65, 0, 127, 128, 4552}, {64, 64, 64}, {7, 7, 7, 7, 4972},
+        {4999, 1}};
+    for (const auto& split : splits) {
+        Bytes sealed = message;
+        SealStream stream(key);
+        std::size_t at = 0;
+        for (std::size_t length : split) {
+            stream.encrypt(std::span(sealed).subspan(at, length));
+            at += length;
+        }
+        sealed.resize(at);
+        auto tail = stream.finish();
+        sealed.insert(sealed.end(), tail.begin(), tail.end());
+        Bytes opened = sealed;
+        ASSERT_TRUE(unseal(opened, key)) << "split of " << split.size();
+        EXPECT_EQ(opened, Bytes(message.begin(), message.begin() + static_cast<long>(at)));
+        sealed[at / 2] ^= 1;
+        EXPECT_FALSE(unseal(sealed, key));
+    }
+}
+
 TEST_F(ProjectFile, TwoSavesOfOneTextDifferAndBothOpen) {
     const std::string text = R"({"floors":[{"name":"Ground"}],"locators":[]})";
     ASSERT_TRUE(save(dir / "a.vt", text).ok());

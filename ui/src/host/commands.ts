@@ -124,7 +124,7 @@ type StorePath = { path: string };
 export interface HostCommands {
   // The program's own commands.
   open_vt: Call<{ path: string }, string>;
-  save_vt: Call<{ path: string; data: string }, null>;
+  save_vt: Call<{ path: string; data: string; nonce?: string; parts?: string[] }, null>;
   read_project_file: Call<{ path: string }, ArrayBuffer>;
   send_udp: Call<{ addr: string; data: number[] }, null>;
   broadcast_udp: Call<{ data: number[] }, null>;

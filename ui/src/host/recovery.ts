@@ -23,6 +23,17 @@ export async function putRecoveryPart(id: string, json: string): Promise<void> {
   await invoke('put_recovery_part', { id, json });
 }
 
+/**
+ * Writes a project file of the document's text; with `parts`, the text refers to the parts the host
+ * holds (`putRecoveryPart`), as in `writeRecovery`.
+ */
+export async function saveVt(path: string, data: string, parts?: { nonce: string; ids: string[] }): Promise<void> {
+  await invoke('save_vt', parts ? { path, data, nonce: parts.nonce, parts: parts.ids } : { path, data });
+}
+
+/** The host's side of the document writer: recovery writes, project-file saves and their parts. */
+export const documentWriterServices = { putPart: putRecoveryPart, write: writeRecovery, saveVt };
+
 /** Work left by runs that are gone; each listed file is this run's to restore or discard. */
 export const listRecovery = (): Promise<LeftWorkList> => invoke('list_recovery');
 

@@ -2,7 +2,7 @@
 // items afterwards; items pushed less than 200 ms apart become one entry, undone and redone as a
 // whole. The history also saves, because it records which entry the file holds.
 
-import { serializeDocument } from './document';
+import type { ProjectDocument } from './document';
 import { type Direction, ItemApplier } from './history-apply';
 import type { HistoryEntry, HistoryItem } from './history-items';
 import type { OpenFailureReason } from './limits';
@@ -28,8 +28,8 @@ export interface FailureDetail {
 
 /** What saving needs outside the page: the host's file command, the save dialog, the recent list. */
 export interface SaveServices {
-  /** Writes the document's JSON text to a project file; rejects with the host's error. */
-  saveVt(path: string, data: string): Promise<void>;
+  /** Writes the document (as its JSON text) to a project file; rejects with the host's error. */
+  saveVt(path: string, document: ProjectDocument): Promise<void>;
   /** The system save dialog; the chosen path, or null when cancelled. */
   saveDialog(defaultPath: string): Promise<string | null>;
   /** The user's documents folder, or a file name joined to it. */
@@ -168,7 +168,7 @@ export class History {
     this.storePending();
     const index = this.index;
     try {
-      await this.files.saveVt(path, serializeDocument(this.project.vtData));
+      await this.files.saveVt(path, this.project.vtData);
     } catch (e) {
       console.error('save failed', e);
       await this.files.showFailure('Failed to save project');

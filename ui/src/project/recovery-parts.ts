@@ -1,8 +1,8 @@
-// A recovery write of a large project sends each long string (pictures as data URLs) to the host
-// once. The document's JSON text carries a string token "<nonce>:<id>" in place of each long
-// string; the host holds the parts by id and splices each part's JSON encoding back in, so the
-// recovery file holds exactly the text `JSON.stringify` gives for the whole document. Later writes
-// of the same pictures cost the page the small rest of the document only.
+// A recovery write or a save of a large project sends each long string (pictures as data URLs) to
+// the host once per run. The document's JSON text carries a string token "<nonce>:<id>" in place of
+// each long string; the host holds the parts by id and splices each part's JSON encoding back in,
+// so the recovery file or project file holds exactly the text `JSON.stringify` gives for the whole
+// document. Later writes of the same pictures cost the page the small rest of the document only.
 
 import type { ProjectDocument } from './document';
 
@@ -19,12 +19,30 @@ export interface PartedText {
   ids: string[];
   /** Parts the host does not hold yet: their ids and the JSON encoding of their strings. */
   fresh: Array<{ id: string; json: string }>;
+  /** The long string of each id the text uses. */
+  strings: Map<string, string>;
 }
 
-/** What the parts travel by: the host's recovery commands. */
+/** The whole document's text again, each token replaced by its string's JSON encoding. */
+export function wholeText(parted: PartedText): string {
+  return parted.text.replace(new RegExp(`"${parted.nonce}:(\\d+)"`, 'g'), (token, id: string) => {
+    const value = parted.strings.get(id);
+    return value === undefined ? token : JSON.stringify(value);
+  });
+}
+
+/** The parts a text refers to: its nonce and every part id it uses. */
+export interface PartList {
+  nonce: string;
+  ids: string[];
+}
+
+/** What the parts travel by: the host's recovery commands and its project-file save. */
 export interface RecoveryPartServices {
   putPart(id: string, json: string): Promise<void>;
-  write(text: string, filePath: string | null, parts: { nonce: string; ids: string[] }): Promise<void>;
+  write(text: string, filePath: string | null, parts: PartList): Promise<void>;
+  /** Writes a project file of the text; with `parts`, the text refers to held parts. */
+  saveVt(path: string, text: string, parts?: PartList): Promise<void>;
 }
 
 /** 128 random bits as hex: no document text can be expected to hold it. */
@@ -48,7 +66,7 @@ export class RecoveryParts {
    * with the write that does not list them.
    */
   serialize(document: ProjectDocument): PartedText {
-    const used = new Set<string>();
+    const used = new Map<string, string>();
     const fresh: PartedText['fresh'] = [];
     const text = JSON.stringify(document, (_key, value: unknown) => {
       if (typeof value !== 'string' || value.length <= this.minLength) return value;
@@ -58,11 +76,11 @@ export class RecoveryParts {
         this.ids.set(value, id);
         fresh.push({ id, json: JSON.stringify(value) });
       }
-      used.add(id);
+      used.set(id, value);
       return `${this.nonce}:${id}`;
     });
     for (const [value, id] of this.ids) if (!used.has(id)) this.ids.delete(value);
-    return { text, nonce: this.nonce, ids: [...used], fresh };
+    return { text, nonce: this.nonce, ids: [...used.keys()], fresh, strings: used };
   }
 
   /** The host may hold none of them (a write failed): the next write sends every part again. */
@@ -71,21 +89,58 @@ export class RecoveryParts {
   }
 }
 
-/** Writes documents for recovery, sending each long string once. */
+/**
+ * Writes documents to the recovery file and to project files, sending each long string once. Each
+ * write takes the document's text when it is called and goes when the one before has ended, so the
+ * host holds what each text refers to (a write drops the parts it does not list).
+ */
 export class RecoveryWriter {
+  private queue: Promise<unknown> = Promise.resolve();
+
   constructor(
     private readonly services: RecoveryPartServices,
     private readonly parts = new RecoveryParts(),
   ) {}
 
-  async write(document: ProjectDocument, filePath: string | null): Promise<void> {
+  write(document: ProjectDocument, filePath: string | null): Promise<void> {
     const parted = this.parts.serialize(document);
-    try {
-      for (const { id, json } of parted.fresh) await this.services.putPart(id, json);
-      await this.services.write(parted.text, filePath, { nonce: parted.nonce, ids: parted.ids });
-    } catch (e) {
-      this.parts.forget();
-      throw e;
-    }
+    return this.inTurn(async () => {
+      try {
+        await this.sendParts(parted);
+        await this.services.write(parted.text, filePath, { nonce: parted.nonce, ids: parted.ids });
+      } catch (e) {
+        this.parts.forget();
+        throw e;
+      }
+    });
+  }
+
+  /**
+   * Writes the document to the project file at `path`. A save the parts cannot serve (a host
+   * without recovery files, a part it lost) goes again as the whole text, whose error counts.
+   */
+  save(path: string, document: ProjectDocument): Promise<void> {
+    const parted = this.parts.serialize(document);
+    return this.inTurn(async () => {
+      try {
+        await this.sendParts(parted);
+        await this.services.saveVt(path, parted.text, { nonce: parted.nonce, ids: parted.ids });
+        return;
+      } catch (e) {
+        this.parts.forget();
+        console.warn('save with parts failed; saving the whole text', e);
+      }
+      await this.services.saveVt(path, wholeText(parted));
+    });
+  }
+
+  private async sendParts(parted: PartedText): Promise<void> {
+    for (const { id, json } of parted.fresh) await this.services.putPart(id, json);
+  }
+
+  private inTurn(work: () => Promise<void>): Promise<void> {
+    const done = this.queue.then(work);
+    this.queue = done.catch(() => undefined);
+    return done;
   }
 }

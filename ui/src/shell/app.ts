@@ -5,7 +5,9 @@
 // `dispose` removes again. Two `App`s live side by side without sharing anything.
 
 import type { CurrentHistory, CurrentProject, Lifecycle } from '../project/current';
+import { documentWriterServices } from '../host/recovery';
 import { RecentProjects } from '../project/recent-projects';
+import { RecoveryWriter } from '../project/recovery-parts';
 import { CommandTable, type Command } from './command-table';
 import { EventBus, type BusEvents, type CursorMode, type TitlebarMode, type Unsubscribe } from './event-bus';
 import { EditArea } from './frame/edit-area';
@@ -34,6 +36,8 @@ export class App {
   readonly drawer = new SidebarDrawer();
   /** The recent-projects list; a write rebuilds the title bar's submenu. */
   readonly recentProjects = new RecentProjects(() => this.bus.emit('TITLEBAR_REFRESH_RECENT_PROJECTS'));
+  /** Writes the open project to recovery and project files; each long string reaches the host once. */
+  readonly documentWriter = new RecoveryWriter(documentWriterServices);
 
   /** The open `Project`, its `History` and the lifecycle, handed over by their owners. */
   project: CurrentProject | undefined;

@@ -15,6 +15,7 @@ import type { FailureDetail } from '../project/history';
 import type { ProjectDocument } from '../project/document';
 import { type LifecycleServices, PROJECT_FILTER, ProjectLifecycle } from '../project/lifecycle';
 import type { RecentProjects } from '../project/recent-projects';
+import type { RecoveryWriter } from '../project/recovery-parts';
 import type { HistoryHooks, StageProject } from '../project/stage';
 import type { App } from './app';
 import { h, label } from './dom';
@@ -77,12 +78,10 @@ export function askUnsavedChanges(save: () => Promise<boolean>): Promise<boolean
   });
 }
 
-export function projectServices(recent: RecentProjects): LifecycleServices {
+export function projectServices(recent: RecentProjects, writer: RecoveryWriter): LifecycleServices {
   return {
     openVt: (path) => invoke('open_vt', { path }),
-    saveVt: async (path, data) => {
-      await invoke('save_vt', { path, data });
-    },
+    saveVt: (path, document) => writer.save(path, document),
     openDialog: (options) => openDialog(options),
     // One filter: a name typed without ".vt" gets it, and the host asks before replacing that file.
     saveDialog: (defaultPath) => saveDialog({ defaultPath, filters: [{ ...PROJECT_FILTER, extensions: [...PROJECT_FILTER.extensions] }] }),
@@ -132,7 +131,7 @@ export function installProjectLifecycle<P extends StageProject & CurrentProject>
   redrawHeatmap: () => void,
 ): ProjectLifecycle<P> {
   const lifecycle = new ProjectLifecycle<P>({
-    services: projectServices(app.recentProjects),
+    services: projectServices(app.recentProjects, app.documentWriter),
     hooks: historyHooks(app, redrawHeatmap),
     createProject,
     opened: (project, history) => {

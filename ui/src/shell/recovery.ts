@@ -4,17 +4,9 @@
 
 import dayjs from 'dayjs';
 import { showMessageDialog } from '../components/dialogs';
-import {
-  discardRecovery,
-  listRecovery,
-  putRecoveryPart,
-  readRecovery,
-  writeRecovery,
-  type LeftWork,
-} from '../host/recovery';
+import { discardRecovery, listRecovery, readRecovery, type LeftWork } from '../host/recovery';
 import { Autosave } from '../project/autosave';
 import { parseDocument } from '../project/document';
-import { RecoveryWriter } from '../project/recovery-parts';
 import type { ProjectLifecycle } from '../project/lifecycle';
 import type { App } from './app';
 import { h, label } from './dom';
@@ -22,11 +14,10 @@ import { showFailure } from './project-services';
 
 /** Keeps the lifecycle's open project in this run's recovery file while it has unsaved work. */
 export function installAutosave(app: App, lifecycle: Pick<ProjectLifecycle, 'project' | 'history'>): Autosave {
-  // Each long string of the document goes to the host once in this run.
-  const writer = new RecoveryWriter({ putPart: putRecoveryPart, write: writeRecovery });
+  // Each long string of the document goes to the host once in this run, for saves as well.
   const autosave = new Autosave(
     {
-      write: (document, filePath) => writer.write(document, filePath),
+      write: (document, filePath) => app.documentWriter.write(document, filePath),
       discard: () => discardRecovery(),
       writeFailed: () => app.bus.emit('STATUS_NOTICE', 'recovery-write-failed'),
     },

@@ -125,6 +125,13 @@
   };
   const recovery = { left: [...(config.leftWork || [])], own: null };
   const recoveryParts = new Map();
+  // A write's text with its tokens replaced by the held parts; the parts it does not list go.
+  const spliceParts = (data, nonce, parts) => {
+    for (const id of parts) if (!recoveryParts.has(id)) throw `unknown recovery part ${id}`;
+    const whole = data.replace(new RegExp(`"${nonce}:(\\d+)"`, 'g'), (_, id) => recoveryParts.get(id));
+    for (const id of [...recoveryParts.keys()]) if (!parts.includes(id)) recoveryParts.delete(id);
+    return whole;
+  };
   plugins.clipboard = { write_text: () => null };
 
   function invoke(name, args) {
@@ -188,10 +195,7 @@
       return new Response('null', { headers: { 'Content-Type': 'application/json' } });
     },
     write_recovery: ({ data, filePath, nonce, parts }) => {
-      if (nonce) {
-        for (const id of parts) if (!recoveryParts.has(id)) throw `unknown recovery part ${id}`;
-        data = data.replace(new RegExp(`"${nonce}:(\\d+)"`, 'g'), (_, id) => recoveryParts.get(id));
-      }
+      if (nonce) data = spliceParts(data, nonce, parts);
       recovery.own = { data, filePath };
       return new Response('null', { headers: { 'Content-Type': 'application/json' } });
     },
@@ -202,8 +206,9 @@
       recovery.own = { data: left.text, filePath: left.file_path };
       return new Response(left.text, { headers: { 'Content-Type': 'text/plain; charset=utf-8' } });
     },
-    save_vt: ({ path, data }) => {
+    save_vt: ({ path, data, nonce, parts }) => {
       if (config.saveVtError) throw config.saveVtError;
+      if (nonce) data = spliceParts(data, nonce, parts);
       vtFiles.set(path, data);
       return new Response('null', { headers: { 'Content-Type': 'application/json' } });
     },

@@ -257,7 +257,8 @@ export class FakeServices implements LifecycleServices {
   unsavedChoice: 'Cancel' | 'Discard' | 'Save' = 'Cancel';
   unsavedAsked = 0;
 
-  async saveVt(path: string, data: string): Promise<void> {
+  async saveVt(path: string, document: ProjectDocument): Promise<void> {
+    const data = JSON.stringify(document);
     if (this.saveError) throw this.saveError;
     this.written.push({ path, data });
     this.disk.set(path, data);

@@ -466,8 +466,8 @@ describe('saving', () => {
   it('marks as saved what was written, not an edit stored while the file was being written', async () => {
     stage.filePath = '/p/site.vt';
     const saveVt = files.saveVt.bind(files);
-    files.saveVt = async (path, data) => {
-      await saveVt(path, data);
+    files.saveVt = async (path, document) => {
+      await saveVt(path, document);
       record([{ type: 'floor', id: 'f1', data: { prev: { name: 'Floor f1' }, curr: { name: 'x' } } }]);
     };
     await history.save();

@@ -2,7 +2,7 @@
 // JSON.stringify text byte for byte, parts go once per run, and after a failed write they go again.
 import { describe, expect, it } from 'vitest';
 import type { ProjectDocument } from '../../src/project/document';
-import { PART_MIN_LENGTH, RecoveryParts, RecoveryWriter } from '../../src/project/recovery-parts';
+import { PART_MIN_LENGTH, RecoveryParts, RecoveryWriter, wholeText } from '../../src/project/recovery-parts';
 
 /**
  * The host's side, as it works: parts held by id; a write needs every listed id, replaces each
@@ -12,9 +12,18 @@ class HostParts {
   readonly held = new Map<string, string>();
   readonly puts: string[] = [];
   written: string | undefined;
+  /** Project files by path, as saves left them. */
+  readonly files = new Map<string, string>();
+  /** How each save came: with parts, or as the whole text. */
+  readonly saves: Array<'parts' | 'whole'> = [];
   failNextWrite = false;
+  /** A host without recovery files: putting a part fails. */
+  noParts = false;
+  /** Every save fails with this. */
+  saveError: string | undefined;
 
   putPart = async (id: string, json: string): Promise<void> => {
+    if (this.noParts) throw new Error('recovery files are not available');
     this.puts.push(id);
     this.held.set(id, json);
   };
@@ -24,10 +33,21 @@ class HostParts {
       this.failNextWrite = false;
       throw new Error('disk full');
     }
-    for (const id of parts.ids) if (!this.held.has(id)) throw new Error(`unknown recovery part ${id}`);
-    this.written = splice(text, parts.nonce, this.held);
-    for (const id of [...this.held.keys()]) if (!parts.ids.includes(id)) this.held.delete(id);
+    this.written = this.whole(text, parts);
   };
+
+  saveVt = async (path: string, text: string, parts?: { nonce: string; ids: string[] }): Promise<void> => {
+    this.saves.push(parts ? 'parts' : 'whole');
+    if (this.saveError) throw new Error(this.saveError);
+    this.files.set(path, parts ? this.whole(text, parts) : text);
+  };
+
+  private whole(text: string, parts: { nonce: string; ids: string[] }): string {
+    for (const id of parts.ids) if (!this.held.has(id)) throw new Error(`unknown recovery part ${id}`);
+    const whole = splice(text, parts.nonce, this.held);
+    for (const id of [...this.held.keys()]) if (!parts.ids.includes(id)) this.held.delete(id);
+    return whole;
+  }
 }
 
 function splice(text: string, nonce: string, parts: ReadonlyMap<string, string>): string {
@@ -82,11 +102,18 @@ describe('the text the host rebuilds', () => {
     ['a short string that looks like a token', doc({ floors: [], look: 'deadbeef:1', other: '"x":1' }), 0],
   ];
 
-  it.each(cases)('equals JSON.stringify for %s', async (_name, document, parts) => {
+  it.each(cases)('equals JSON.stringify for %s, in recovery and project files', async (_name, document, parts) => {
     const host = new HostParts();
-    await new RecoveryWriter(host).write(document, null);
+    const writer = new RecoveryWriter(host);
+    await writer.write(document, null);
     expect(host.written).toBe(JSON.stringify(document));
     expect(host.puts).toHaveLength(parts);
+    // The save after it sends no part again and writes what a save of the whole text writes.
+    await writer.save('/site.vt', document);
+    expect(host.saves).toEqual(['parts']);
+    expect(host.puts).toHaveLength(parts);
+    expect(host.files.get('/site.vt')).toBe(JSON.stringify(document));
+    expect(wholeText(new RecoveryParts().serialize(document))).toBe(JSON.stringify(document));
   });
 
   it('marks tokens with 128 random bits per run', () => {
@@ -136,5 +163,52 @@ describe('which parts travel', () => {
     await writer.write(document, null);
     expect(host.puts).toEqual(['1', '2', '3']);
     expect(host.written).toBe(JSON.stringify(document));
+  });
+
+  it('a save takes the text of its call and goes after the write before it', async () => {
+    const document = doc({ floors: [{ name: 'one' }], pic: picture(100_000) }) as unknown as {
+      floors: Array<{ name: string }>;
+    };
+    const host = new HostParts();
+    let release = (): void => undefined;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const slowPut = host.putPart;
+    host.putPart = async (id, json) => {
+      await gate;
+      await slowPut(id, json);
+    };
+    const writer = new RecoveryWriter(host);
+    const writing = writer.write(doc(document), null);
+    const saving = writer.save('/site.vt', doc(document));
+    const saved = JSON.stringify(document);
+    document.floors[0]!.name = 'edited after the save was asked for';
+    release();
+    await Promise.all([writing, saving]);
+    expect(host.files.get('/site.vt')).toBe(saved);
+    expect(host.puts).toEqual(['1']);
+    expect(host.saves).toEqual(['parts']);
+  });
+
+  it('a save the parts cannot serve goes as the whole text; a failing save fails with its own error', async () => {
+    const document = doc({ floors: [], pic: picture(100_000) });
+    const host = new HostParts();
+    host.noParts = true;
+    const writer = new RecoveryWriter(host);
+    await writer.save('/site.vt', document);
+    expect(host.files.get('/site.vt')).toBe(JSON.stringify(document));
+
+    host.noParts = false;
+    await writer.save('/other.vt', document);
+    expect(host.puts).toEqual(['2']);
+    host.held.clear(); // a host that lost its parts
+    await writer.save('/lost.vt', document);
+    expect(host.files.get('/lost.vt')).toBe(JSON.stringify(document));
+
+    expect(host.saves).toEqual(['whole', 'parts', 'parts', 'whole']);
+    host.saveError = 'Permission denied';
+    await expect(writer.save('/site.vt', document)).rejects.toThrow('Permission denied');
+    host.saveError = undefined;
+    await writer.save('/site.vt', document);
+    expect(host.files.get('/site.vt')).toBe(JSON.stringify(document));
   });
 });

@@ -1,6 +1,6 @@
 // Testing builds only: the "test" plug-in, through which an end-to-end test queues dialog answers
-// and reads what was shown, what would have been opened outside and what is on the clipboard; and
-// through which it makes the page hang.
+// and reads what was shown, what would have been opened outside and what is on the clipboard;
+// through which it makes the page hang; and which hears when the page has started.
 #include "shell/plugins/test/test_plugin.hpp"
 
 #include "shell/gobject_ptr.hpp"
@@ -9,6 +9,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -47,6 +48,18 @@ class TestPlugin final : public Plugin {
                  GCharPtr text(
                      gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
                  return text ? json(text.get()) : json(nullptr);
+             })},
+            // The page calls this once it has started (`pageMs`: that long after its navigation
+            // began); the start-up benchmark asks for a line on standard error then
+            // (VANTOR_REPORT_STARTUP).
+            {"started", RunsOn::ui, answer_with([](const json& args) -> Result<json> {
+                 if (g_getenv("VANTOR_REPORT_STARTUP")) {
+                     auto page_ms = number_arg(args, "pageMs");
+                     std::fprintf(stderr, "page started, %.0f ms after its navigation began\n",
+                                  page_ms ? page_ms.value() : -1.0);
+                     std::fflush(stderr);
+                 }
+                 return json(nullptr);
              })},
             // The page loops for ever from the moment it has made this call; the loop is sent to
             // it before anything the host sends later (a close request). The answer never reaches
