@@ -6,7 +6,7 @@
 import Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
 import type { StageProject } from '../project/stage';
-import type { OrderDirection } from '../shell/event-bus';
+import { ensureElementLists, floorShownAfterRemoval, type ElementList } from '../project/document-edits';
 import { ConstraintShape } from './constraint-shape';
 import { DimensionShape } from './dimension-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
@@ -39,6 +39,9 @@ const STATUS_BAR = 24;
 
 /** Draws the coverage heatmap of the floor shown into its `heatmapLayer`. */
 export type HeatmapRenderer = (project: Project, layers: FloorLayers) => void;
+
+/** The `editType` of the nodes drawn from each element list. */
+const EDIT_TYPE_OF_LIST: Record<ElementList, string> = { locators: 'locator', images: 'image', dimensions: 'dimension' };
 
 const delay = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -131,7 +134,8 @@ export class Project implements StageProject, EditorStage {
   }
 
   destroy(): void {
-    for (const cleanup of this.cleanups.splice(0)) cleanup();
+    for (const cleanup of this.cleanups) cleanup();
+    this.cleanups.length = 0;
     this.gestures.destroy();
     this.tools.destroy();
     this.calibration.destroy();
@@ -293,12 +297,10 @@ export class Project implements StageProject, EditorStage {
   }
 
   private async drawFloorElements(floor: Floor, layers: FloorLayers): Promise<void> {
-    const locators = Array.isArray(floor.locators) ? floor.locators : (floor.locators = []);
-    const images = Array.isArray(floor.images) ? floor.images : (floor.images = []);
-    const dimensions = Array.isArray(floor.dimensions) ? floor.dimensions : (floor.dimensions = []);
-    locators.forEach((locator, index) => this.drawLocator(layers, floor.id, index, locator, false));
-    const drawn = images.map((picture, index) => this.drawImage(layers, floor, picture, index));
-    dimensions.forEach((dimension) => this.drawDimension(layers, floor.id, dimension));
+    ensureElementLists(floor);
+    floor.locators.forEach((locator, index) => this.drawLocator(layers, floor.id, index, locator, false));
+    const drawn = floor.images.map((picture, index) => this.drawImage(layers, floor, picture, index));
+    floor.dimensions.forEach((dimension) => this.drawDimension(layers, floor.id, dimension));
     await Promise.all(drawn);
   }
 
@@ -335,28 +337,25 @@ export class Project implements StageProject, EditorStage {
     layers.helperLayer.add(buildGrid(floor), buildAxes(floor));
   }
 
-  /** Inserts a floor into the list at `index`, shows it and tells the sidebar. */
-  async insertFloor(floor: Floor, index: number): Promise<void> {
-    this.vtData.floors.splice(Math.max(0, Math.min(index, this.vtData.floors.length)), 0, floor);
+  /** Shows a floor just added to the list and tells the sidebar. */
+  async floorAdded(floor: Floor): Promise<void> {
     await this.openFloor(floor);
     this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
   }
 
   /**
-   * Removes a floor and its drawing. When it was shown, shows `then` if that is still a floor, else
-   * the first remaining floor, if any; a hidden floor goes without the view changing.
+   * Forgets the drawing of a floor just removed from the list. When it was shown, shows `then` if
+   * that is still a floor, else the first remaining floor, if any; a hidden floor goes without the
+   * view changing.
    */
-  async rmFloor(floorId: string, then?: string): Promise<void> {
+  async floorRemoved(floorId: string, then?: string): Promise<void> {
     const wasShown = this.floor?.id === floorId;
-    const index = this.vtData.floors.findIndex((f) => f.id === floorId);
-    if (index < 0) return;
-    this.vtData.floors.splice(index, 1);
     this.closeFloor(floorId);
     if (!wasShown) {
       this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
       return;
     }
-    const next = this.vtData.floors.find((f) => f.id === then) ?? this.vtData.floors[0];
+    const next = floorShownAfterRemoval(this.vtData, then);
     if (next) await this.openFloor(next);
     if (next) this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
     else this.env.bus.emit('TITLEBAR_EDIT', 'none');
@@ -385,17 +384,14 @@ export class Project implements StageProject, EditorStage {
     body?.follow(locator);
   }
 
-  insertLocator(floor: Floor, locator: Locator, index: number): void {
+  locatorAdded(floor: Floor, locator: Locator, index: number): void {
     const layers = this.layers.get(floor.id);
-    if (!layers) return;
-    floor.locators.splice(index, 0, locator);
-    this.drawLocator(layers, floor.id, index, locator, true);
+    if (layers) this.drawLocator(layers, floor.id, index, locator, true);
   }
 
-  rmLocator(floor: Floor, locator: Pick<Locator, 'id'>): void {
-    const index = floor.locators.findIndex((l) => l.id === locator.id);
-    if (index >= 0) floor.locators.splice(index, 1);
-    this.findElement(floor.id, locator.id, 'locator')?.destroy();
+  /** Takes away the node of an element just removed from its list. */
+  elementRemoved(floor: Floor, id: string, list: ElementList): void {
+    this.findElement(floor.id, id, EDIT_TYPE_OF_LIST[list])?.destroy();
   }
 
   // ---- pictures ------------------------------------------------------------------------------
@@ -440,60 +436,24 @@ export class Project implements StageProject, EditorStage {
     });
   }
 
-  /** Inserts a picture and draws it; one that does not decode stays in the list undrawn. */
-  async insertImage(floor: Floor, picture: Picture, index: number): Promise<void> {
+  /** Draws a picture just added to the list; one that does not decode stays in the list undrawn. */
+  async pictureAdded(floor: Floor, picture: Picture, index: number): Promise<void> {
     const layers = this.layers.get(floor.id);
-    if (!layers) return;
-    floor.images.splice(index, 0, picture);
-    await this.drawImage(layers, floor, picture, index);
+    if (layers) await this.drawImage(layers, floor, picture, index);
   }
 
-  /** As `insertImage`, but a picture that does not decode is taken out again and the error thrown. */
-  async insertImageChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
+  /** As `pictureAdded`, but throws when the picture does not decode or is not drawn. */
+  async pictureAddedChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image> {
     const layers = this.layers.get(floor.id);
-    if (!layers) return undefined;
-    floor.images.splice(index, 0, picture);
-    try {
-      const node = await this.decodeAndDrawImage(layers, floor, picture, index);
-      if (!node) throw new Error('picture not drawn');
-      return node;
-    } catch (e) {
-      const at = floor.images.indexOf(picture);
-      if (at >= 0) floor.images.splice(at, 1);
-      throw e;
-    }
+    const node = layers && (await this.decodeAndDrawImage(layers, floor, picture, index));
+    if (!node) throw new Error('picture not drawn');
+    return node;
   }
 
-  /** Puts a picture's node at `index` among the floor's picture nodes after `images` changed. */
-  placeImageNode(floor: Floor, picture: Picture, index: number): void {
+  /** Stacks the picture nodes in the order of the floor's list, after that order changed. */
+  picturesReordered(floor: Floor): void {
     const layers = this.layers.get(floor.id);
-    const node = layers?.accessoryLayer.findOne(`#${picture.id}`);
-    if (layers && node) node.zIndex(Math.max(0, Math.min(index, layers.accessoryLayer.getChildren().length - 1)));
-  }
-
-  rmImage(floor: Floor, picture: Pick<Picture, 'id'>): void {
-    const index = floor.images.findIndex((p) => p.id === picture.id);
-    if (index >= 0) floor.images.splice(index, 1);
-    this.findElement(floor.id, picture.id, 'image')?.destroy();
-  }
-
-  /** Moves a picture in the stacking order; false when the move changes nothing. */
-  orderImage(floor: Floor, index: number, direction: OrderDirection): boolean {
-    const images = floor.images;
-    const last = images.length - 1;
-    if (index < 0 || index > last) return false;
-    if ((direction === 'up' && index === last) || (direction === 'down' && index === 0)) return false;
-    const [picture] = images.splice(index, 1);
-    const to = direction === 'top' ? last : direction === 'bottom' ? 0 : direction === 'up' ? index + 1 : index - 1;
-    images.splice(to, 0, picture!);
-    const node = this.findElement(floor.id, picture!.id, 'image');
-    if (node) {
-      if (direction === 'top') node.moveToTop();
-      else if (direction === 'bottom') node.moveToBottom();
-      else if (direction === 'up') node.moveUp();
-      else node.moveDown();
-    }
-    return true;
+    if (layers) this.sortPictureNodes(floor, layers);
   }
 
   // ---- dimensions ----------------------------------------------------------------------------
@@ -506,17 +466,9 @@ export class Project implements StageProject, EditorStage {
     return shape;
   }
 
-  insertDimension(floor: Floor, dimension: Dimension, index: number): DimensionShape | undefined {
+  dimensionAdded(floor: Floor, dimension: Dimension): DimensionShape | undefined {
     const layers = this.layers.get(floor.id);
-    if (!layers) return undefined;
-    floor.dimensions.splice(index, 0, dimension);
-    return this.drawDimension(layers, floor.id, dimension);
-  }
-
-  rmDimension(floor: Floor, dimension: Pick<Dimension, 'id'>): void {
-    const index = floor.dimensions.findIndex((d) => d.id === dimension.id);
-    if (index >= 0) floor.dimensions.splice(index, 1);
-    this.findElement(floor.id, dimension.id, 'dimension')?.destroy();
+    return layers && this.drawDimension(layers, floor.id, dimension);
   }
 
   redrawDimension(floor: Floor, dimension: Dimension): void {

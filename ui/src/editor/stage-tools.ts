@@ -6,6 +6,7 @@ import type Konva from 'konva';
 import type { KwModal } from '../components/kw-modal';
 import type { MessageKey } from '../i18n/message-keys';
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
+import { insertElement, insertFloor, removeElement } from '../project/document-edits';
 import { newId } from '../project/new-id';
 import { label } from '../shell/dom';
 import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
@@ -208,7 +209,8 @@ export class StageTools {
       angles: { yaw: angles.yaw, pitch: angles.pitch, roll: angles.roll },
     };
     const index = floor.locators.length;
-    this.project.insertLocator(floor, locator, index);
+    insertElement(floor, 'locators', locator, index);
+    this.project.locatorAdded(floor, locator, index);
     this.project.push([{ type: 'add-locator', id: locator.id, data: locatorRecord(locator, { floorId: floor.id, index }) }]);
     this.project.env.bus.emit('TITLEBAR_EDIT', 'locator', locator);
   }
@@ -220,7 +222,8 @@ export class StageTools {
     const c = this.project.contextMenuPosition;
     const dimension: Dimension = { id: newId(), name: '', locked: false, points: [c.x, c.y, c.x + 5, c.y] };
     const index = floor.dimensions.length;
-    const shape = this.project.insertDimension(floor, dimension, index);
+    insertElement(floor, 'dimensions', dimension, index);
+    const shape = this.project.dimensionAdded(floor, dimension);
     if (shape) layers.select([shape]);
     this.project.push([{ type: 'add-dimension', id: dimension.id, data: dimensionRecord(dimension, { floorId: floor.id, index }) }]);
     this.project.env.bus.emit('TITLEBAR_EDIT', 'dimension', dimension);
@@ -248,14 +251,14 @@ export class StageTools {
     }
     const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: pictureDataUrl(base64), locked: false, x: at.x, y: at.y, scaleX: 1 / 50, scaleY: 1 / 50 };
     const index = floor.images.length;
-    let node: Konva.Image | undefined;
+    insertElement(floor, 'images', picture, index);
     try {
-      node = await this.project.insertImageChecked(floor, picture, index);
+      await this.project.pictureAddedChecked(floor, picture, index);
     } catch (e) {
+      removeElement(floor, 'images', picture.id);
       env.showMessage(e instanceof PictureDecodeError ? e.messageKey : 'The picture cannot be read');
       return;
     }
-    if (!node) return;
     this.project.push([{ type: 'add-image', id: picture.id, data: pictureRecord(picture, { floorId: floor.id, index }) }]);
     env.bus.emit('TITLEBAR_EDIT', 'image', picture);
   }
@@ -318,9 +321,8 @@ export class StageTools {
   private async addFloor(floor: Floor): Promise<void> {
     const index = this.project.vtData.floors.length;
     const shownBefore = this.project.floor?.id;
-    this.project.vtData.floors.push(floor);
-    await this.project.openFloor(floor);
-    this.project.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+    insertFloor(this.project.vtData, floor, index);
+    await this.project.floorAdded(floor);
     const record = floorRecord(floor, index);
     if (shownBefore !== undefined) record.shownBefore = shownBefore;
     this.project.push([{ type: 'add-floor', id: floor.id, data: record }]);
@@ -384,19 +386,22 @@ export class StageTools {
         const index = floor.locators.findIndex((l) => l.id === node.id());
         const l = floor.locators[index];
         if (!l) continue;
-        this.project.rmLocator(floor, l);
+        removeElement(floor, 'locators', l.id);
+        this.project.elementRemoved(floor, l.id, 'locators');
         items.push({ type: 'rm-locator', id: l.id, data: locatorRecord(l, { floorId, index }) });
       } else if (type === 'image') {
         const index = floor.images.findIndex((p) => p.id === node.id());
         const p = floor.images[index];
         if (!p) continue;
-        this.project.rmImage(floor, p);
+        removeElement(floor, 'images', p.id);
+        this.project.elementRemoved(floor, p.id, 'images');
         items.push({ type: 'rm-image', id: p.id, data: pictureRecord(p, { floorId, index }) });
       } else if (type === 'dimension') {
         const index = floor.dimensions.findIndex((d) => d.id === node.id());
         const d = floor.dimensions[index];
         if (!d) continue;
-        this.project.rmDimension(floor, d);
+        removeElement(floor, 'dimensions', d.id);
+        this.project.elementRemoved(floor, d.id, 'dimensions');
         items.push({ type: 'rm-dimension', id: d.id, data: dimensionRecord(d, { floorId, index }) });
       }
     }

@@ -143,7 +143,8 @@ describe('zoom', () => {
       project.zoomTo(200);
       project.stage.position({ x: 11, y: 22 });
       const second = { ...structuredClone(first), id: 'f2', locators: [], images: [], dimensions: [] };
-      await project.insertFloor(second, 1);
+      project.vtData.floors.splice(1, 0, second);
+      await project.floorAdded(second);
       await project.openFloor(first);
       return { seen, position: project.stage.position() };
     });
@@ -422,7 +423,8 @@ describe('context menu', () => {
     const second = await page.evaluate(async () => {
       const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       const floor = { ...structuredClone(project.floor!), id: 'f2', name: 'Second', locators: [], images: [], dimensions: [] };
-      await project.insertFloor(floor, 1);
+      project.vtData.floors.splice(1, 0, floor);
+      await project.floorAdded(floor);
       return floor.id;
     });
     await contextMenuEntry(page, await screenOf(page, 3, -3), 'context-menu-add-floor');
@@ -436,8 +438,12 @@ describe('context menu', () => {
 
   it('with no floor shown offers only Add Floor; the dialog refuses bad sizes and makes the floor', async () => {
     const page = await openEditor();
-    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.rmFloor(
-      (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor!.id));
+    await page.evaluate(() => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      const id = project.floor!.id;
+      project.vtData.floors.splice(project.vtData.floors.findIndex((f) => f.id === id), 1);
+      return project.floorRemoved(id);
+    });
     await click(page, { x: 400, y: 300 }, 'right');
     await expect.poll(() => page.locator('kw-context-menu.stage-menu kw-i18n').evaluateAll((els) => els.map((e) => e.getAttribute('key')))).toEqual(['context-menu-add-floor']);
     await page.locator('kw-context-menu.stage-menu kw-i18n[key="context-menu-add-floor"]').click();
