@@ -8,7 +8,7 @@ import { showFormDialog } from '../components/dialogs';
 import { label } from '../shell/dom';
 import { calibrationFactor, parseDistance } from './geometry';
 import type { EditorStage } from './editor-stage';
-import type { Point } from './viewport';
+import { screenConstant, type Point } from './viewport';
 
 export class Calibration {
   active = false;
@@ -79,7 +79,7 @@ export class Calibration {
     if (!p) return;
     if (!this.first) {
       this.first = p;
-      const k = 50 / this.project.scale;
+      const k = screenConstant(this.project.scale);
       this.line = new Konva.Line({ name: 'calibration-line', points: [p.x, p.y, p.x, p.y], stroke: 'deepskyblue', strokeWidth: 0.04 * k, dash: [0.2 * k, 0.1 * k], listening: false });
       this.project.dragLayer.add(this.line);
       return;

@@ -25,20 +25,16 @@ import {
   centreOn,
   PIXELS_PER_METRE_AT_100,
   scaleOfPercent,
+  screenConstant,
   stepScale,
   toFloor,
   wheelZoom,
   type Point,
 } from './viewport';
 
-/** The frame around the stage: title bar above, sidebar left, status bar below. */
-const TITLE_BAR = 36;
-const SIDEBAR = 72;
-const STATUS_BAR = 24;
-
 
 /** Draws the coverage heatmap of the floor shown into its `heatmapLayer`. */
-export type HeatmapRenderer = (project: Project, layers: FloorLayers) => void;
+export type FloorHeatmapDraw = (project: Project, layers: FloorLayers) => void;
 
 /** The `editType` of the nodes drawn from each element list. */
 const EDIT_TYPE_OF_LIST: Record<ElementList, string> = { locators: 'locator', images: 'image', dimensions: 'dimension' };
@@ -63,7 +59,7 @@ export class Project implements StageProject, EditorStage {
   transformer: Konva.Transformer | undefined;
   readonly layers = new Map<string, FloorLayers>();
   contextMenuPosition: PlanePoint = { x: 0, y: 0 };
-  heatmapRenderer: HeatmapRenderer | undefined;
+  heatmapRenderer: FloorHeatmapDraw | undefined;
 
   readonly templates = new LocatorTemplates();
   readonly bitmaps = new LocatorBitmaps();
@@ -87,8 +83,7 @@ export class Project implements StageProject, EditorStage {
     parent.append(this.container);
     this.stage = new Konva.Stage({
       container: this.container,
-      width: Math.max(1, window.innerWidth - SIDEBAR),
-      height: Math.max(1, window.innerHeight - TITLE_BAR - STATUS_BAR),
+      ...this.containerSize(),
       draggable: env.editState.cursorMode === 'move',
     });
     this.dragLayer = new Konva.Layer({ name: 'drag-layer' });
@@ -120,17 +115,16 @@ export class Project implements StageProject, EditorStage {
       const p = this.pointerFloorPosition();
       if (this.floor && p) this.env.bus.emit('STAGE_CHANGE_MOUSE_POSITION', p);
     });
-    const onResize = (): void => {
-      stage.size({
-        width: Math.max(1, window.innerWidth - SIDEBAR),
-        height: Math.max(1, window.innerHeight - TITLE_BAR - STATUS_BAR),
-      });
-    };
-    window.addEventListener('resize', onResize);
-    this.cleanups.push(() => window.removeEventListener('resize', onResize));
-    const unsubscribe = this.env.bus.on('CURSOR_MODE_CHANGE', (mode) => stage.draggable(mode === 'move'));
-    if (typeof unsubscribe === 'function') this.cleanups.push(unsubscribe as () => void);
+    // The frame's style places the container; the stage fills it.
+    const resizes = new ResizeObserver(() => stage.size(this.containerSize()));
+    resizes.observe(this.container);
+    this.cleanups.push(() => resizes.disconnect());
+    this.cleanups.push(this.env.bus.on('CURSOR_MODE_CHANGE', (mode) => stage.draggable(mode === 'move')));
     this.container.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  private containerSize(): { width: number; height: number } {
+    return { width: Math.max(1, this.container.clientWidth), height: Math.max(1, this.container.clientHeight) };
   }
 
   destroy(): void {
@@ -169,7 +163,7 @@ export class Project implements StageProject, EditorStage {
   }
 
   private scaleFloorLayers(layers: FloorLayers, scale: number): void {
-    const k = PIXELS_PER_METRE_AT_100 / scale;
+    const k = screenConstant(scale);
     for (const body of layers.locatorLayer.getChildren()) body.scale({ x: k, y: k });
     for (const node of this.dragLayer.getChildren()) if (node instanceof LocatorShape) node.scale({ x: k, y: k });
     for (const shape of layers.dimensionLayer.getChildren()) if (shape instanceof DimensionShape) shape.setStageScale(scale);
@@ -371,7 +365,7 @@ export class Project implements StageProject, EditorStage {
     if (!locator || typeof locator !== 'object' || !locator.position || !locator.angles) return undefined;
     const body = new LocatorShape(locator, this.templates, this.bitmaps);
     if (scaleNow) {
-      const k = PIXELS_PER_METRE_AT_100 / this.scaleOf(floorId);
+      const k = screenConstant(this.scaleOf(floorId));
       body.scale({ x: k, y: k });
     }
     this.gestures.attachLocator(body, floorId, index);

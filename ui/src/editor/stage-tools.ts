@@ -15,8 +15,9 @@ import { floorRecord } from '../project/floor-record';
 import { dimensionRecord, locatorRecord, pictureRecord } from '../project/element-records';
 import type { HistoryItem } from './env';
 import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
-import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
+import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type FloorRect } from './geometry';
 import { MODEL_CATALOGUE } from './locator-models';
+import { PIXELS_PER_METRE_AT_100, screenConstant } from './viewport';
 import { openCoveragePlanner } from './planner/plan-dialog';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
@@ -108,7 +109,7 @@ export class StageTools {
     if (!shown || !this.bandCorner) return;
     this.bandCorner = undefined;
     const band = shown.layers.band;
-    const box: Box = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
+    const box: FloorRect = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
     // Hidden on the next turn, so that the click that follows this release sees a band that ended.
     setTimeout(() => {
       band.setAttrs({ visible: false, width: 0, height: 0 });
@@ -118,14 +119,14 @@ export class StageTools {
   }
 
   /** Element nodes whose boxes meet the band, in the floor's node order. */
-  nodesInBox(layers: FloorLayers, box: Box): Konva.Node[] {
+  nodesInBox(layers: FloorLayers, box: FloorRect): Konva.Node[] {
     const scale = this.project.scaleOf(this.project.floor?.id ?? '');
     return layers.layer.find('.editable').filter((node) => boxesIntersect(box, this.boxOf(node, scale)));
   }
 
-  private boxOf(node: Konva.Node, scale: number): Box {
+  private boxOf(node: Konva.Node, scale: number): FloorRect {
     const type = editTypeOf(node);
-    if (type === 'locator') return centredBox(node.position(), Number(node.getAttr('width')) * (50 / scale));
+    if (type === 'locator') return centredBox(node.position(), Number(node.getAttr('width')) * screenConstant(scale));
     if (type === 'image') {
       return pictureBox({
         x: node.x(), y: node.y(), width: node.width(), height: node.height(),
@@ -249,7 +250,7 @@ export class StageTools {
       env.showMessage('The picture file is larger than 100 MB');
       return;
     }
-    const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: pictureDataUrl(base64), locked: false, x: at.x, y: at.y, scaleX: 1 / 50, scaleY: 1 / 50 };
+    const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: pictureDataUrl(base64), locked: false, x: at.x, y: at.y, scaleX: 1 / PIXELS_PER_METRE_AT_100, scaleY: 1 / PIXELS_PER_METRE_AT_100 };
     const index = floor.images.length;
     insertElement(floor, 'images', picture, index);
     try {
