@@ -1,30 +1,25 @@
-// The pointer tools of the floor shown and the stage context menu: click selection, the selection
-// band in select mode, adding locators, pictures, dimensions and floors where the user right-clicked,
-// moving the origin there, and deleting the selection.
+// The pointer tools of the floor shown: click selection, the selection band in select mode, adding
+// locators, pictures, dimensions and floors where the user right-clicked (`stage-menu.ts` offers
+// them), moving the origin there, and deleting the selection.
 
 import type Konva from 'konva';
 import type { KwModal } from '../components/kw-modal';
-import type { MessageKey } from '../i18n/message-keys';
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
 import { insertElement, insertFloor, removeElement } from '../project/document-edits';
 import { newId } from '../project/new-id';
-import { label } from '../shell/dom';
-import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
-import { showFormDialog } from '../components/dialogs';
 import { floorRecord } from '../project/floor-record';
 import { dimensionRecord, locatorRecord, pictureRecord } from '../project/element-records';
 import type { HistoryItem } from './env';
-import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type FloorRect } from './geometry';
-import { MODEL_CATALOGUE } from './locator-models';
 import { PIXELS_PER_METRE_AT_100, screenConstant } from './viewport';
-import { openCoveragePlanner } from './planner/plan-dialog';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
+import { openFloorDialog } from './floor-dialog';
 import { editTypeOf, elementOf, isLockedNode } from './selection';
+import { openStageMenu, type StageActions } from './stage-menu';
 
-export class StageTools {
+export class StageTools implements StageActions {
   private bandCorner: { x: number; y: number } | undefined;
   private readonly cleanups: Array<() => void> = [];
 
@@ -147,53 +142,14 @@ export class StageTools {
       return;
     }
     const at = { x: event.evt.clientX, y: event.evt.clientY };
-    if (!this.shown) {
-      this.openMenu(at, [menuItem({ key: 'context-menu-add-floor' })], [() => this.openFloorDialog()]);
-      return;
+    const floorShown = this.shown !== undefined;
+    if (floorShown) {
+      this.project.env.bus.emit('STAGE_IN');
+      const p = this.project.pointerFloorPosition();
+      if (p) this.project.contextMenuPosition = p;
     }
-    this.project.env.bus.emit('STAGE_IN');
-    const p = this.project.pointerFloorPosition();
-    if (p) this.project.contextMenuPosition = p;
-    const picture = this.project.calibration?.pictureUnderPointer();
-    const models = menuPanel();
-    for (const model of MODEL_CATALOGUE) {
-      const entry = menuItem({}, model);
-      entry.addEventListener('click', () => this.addLocator(model));
-      models.append(entry);
-    }
-    const entries: HTMLElement[] = [
-      submenuRow(label('context-menu-add-locator'), models),
-      menuItem({ key: 'context-menu-add-picture' }),
-      menuItem({ key: 'context-menu-add-dimension' }),
-      menuItem({ key: 'context-menu-add-floor' }),
-      menuDivider(),
-      menuItem({ key: 'context-menu-set-origin-to-current-position' }),
-    ];
-    const actions: Array<(() => void) | undefined> = [
-      undefined,
-      () => void this.addPicture(),
-      () => this.addDimension(),
-      () => this.openFloorDialog(),
-      undefined,
-      () => this.setOriginToCurrentPosition(),
-    ];
-    entries.push(menuItem({ key: 'Plan coverage...' }));
-    actions.push(() => openCoveragePlanner(this.project));
-    if (picture) {
-      entries.push(menuItem({ key: 'Calibrate scale...' }));
-      actions.push(() => this.project.calibration?.start(picture));
-    }
-    this.openMenu(at, entries, actions);
-  }
-
-  private openMenu(at: { x: number; y: number }, entries: HTMLElement[], actions: Array<(() => void) | undefined>): void {
-    document.querySelectorAll('kw-context-menu.stage-menu').forEach((m) => m.remove());
-    const menu = document.createElement('kw-context-menu');
-    menu.classList.add('stage-menu');
-    menu.style.zIndex = '10000';
-    menu.append(...entries);
-    document.body.append(menu);
-    menu.show(at.x, at.y, (index) => actions[index]?.());
+    const picture = floorShown ? this.project.calibration?.pictureUnderPointer() : undefined;
+    openStageMenu({ tools: this, project: this.project, floorShown, picture }, at);
   }
 
   // ---- adding --------------------------------------------------------------------------------
@@ -266,57 +222,9 @@ export class StageTools {
 
   // ---- floor dialog --------------------------------------------------------------------------
 
+  /** The floor dialog; its OK adds the floor it describes and shows it. */
   openFloorDialog(): KwModal {
-    const fields: Array<{ field: FloorFormField; labelKey: MessageKey; value: string; placeholder: string }> = [
-      { field: 'name', labelKey: 'titlebar-edit-floor-name', value: 'new floor', placeholder: 'e.g. new floor' },
-      { field: 'width', labelKey: 'titlebar-edit-width', value: '50', placeholder: 'e.g. 50' },
-      { field: 'height', labelKey: 'titlebar-edit-height', value: '50', placeholder: 'e.g. 50' },
-    ];
-    const body = document.createElement('div');
-    body.className = 'floor-dialog';
-    body.style.width = '300px';
-    const inputs = new Map<FloorFormField, { input: HTMLInputElement; error: HTMLElement }>();
-    for (const { field, labelKey, value, placeholder } of fields) {
-      const row = document.createElement('label');
-      row.className = 'form-field';
-      const input = document.createElement('input');
-      input.name = field;
-      input.value = value;
-      input.placeholder = placeholder;
-      const error = document.createElement('div');
-      error.className = 'form-error';
-      row.append(label(labelKey), input, error);
-      body.append(row);
-      inputs.set(field, { input, error });
-    }
-    const check = (field: FloorFormField): boolean => {
-      const entry = inputs.get(field)!;
-      const key = checkFloorField(field, entry.input.value);
-      entry.error.replaceChildren(...(key ? [label(key)] : []));
-      entry.error.dataset['key'] = key;
-      return key === '';
-    };
-    return showFormDialog(
-      body,
-      () => {
-        for (const field of inputs.keys()) inputs.get(field)!.input.addEventListener('input', () => check(field));
-      },
-      [
-        { text: 'Cancel', callback: (dialog) => dialog.remove() },
-        {
-          text: 'OK',
-          className: 'primary',
-          callback: (dialog) => {
-            const ok = [...inputs.keys()].map(check).every(Boolean);
-            if (!ok) return;
-            const value = (f: FloorFormField): string => inputs.get(f)!.input.value;
-            const floor = newFloor(value('name'), value('width'), value('height'));
-            dialog.remove();
-            void this.addFloor(floor);
-          },
-        },
-      ],
-    );
+    return openFloorDialog((floor) => void this.addFloor(floor));
   }
 
   private async addFloor(floor: Floor): Promise<void> {
