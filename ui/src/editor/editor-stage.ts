@@ -4,6 +4,7 @@
 import type Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
 import type { ElementList } from '../project/document-edits';
+import type { PointerModes } from './pointer-modes';
 import type { ConstraintShape } from './constraint-shape';
 import type { DimensionShape } from './dimension-shape';
 import type { EditorEnv, HistoryItem } from './env';
@@ -63,6 +64,7 @@ export interface EditorStage {
   readonly layers: ReadonlyMap<string, FloorLayers>;
   contextMenuPosition: PlanePoint;
   readonly calibration: CalibrationApi;
+  readonly modes: PointerModes;
   readonly gestures: GesturesApi;
   readonly scale: number;
   scaleOf(floorId: string): number;

@@ -19,6 +19,7 @@ import { fillPictureGeometry } from './picture-data';
 import { decodePicture } from './picture-shape';
 import { Calibration } from './calibration';
 import { ElementGestures } from './element-gestures';
+import { PointerModes } from './pointer-modes';
 import { FloorSelection } from './selection';
 import { StageTools } from './stage-tools';
 import {
@@ -66,6 +67,8 @@ export class Project implements StageProject, EditorStage {
   readonly gestures: ElementGestures;
   readonly tools: StageTools;
   readonly calibration: Calibration;
+  /** The pointer mode the stage is in; the pointer tools' idle mode between gestures. */
+  readonly modes: PointerModes;
   private showing = 0;
   private readonly cleanups: Array<() => void> = [];
 
@@ -88,6 +91,7 @@ export class Project implements StageProject, EditorStage {
     });
     this.dragLayer = new Konva.Layer({ name: 'drag-layer' });
     this.stage.add(this.dragLayer);
+    this.modes = new PointerModes(this.stage);
     this.gestures = new ElementGestures(this);
     this.tools = new StageTools(this);
     this.calibration = new Calibration(this);
@@ -131,8 +135,8 @@ export class Project implements StageProject, EditorStage {
     for (const cleanup of this.cleanups) cleanup();
     this.cleanups.length = 0;
     this.gestures.destroy();
-    this.tools.destroy();
     this.calibration.destroy();
+    this.modes.destroy();
     this.stage.destroy();
     this.container.remove();
   }

@@ -11,31 +11,41 @@ import { floorRecord } from '../project/floor-record';
 import { dimensionRecord, locatorRecord, pictureRecord } from '../project/element-records';
 import type { HistoryItem } from './env';
 import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type FloorRect } from './geometry';
-import { PIXELS_PER_METRE_AT_100, screenConstant } from './viewport';
+import { PIXELS_PER_METRE_AT_100, screenConstant, type Point } from './viewport';
 import { base64ByteLength, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
 import { openFloorDialog } from './floor-dialog';
 import { editTypeOf, elementOf, isLockedNode } from './selection';
+import type { PointerMode } from './pointer-modes';
 import { openStageMenu, type StageActions } from './stage-menu';
 
 export class StageTools implements StageActions {
-  private bandCorner: { x: number; y: number } | undefined;
-  private readonly cleanups: Array<() => void> = [];
+  /** Between gestures: a click selects, a press in select mode starts a band, a right-click opens the menu. */
+  private readonly idle: PointerMode = {
+    press: (event) => this.onPress(event),
+    click: (event) => this.onClick(event),
+    contextMenu: (event) => this.onContextMenu(event),
+  };
+
+  /**
+   * Just after a band that selected: the click its release makes (if it comes after the release)
+   * selects nothing more; the next press or right-click is the idle mode's again.
+   */
+  private readonly bandEnded: PointerMode = {
+    press: (event) => {
+      this.project.modes.leave(this.bandEnded);
+      this.onPress(event);
+    },
+    click: () => this.project.modes.leave(this.bandEnded),
+    contextMenu: (event) => {
+      this.project.modes.leave(this.bandEnded);
+      this.onContextMenu(event);
+    },
+  };
 
   constructor(private readonly project: EditorStage) {
-    const stage = project.stage;
-    stage.on('mousedown', (event) => this.onPress(event));
-    stage.on('mousemove', () => this.onMove());
-    stage.on('click', (event) => this.onClick(event));
-    stage.on('contextmenu', (event) => this.onContextMenu(event));
-    const onRelease = (): void => this.onRelease();
-    window.addEventListener('mouseup', onRelease);
-    this.cleanups.push(() => window.removeEventListener('mouseup', onRelease));
-  }
-
-  destroy(): void {
-    for (const cleanup of this.cleanups.splice(0)) cleanup();
+    project.modes.setIdle(this.idle);
   }
 
   private get shown(): { floor: Floor; layers: FloorLayers } | undefined {
@@ -50,9 +60,6 @@ export class StageTools implements StageActions {
     const shown = this.shown;
     if (!shown || event.evt.button !== 0) return;
     this.project.env.bus.emit('STAGE_IN');
-    if (this.project.calibration?.active) return;
-    const band = shown.layers.band;
-    if (band.visible() && band.width() > 0 && band.height() > 0) return;
     if (this.project.gestures.insertPreviewedVertex()) return;
     if (event.target === this.project.stage) {
       shown.layers.select([]);
@@ -73,7 +80,6 @@ export class StageTools implements StageActions {
     const shown = this.shown;
     if (!shown || event.evt.button !== 0) return;
     this.project.container.focus({ preventScroll: true });
-    if (this.project.calibration?.active) return;
     if (this.project.env.editState.cursorMode !== 'select') {
       this.project.env.bus.emit('STAGE_IN');
       return;
@@ -85,32 +91,41 @@ export class StageTools implements StageActions {
     this.project.env.bus.emit('STAGE_IN');
     const p = this.project.pointerFloorPosition();
     if (!p) return;
-    this.bandCorner = p;
     shown.layers.band.setAttrs({ x: p.x, y: p.y, width: 0, height: 0, visible: true });
     shown.layers.band.moveToTop();
+    this.project.modes.enter(this.bandFrom(shown.layers, p));
   }
 
-  private onMove(): void {
-    const shown = this.shown;
-    const corner = this.bandCorner;
-    const p = this.project.pointerFloorPosition();
-    if (!shown || !corner || !p) return;
-    shown.layers.band.setAttrs(bandBox(corner, p));
-    shown.layers.layer.batchDraw();
-  }
-
-  private onRelease(): void {
-    const shown = this.shown;
-    if (!shown || !this.bandCorner) return;
-    this.bandCorner = undefined;
-    const band = shown.layers.band;
-    const box: FloorRect = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
-    // Hidden on the next turn, so that the click that follows this release sees a band that ended.
-    setTimeout(() => {
+  /** Dragging a selection band from `corner`; the release selects what the band meets. */
+  private bandFrom(layers: FloorLayers, corner: Point): PointerMode {
+    const band = layers.band;
+    const spans = (): boolean => band.width() > 0 && band.height() > 0;
+    const hide = (): void => {
       band.setAttrs({ visible: false, width: 0, height: 0 });
-      shown.layers.layer.batchDraw();
-    }, 0);
-    if (box.width > 0 && box.height > 0) shown.layers.select(this.nodesInBox(shown.layers, box));
+      layers.layer.batchDraw();
+    };
+    return {
+      move: () => {
+        const p = this.project.pointerFloorPosition();
+        if (!p) return;
+        band.setAttrs(bandBox(corner, p));
+        layers.layer.batchDraw();
+      },
+      // The click of a release over the stage: a band that spans something has made the selection.
+      click: (event) => {
+        if (!spans()) this.onClick(event);
+      },
+      release: () => {
+        const box: FloorRect = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
+        const selects = spans();
+        hide();
+        if (selects) layers.select(this.nodesInBox(layers, box));
+        this.project.modes.enter(selects ? this.bandEnded : this.idle);
+      },
+      exit: () => {
+        if (band.visible()) hide();
+      },
+    };
   }
 
   /** Element nodes whose boxes meet the band, in the floor's node order. */
@@ -137,10 +152,6 @@ export class StageTools implements StageActions {
 
   private onContextMenu(event: Konva.KonvaEventObject<MouseEvent>): void {
     event.evt.preventDefault();
-    if (this.project.calibration?.active) {
-      this.project.calibration.cancel();
-      return;
-    }
     const at = { x: event.evt.clientX, y: event.evt.clientY };
     const floorShown = this.shown !== undefined;
     if (floorShown) {

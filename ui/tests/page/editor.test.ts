@@ -247,6 +247,27 @@ describe('selection', () => {
     expect((await doc(page)).floors[0].locators[1].position).toMatchObject({ x: -4, y: -4 });
   });
 
+  it('a band released inside or outside the stage keeps its selection, and the next empty click still selects nothing', async () => {
+    const page = await openEditor();
+    await setMode(page, 'select');
+    const locators = (await doc(page)).floors[0].locators;
+    const empty = await screenOf(page, 3, -3);
+    const corner = await screenOf(page, -6, -1);
+    // Inside: the release's own click selects nothing more. Outside (over the sidebar): no click follows.
+    for (const outside of [false, true]) {
+      const start = await screenOf(page, 0.1, 6);
+      await settle(page);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.down();
+      await page.mouse.move(corner.x, corner.y, { steps: 5 });
+      if (outside) await page.mouse.move(20, corner.y, { steps: 2 });
+      await page.mouse.up();
+      await expect.poll(() => selectedIds(page)).toEqual([locators[0].id, locators[3].id]);
+      await click(page, empty);
+      expect(await selectedIds(page)).toEqual([]);
+    }
+  });
+
   it('clicks select alone, modifier-clicks add and remove, an empty click selects nothing', async () => {
     const page = await openEditor();
     const locators = (await doc(page)).floors[0].locators;
