@@ -33,7 +33,8 @@ export const SCENE_BODY = String.raw`
   // Showing the floor the first time: drawing layers built, pictures decoded, one full draw. The
   // 50 ms pause of a floor switch is not counted.
   let t = performance.now();
-  await project.insertFloor(floor, 1);
+  project.vtData.floors.splice(1, 0, floor);
+  await project.floorAdded(floor);
   project.stage.draw();
   const firstShow = performance.now() - t - 50;
 

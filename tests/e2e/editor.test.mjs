@@ -279,8 +279,10 @@ test('a locked picture inside a band keeps its position in a group drag and surv
   // A locked picture, and a locator beside it on the same floor.
   await app.session.execute(`const p = window.__vantorTest.project(); const f = p.floor;
     f.images[0].locked = true; p.redrawImage(f, f.images[0]);
-    p.insertLocator(f, { id: 'e2e00000000000000000000a', name: 'Gate', model: 'KR120-S', mac: '', locked: false,
-      position: { x: 4, y: 1, z: 3 }, angles: { yaw: 0, pitch: 0, roll: 0 } }, f.locators.length);`);
+    const gate = { id: 'e2e00000000000000000000a', name: 'Gate', model: 'KR120-S', mac: '', locked: false,
+      position: { x: 4, y: 1, z: 3 }, angles: { yaw: 0, pitch: 0, roll: 0 } };
+    f.locators.push(gate);
+    p.locatorAdded(f, gate, f.locators.length - 1);`);
   const [picture] = (await doc()).floors[1].images;
   // The band starts on the picture.
   await dragFloor([picture.x + 0.5, picture.y + 0.5], [5, 2]);

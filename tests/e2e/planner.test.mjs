@@ -27,12 +27,15 @@ async function setFloor(width, height, locators = []) {
     const project = window.__vantorTest.project();
     const floor = project.floor;
     Object.assign(floor, { width, height, origin: { x: width / 2, y: height / 2 }, default_locator_height: 3 });
-    for (const l of [...floor.locators]) project.rmLocator(floor, l);
-    floor.locators.length = 0;
-    locators.forEach((p, i) => project.insertLocator(floor, {
-      id: (0xabc000 + i).toString(16).padStart(24, '0'), name: 'KR120-S', model: 'KR120-S', mac: '', locked: false,
-      position: { ...p, z: 3 }, angles: { yaw: 0, pitch: 0, roll: 0 },
-    }, i));
+    for (const l of floor.locators.splice(0)) project.elementRemoved(floor, l.id, 'locators');
+    locators.forEach((p, i) => {
+      const locator = {
+        id: (0xabc000 + i).toString(16).padStart(24, '0'), name: 'KR120-S', model: 'KR120-S', mac: '', locked: false,
+        position: { ...p, z: 3 }, angles: { yaw: 0, pitch: 0, roll: 0 },
+      };
+      floor.locators.push(locator);
+      project.locatorAdded(floor, locator, i);
+    });
     project.redrawHeatmap();
     return 1;`, width, height, locators);
 }

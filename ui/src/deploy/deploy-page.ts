@@ -9,6 +9,7 @@ import { formatByteSize } from '../project/format-byte-size';
 import type { Floor, ProjectDocument } from '../project/document';
 import type { MessageKey } from '../i18n/message-keys';
 import { h, label } from '../shell/dom';
+import { placePage } from '../shell/frame/pages';
 import { checkConnection, deploy, type DeploymentView, type Failure, type StatusLine, type StepKey } from './deployment';
 import type { XhrFactory } from './engine-client';
 import { ANGLE, LATITUDE, LONGITUDE, UNBOUNDED, passesNumberCheck, type NumberRange } from './number-check';
@@ -179,13 +180,13 @@ export class DeployPage {
 
   /** Brings the page to front: fills the right column and rebuilds the floor cards. */
   show(): void {
-    this.element.classList.remove('z-0');
+    placePage(this.element, true);
     this.fill();
     this.rebuildFloors();
   }
 
   hide(): void {
-    this.element.classList.add('z-0');
+    placePage(this.element, false);
   }
 
   private fill(): void {

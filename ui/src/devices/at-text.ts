@@ -10,7 +10,7 @@ export const AT_SCAN_ALL = 'AT+BLESCAN_START=31,14';
 export const DEVICE_INFO_PREFIX = '+OKBLEDEVICE_INFO=';
 export const UPDATE_REPORT_PREFIX = '+OKBLE_UPDATE=';
 
-/** Sets a locator's scan channels to the channels of `mask` (bit k: k-th of `SCAN_CHANNELS`). */
+/** Sets a locator's scan channels to the channels of `mask` (bit k: k-th of `RADIO_CHANNELS`). */
 export function atSetScanChannels(mask: number): string {
   return `AT+SET_BLECHANNEL=01:02:1a:50:51:00:00:00,${mask},14`;
 }

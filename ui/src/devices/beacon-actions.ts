@@ -8,13 +8,13 @@ import type { KwModal } from '../components/kw-modal';
 import type { MessageKey } from '../i18n/message-keys';
 import { h, icon, label } from '../shell/dom';
 import { menuItem, menuPanel } from '../shell/frame/menu';
+import { RADIO_CHANNELS } from '../shell/state';
 import { BEACON_FREQUENCIES, BEACON_POWERS } from './beacon-cells';
 import { BEACON_FLAG_CONFIGURE, BEACON_FLAG_HEIGHT_OR_DATA, BEACON_OP_CONFIGURE, BEACON_OP_CUSTOM_DATA } from './beacon-ops';
 import { groupByChannel, type BeaconGroup, type BeaconRuns } from './beacon-runs';
 import {
   configurationData,
   configurationDefaults,
-  CONFIGURE_CHANNELS,
   customData,
   heightData,
   heightDefault,
@@ -115,7 +115,7 @@ function configureDialog(context: BeaconContext, rows: BeaconRow[]): void {
   const body = h(
     'div',
     { className: 'device-dialog' },
-    dropdown('Channel', 'channel', CONFIGURE_CHANNELS, channel),
+    dropdown('Channel', 'channel', RADIO_CHANNELS, channel),
     dropdown('Frequency', 'frequency', BEACON_FREQUENCIES, frequency),
     dropdown('Power', 'power', BEACON_POWERS, power),
   );

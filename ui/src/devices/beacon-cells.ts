@@ -1,14 +1,13 @@
 // The texts a beacon report puts in its row, and the scan-channel choice that keeps rows of one
 // channel only. A cell the report does not carry is absent, so that its row keeps the old text.
 
-import { decodeBeaconReport, type BeaconAnswer, type BeaconReport, type Sensors } from './beacon-report';
+import { SCAN_CHANNELS } from '../shell/state';
+import type { BeaconAnswer, BeaconReport, Sensors } from './beacon-report';
 
 /** Advertising frequencies (Hz) by the index the beacons send and take. */
 export const BEACON_FREQUENCIES = [0.033, 0.05, 0.1, 0.2, 0.25, 0.33, 0.5, 1, 2, 3, 4, 5, 10, 15, 20, 25] as const;
 /** Transmit powers (dBm) in the order of the Configure dialog. */
 export const BEACON_POWERS = [0, 3, 4, -40, -20, -16, -12, -8, -4, -30] as const;
-/** The scan-channel choices; index 0 keeps every row. */
-export const SCAN_CHANNEL_CHOICES = ['All Channels', '2401', '2402', '2426', '2480', '2481'] as const;
 
 /** The value columns of a beacon row, between the MAC and the status. */
 export const BEACON_VALUE_COLUMNS = ['channel', 'frequency', 'power', 'battery', 'sos', 'gsensors', 'height'] as const;
@@ -67,16 +66,7 @@ export function reportCells(report: BeaconReport): BeaconCells {
   }
 }
 
-/**
- * The texts of a report frame's data. Undefined for a report of another type than 0 to 3: it
- * carries no MAC this page can read, so it makes no row.
- */
-export function beaconCells(data: Uint8Array): BeaconCells | undefined {
-  const report = decodeBeaconReport(data);
-  return report && reportCells(report);
-}
-
 /** Whether a row with this Channel text is shown under the scan-channel choice. */
 export function passesScanChannel(choice: number, channel: string | undefined): boolean {
-  return choice <= 0 || channel === SCAN_CHANNEL_CHOICES[choice];
+  return choice <= 0 || channel === SCAN_CHANNELS[choice]?.toString();
 }

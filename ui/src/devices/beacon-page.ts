@@ -3,6 +3,7 @@
 // the beacons' answers to the operation steps waiting for them, and opens the beacon menu on the
 // selected rows.
 
+import { placePage } from '../shell/frame/pages';
 import { AT_SCAN_ALL, textBytes } from './at-text';
 import { fillBeaconMenu, type BeaconContext } from './beacon-actions';
 import { passesScanChannel, reportCells } from './beacon-cells';
@@ -41,7 +42,6 @@ export class BeaconPage implements BeaconContext {
   constructor(private readonly options: BeaconPageOptions) {
     const { transport } = options.link;
     this.table = new BeaconTable(options.isMac);
-    document.body.append(this.table.element);
     this.runs = new BeaconRuns({
       broadcast: (data) => transport.broadcast(data),
       markStep: () => (this.pauseMark = Date.now()),
@@ -60,7 +60,7 @@ export class BeaconPage implements BeaconContext {
   /** Brings the page to front and starts polling, or sends it back and stops. */
   select(front: boolean): void {
     this.front = front;
-    this.table.element.classList.toggle('z-0', !front);
+    placePage(this.table.element, front);
     if (front) {
       this.options.onFront();
       this.startPolling();

@@ -1,10 +1,11 @@
 // Beacon reports: frames with command 0x82 from the locators. Only the frame's data is read; its
 // byte 16 is the report type. Values come out as numbers and flags; the beacon page words them.
 
+import { RADIO_CHANNELS } from '../shell/state';
 import { macText } from './frame';
 
-/** The channels of a type 0 or 3 report's channel index; 5 to 7 select none. */
-const STATUS_CHANNELS = [2401, 2402, 2426, 2480, 2481] as const;
+// A type 0 or 3 report's channel index numbers `RADIO_CHANNELS`; 5 to 7 select none.
+
 const SHORT_CHANNELS = [2402, 2426, 2480] as const;
 const TYPE1_FREQUENCIES = [1, 5, 15] as const;
 const TYPE2_FREQUENCIES = [1, 5, 15, 25] as const;
@@ -130,7 +131,7 @@ function decodeStatusFamily(d: Uint8Array, type: 0 | 3): BeaconReport {
         mac,
         kind: 'status',
         frequencyIndex: flags >> 3,
-        channel: entry(STATUS_CHANNELS, d[8]! & 7),
+        channel: entry(RADIO_CHANNELS, d[8]! & 7),
         sos: (d[8]! & 8) !== 0,
         battery: (d[8]! >> 4) * 10,
         power: int8(d[9]!),

@@ -2,9 +2,8 @@
 // take is refused with the dialog's message instead of being sent cut short or wrapped.
 
 import { mostFrequent } from '../shell/most-frequent';
+import { RADIO_CHANNELS } from '../shell/state';
 import { BEACON_FREQUENCIES, BEACON_POWERS } from './beacon-cells';
-
-export const CONFIGURE_CHANNELS = [2401, 2402, 2426, 2480, 2481] as const;
 
 export type CustomDataCheck = 'Custom Data must be a hexadecimal string.';
 export type HeightCheck = 'Height must be in metres with at most one decimal' | 'Height must be between -3276.8 and 3276.7 m';
@@ -34,7 +33,7 @@ export function heightData(tenths: number): Uint8Array {
 }
 
 export interface BeaconConfiguration {
-  /** MHz, one of `CONFIGURE_CHANNELS`. */
+  /** MHz, one of `RADIO_CHANNELS`. */
   channel: number;
   /** Hz, one of `BEACON_FREQUENCIES`. */
   frequency: number;
@@ -70,7 +69,7 @@ export function configurationDefaults(rows: readonly BeaconRowCells[]): BeaconCo
     return list.find((v) => v === value) ?? fallback;
   };
   return {
-    channel: pick(CONFIGURE_CHANNELS, mostFrequent(rows.map((r) => r.channel)), 2402),
+    channel: pick(RADIO_CHANNELS, mostFrequent(rows.map((r) => r.channel)), 2402),
     frequency: pick(BEACON_FREQUENCIES, mostFrequent(rows.map((r) => r.frequency)), 10),
     power: pick(BEACON_POWERS, mostFrequent(rows.map((r) => r.power)), 0),
   };

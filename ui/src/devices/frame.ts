@@ -1,6 +1,8 @@
 // Binary device frames: 0x55, 16-bit length (12 + n), kind, 6-byte MAC, command, n data bytes,
 // XOR checksum of everything before it. Multi-byte numbers are big-endian.
 
+import { RADIO_CHANNELS } from '../shell/state';
+
 const START = 0x55;
 const OVERHEAD = 12;
 
@@ -10,8 +12,6 @@ export const CMD_HEARTBEAT = 0x89;
 export const CMD_BEACON_STEP = 0x8c;
 export const CMD_BEACON_REPORT = 0x82;
 
-/** The radio channels a locator can scan, in MHz; a channel set travels as a bit mask over them. */
-export const SCAN_CHANNELS = [2401, 2402, 2426, 2480, 2481] as const;
 
 const MODEL_KINDS: Readonly<Record<string, number>> = {
   'KR140-XL-S': 5,
@@ -26,11 +26,11 @@ export function modelKind(model: string): number {
   return Object.hasOwn(MODEL_KINDS, model) ? MODEL_KINDS[model]! : 0;
 }
 
-/** The bit mask of a channel set: bit k for the k-th of `SCAN_CHANNELS`. */
+/** The bit mask of a channel set: bit k for the k-th of `RADIO_CHANNELS`. */
 export function scanChannelMask(channels: Iterable<number>): number {
   let mask = 0;
   for (const channel of channels) {
-    const k = (SCAN_CHANNELS as readonly number[]).indexOf(channel);
+    const k = (RADIO_CHANNELS as readonly number[]).indexOf(channel);
     if (k >= 0) mask |= 1 << k;
   }
   return mask;

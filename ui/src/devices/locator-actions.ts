@@ -7,12 +7,13 @@ import type { KwModal } from '../components/kw-modal';
 import { writeText } from '../host/clipboard';
 import type { MessageKey } from '../i18n/message-keys';
 import { mostFrequent } from '../shell/most-frequent';
+import { RADIO_CHANNELS } from '../shell/state';
 import { AT_FACTORY, AT_RESET, AT_SAVE_CONFIG, atSetScanChannels } from './at-text';
 import type { DeviceLink } from './device-link';
 import { upgradeFirmware } from './firmware-upgrade';
 import type { LastOperation } from './last-operation';
 import type { UpgradeRuns } from './upgrade-runs';
-import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, SCAN_CHANNELS, scanChannelMask } from './frame';
+import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, scanChannelMask } from './frame';
 import { checkScanChannels, heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
 import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
 
@@ -116,11 +117,11 @@ function input(dialog: KwModal, id: string): HTMLInputElement {
 
 function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
   const current = mostFrequent(rows.map((r) => r.scanChannel));
-  const chosen = current ? current.split(',').map(Number).filter((c) => (SCAN_CHANNELS as readonly number[]).includes(c)) : [];
+  const chosen = current ? current.split(',').map(Number).filter((c) => (RADIO_CHANNELS as readonly number[]).includes(c)) : [];
   const body =
     '<div class="device-dialog"><span><kw-i18n key="context-menu-channel"></kw-i18n>:</span><div class="channels"></div><div class="alarm"></div></div>';
   const setup = (dialog: KwModal): void => {
-    for (const channel of SCAN_CHANNELS) {
+    for (const channel of RADIO_CHANNELS) {
       const box = document.createElement('kw-checkbox');
       box.id = 'channel';
       box.dataset['id'] = String(channel);

@@ -1,6 +1,7 @@
 // The information reply of a locator ("+OKBLEDEVICE_INFO=" and 15 comma-separated fields) read
 // into the texts of its table row.
 
+import { RADIO_CHANNELS } from '../shell/state';
 import { DEVICE_INFO_PREFIX } from './at-text';
 
 export interface LocatorInfo {
@@ -17,13 +18,10 @@ export interface LocatorInfo {
   natInterval: string;
 }
 
-const KR140_CHANNELS: Readonly<Record<string, string>> = {
-  '1': '2401',
-  '2': '2402',
-  '26': '2426',
-  '80': '2480',
-  '81': '2481',
-};
+/** A KR140's channel code is its channel's MHz above 2400. */
+const KR140_CHANNELS: Readonly<Record<string, string>> = Object.fromEntries(
+  RADIO_CHANNELS.map((channel) => [String(channel - 2400), String(channel)]),
+);
 
 /** The Scan Channel text: by channel code, by channel list and mask, or "0" for other models. */
 export function scanChannelText(model: string, code: string, list: string, mask: string): string {

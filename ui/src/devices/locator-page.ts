@@ -2,6 +2,7 @@
 // is in front, keeps one row per MAC and the address book from their replies, shows firmware
 // progress reports, and opens the locator menu on the selected rows.
 
+import { placePage } from '../shell/frame/pages';
 import { AT_DEVICE_INFO, decodeText, DEVICE_INFO_PREFIX, isOkReply, textBytes, UPDATE_REPORT_PREFIX } from './at-text';
 import type { Datagram, DeviceLink } from './device-link';
 import { fillLocatorMenu, type LocatorContext } from './locator-actions';
@@ -64,7 +65,6 @@ export class LocatorPage implements LocatorContext {
   constructor(private readonly options: LocatorPageOptions) {
     this.link = options.link;
     this.table = new LocatorTable(options.isMac);
-    document.body.append(this.table.element);
     this.unlisten = this.link.transport.listen(this.onDatagram);
     this.plan = new PlanIndex(options.plan?.document());
     this.table.planOf = (mac) => this.plan.binding(mac);
@@ -86,7 +86,7 @@ export class LocatorPage implements LocatorContext {
   select(front: boolean): void {
     this.front = front;
     if (front && this.planStale) this.planChanged();
-    this.table.element.classList.toggle('z-0', !front);
+    placePage(this.table.element, front);
     if (front) {
       this.options.onFront();
       this.polled = true;

@@ -42,6 +42,7 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     onBindingCounts: (counts) => app.bus.emit('DEVICES_PLAN_COUNTS', counts),
     onOnline: (online, offline) => app.bus.emit('DEVICES_ONLINE', online, offline),
   });
+  app.root.append(locators.table.element);
   app.own(() => locators.dispose());
   const beacons = new BeaconPage({
     link,
@@ -50,6 +51,7 @@ export function buildDevicePages(app: App, bind: PlanAccess['bind'] = async () =
     scanChannelIndex: () => app.scanChannelIndex,
     onFront,
   });
+  app.root.append(beacons.table.element);
   app.own(() => beacons.dispose());
   app.bus.on('SIDEBAR_SELECT', (id) => {
     const devices = id === 'sidebar-item-devices';

@@ -8,22 +8,38 @@ import { showFormDialog } from '../components/dialogs';
 import { label } from '../shell/dom';
 import { calibrationFactor, parseDistance } from './geometry';
 import type { EditorStage } from './editor-stage';
-import type { Point } from './viewport';
+import type { PointerMode } from './pointer-modes';
+import { screenConstant, type Point } from './viewport';
 
 export class Calibration {
-  active = false;
+  /** Picking two points: clicks pick, the line follows the pointer, a right-click cancels. */
+  private readonly mode: PointerMode = {
+    press: (event) => {
+      if (event.evt.button === 0) this.project.container.focus({ preventScroll: true });
+    },
+    move: () => this.follow(),
+    click: (event) => {
+      if (event.evt.button !== 0) return;
+      if (this.project.floor) this.project.env.bus.emit('STAGE_IN');
+      this.pick();
+    },
+    contextMenu: (event) => {
+      event.evt.preventDefault();
+      this.cancel();
+    },
+    exit: () => this.cancel(),
+  };
   private picture: Konva.Image | undefined;
   private first: Point | undefined;
   private line: Konva.Line | undefined;
   private wasDraggable = false;
 
   constructor(private readonly project: EditorStage) {
-    const stage = project.stage;
-    stage.on('click.calibration', (event) => {
-      if (this.active && event.evt.button === 0) this.pick();
-    });
-    stage.on('mousemove.calibration', () => this.follow());
     window.addEventListener('keydown', this.onKey);
+  }
+
+  get active(): boolean {
+    return this.project.modes.isIn(this.mode);
   }
 
   destroy(): void {
@@ -54,17 +70,17 @@ export class Calibration {
     this.cancel();
     const layer = this.project.layer;
     if (!layer) return;
-    this.active = true;
     this.picture = picture;
     this.wasDraggable = this.project.stage.draggable();
     this.project.stage.draggable(false);
     // The whole floor ignores the pointer: clicks reach the stage and nothing starts dragging.
     layer.listening(false);
+    this.project.modes.enter(this.mode);
   }
 
   cancel(): void {
     if (!this.active) return;
-    this.active = false;
+    this.project.modes.leave(this.mode);
     this.first = undefined;
     this.picture = undefined;
     this.line?.destroy();
@@ -79,7 +95,7 @@ export class Calibration {
     if (!p) return;
     if (!this.first) {
       this.first = p;
-      const k = 50 / this.project.scale;
+      const k = screenConstant(this.project.scale);
       this.line = new Konva.Line({ name: 'calibration-line', points: [p.x, p.y, p.x, p.y], stroke: 'deepskyblue', strokeWidth: 0.04 * k, dash: [0.2 * k, 0.1 * k], listening: false });
       this.project.dragLayer.add(this.line);
       return;
@@ -91,7 +107,7 @@ export class Calibration {
   }
 
   private follow(): void {
-    if (!this.active || !this.first || !this.line) return;
+    if (!this.first || !this.line) return;
     const p = this.project.pointerFloorPosition();
     if (!p) return;
     this.line.points([this.first.x, this.first.y, p.x, p.y]);

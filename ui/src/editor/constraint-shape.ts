@@ -5,6 +5,7 @@
 import Konva from 'konva';
 import type { PlanePoint } from '../project/document';
 import { closestEdgeWithin } from './geometry';
+import { PIXELS_PER_METRE_AT_100, screenConstant } from './viewport';
 
 export interface ConstraintHandlers {
   onVertexDragEnd(shape: ConstraintShape, index: number, point: PlanePoint): void;
@@ -20,7 +21,7 @@ export class ConstraintShape extends Konva.Group {
   readonly flat: number[];
   readonly outline: Konva.Line;
   readonly handles: Konva.Circle[] = [];
-  private stageScale = 50;
+  private stageScale = PIXELS_PER_METRE_AT_100;
 
   constructor(
     locatorId: string,
@@ -51,7 +52,7 @@ export class ConstraintShape extends Konva.Group {
   }
 
   private insertHandle(index: number, v: PlanePoint): void {
-    const k = 50 / this.stageScale;
+    const k = screenConstant(this.stageScale);
     const circle = new Konva.Circle({
       name: 'constraint-circle', x: v.x, y: v.y, radius: 0.1 * k, strokeWidth: 0.04 * k,
       fill: 'white', stroke: 'magenta', draggable: true,
@@ -95,12 +96,12 @@ export class ConstraintShape extends Konva.Group {
 
   /** The edge within 5 screen pixels of p (relative to the locator), first in vertex order. */
   edgeNear(p: PlanePoint): { edge: number; point: PlanePoint } | undefined {
-    return closestEdgeWithin(p, this.vertices(), (0.1 * 50) / this.stageScale);
+    return closestEdgeWithin(p, this.vertices(), screenConstant(this.stageScale, 0.1));
   }
 
   setStageScale(scale: number): void {
     this.stageScale = scale;
-    const k = 50 / scale;
+    const k = screenConstant(scale);
     this.outline.strokeWidth(0.04 * k);
     for (const circle of this.handles) circle.setAttrs({ radius: 0.1 * k, strokeWidth: 0.04 * k });
     this.findOne<Konva.Circle>('.constraint-circle-preview')?.setAttrs({ radius: 0.1 * k, strokeWidth: 0.04 * k });
@@ -108,7 +109,7 @@ export class ConstraintShape extends Konva.Group {
 
   /** Shows (or moves) the insertion preview at p. */
   showPreview(p: PlanePoint): void {
-    const k = 50 / this.stageScale;
+    const k = screenConstant(this.stageScale);
     let preview = this.findOne<Konva.Circle>('.constraint-circle-preview');
     if (!preview) {
       preview = new Konva.Circle({ name: 'constraint-circle-preview', fill: 'white', stroke: 'deepskyblue', listening: false });

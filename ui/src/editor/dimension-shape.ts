@@ -4,6 +4,7 @@
 import Konva from 'konva';
 import type { Dimension } from '../project/document';
 import { dimensionText } from './geometry';
+import { PIXELS_PER_METRE_AT_100, screenConstant } from './viewport';
 
 const COLOUR = 'skyblue';
 
@@ -19,7 +20,7 @@ export class DimensionShape extends Konva.Group {
   readonly label: Konva.TextPath;
   readonly handles: [Konva.Circle, Konva.Circle];
   selected = false;
-  private stageScale = 50;
+  private stageScale = PIXELS_PER_METRE_AT_100;
 
   constructor(
     dimension: Dimension,
@@ -67,14 +68,14 @@ export class DimensionShape extends Konva.Group {
 
   private placeLabel(): void {
     const [x1, y1, x2, y2] = this.line.points() as Points;
-    this.label.fontSize((0.3 * 50) / this.stageScale);
+    this.label.fontSize(screenConstant(this.stageScale, 0.3));
     this.label.data(`M${x1} ${y1} L${x2} ${y2}`);
   }
 
   /** Screen-constant sizes at stage scale s. */
   setStageScale(scale: number): void {
     this.stageScale = scale;
-    const k = 50 / scale;
+    const k = screenConstant(scale);
     this.line.strokeWidth(0.04 * k);
     for (const circle of this.handles) circle.setAttrs({ radius: 0.1 * k, strokeWidth: 0.04 * k });
     this.placeLabel();

@@ -3,6 +3,8 @@
 
 import type Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
+import type { ElementList } from '../project/document-edits';
+import type { PointerModes } from './pointer-modes';
 import type { ConstraintShape } from './constraint-shape';
 import type { DimensionShape } from './dimension-shape';
 import type { EditorEnv, HistoryItem } from './env';
@@ -62,6 +64,7 @@ export interface EditorStage {
   readonly layers: ReadonlyMap<string, FloorLayers>;
   contextMenuPosition: PlanePoint;
   readonly calibration: CalibrationApi;
+  readonly modes: PointerModes;
   readonly gestures: GesturesApi;
   readonly scale: number;
   scaleOf(floorId: string): number;
@@ -69,17 +72,16 @@ export interface EditorStage {
   push(items: HistoryItem[]): void;
   floorById(id: string): Floor | undefined;
   openFloor(floor: Floor): Promise<void>;
+  floorAdded(floor: Floor): Promise<void>;
   centerStage(): void;
   updateFloor(floor: Floor): void;
-  insertLocator(floor: Floor, locator: Locator, index: number): void;
+  locatorAdded(floor: Floor, locator: Locator, index: number): void;
   redrawLocator(floor: Floor, locator: Locator): void;
-  rmLocator(floor: Floor, locator: Pick<Locator, 'id'>): void;
-  insertImageChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined>;
+  pictureAddedChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image>;
   redrawImage(floor: Floor, picture: Picture): void;
-  rmImage(floor: Floor, picture: Pick<Picture, 'id'>): void;
-  insertDimension(floor: Floor, dimension: Dimension, index: number): DimensionShape | undefined;
+  dimensionAdded(floor: Floor, dimension: Dimension): DimensionShape | undefined;
   redrawDimension(floor: Floor, dimension: Dimension): void;
-  rmDimension(floor: Floor, dimension: Pick<Dimension, 'id'>): void;
+  elementRemoved(floor: Floor, id: string, list: ElementList): void;
   constraintShape(locatorId: string): ConstraintShape | undefined;
   redrawHeatmap(): void;
   redrawHeatmapOnly(): void;

@@ -4,6 +4,7 @@
 // history item. Dragged nodes ride on the stage's drag layer, so a drag step redraws only them.
 
 import Konva from 'konva';
+import { insertVertex, removeVertex } from '../project/document-edits';
 import type { Floor, Locator, PlanePoint } from '../project/document';
 import type { ConstraintHandlers, ConstraintShape } from './constraint-shape';
 import type { DimensionHandlers, DimensionShape } from './dimension-shape';
@@ -243,7 +244,7 @@ export class ElementGestures {
       if (!locator?.constraint || !old || !floorId || shape.handles.length <= 3) return;
       shape.removeVertex(index);
       this.project.push([{ type: 'rm-constraint-point', id: locator.id, data: { floorId, index, x: old.x, y: old.y } }]);
-      locator.constraint.splice(index, 1);
+      removeVertex(locator.constraint, index);
       this.project.redrawHeatmapOnly();
     },
     onOutlineMove: (shape, point) => {
@@ -277,7 +278,7 @@ export class ElementGestures {
     const point = { x: preview.point.x, y: preview.point.y };
     shape.insertVertex(index, point);
     this.project.push([{ type: 'add-constraint-point', id: locator.id, data: { floorId: shown.floor.id, index, ...point } }]);
-    locator.constraint.splice(index, 0, point);
+    insertVertex(locator.constraint, index, point);
     this.project.redrawHeatmapOnly();
     return true;
   }

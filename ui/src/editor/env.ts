@@ -3,7 +3,7 @@
 
 import type { MessageKey } from '../i18n/message-keys';
 import type { HistoryItem } from '../project/history-items';
-import type { BusEventName, BusEvents } from '../shell/event-bus';
+import type { BusEventName, BusEvents, Unsubscribe } from '../shell/event-bus';
 import type { EditState, HeatmapView } from '../shell/state';
 
 export type { HistoryItem };
@@ -14,7 +14,7 @@ export interface HistorySink {
 
 export interface EditorBus {
   emit<E extends BusEventName>(event: E, ...args: BusEvents[E]): void;
-  on<E extends BusEventName>(event: E, listener: (...args: BusEvents[E]) => void): unknown;
+  on<E extends BusEventName>(event: E, listener: (...args: BusEvents[E]) => void): Unsubscribe;
 }
 
 export interface EditorEnv {

@@ -54,7 +54,8 @@ export function closestEdgeWithin(
   return undefined;
 }
 
-export interface Box {
+/** A rectangle in floor metres. */
+export interface FloorRect {
   x: number;
   y: number;
   width: number;
@@ -62,7 +63,7 @@ export interface Box {
 }
 
 /** The square of side `size` centred on a point (a locator's box at its screen size). */
-export function centredBox(centre: Point, size: number): Box {
+export function centredBox(centre: Point, size: number): FloorRect {
   return { x: centre.x - size / 2, y: centre.y - size / 2, width: size, height: size };
 }
 
@@ -78,7 +79,7 @@ export function pictureBox(p: {
   scaleX: number;
   scaleY: number;
   rotation: number;
-}): Box {
+}): FloorRect {
   const w = p.width * p.scaleX;
   const h = p.height * p.scaleY;
   const r = (p.rotation * Math.PI) / 180;
@@ -90,7 +91,7 @@ export function pictureBox(p: {
   return boxOfPoints(corners);
 }
 
-export function boxOfPoints(points: readonly Point[]): Box {
+export function boxOfPoints(points: readonly Point[]): FloorRect {
   const xs = points.map((q) => q.x);
   const ys = points.map((q) => q.y);
   const x = Math.min(...xs);
@@ -99,12 +100,12 @@ export function boxOfPoints(points: readonly Point[]): Box {
 }
 
 /** True when the boxes overlap or touch. */
-export function boxesIntersect(a: Box, b: Box): boolean {
+export function boxesIntersect(a: FloorRect, b: FloorRect): boolean {
   return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
 /** The box spanned by two corners, in either order. */
-export function bandBox(a: Point, b: Point): Box {
+export function bandBox(a: Point, b: Point): FloorRect {
   return boxOfPoints([a, b]);
 }
 

@@ -6,7 +6,7 @@
 import Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
 import type { StageProject } from '../project/stage';
-import type { OrderDirection } from '../shell/event-bus';
+import { ensureElementLists, floorShownAfterRemoval, type ElementList } from '../project/document-edits';
 import { ConstraintShape } from './constraint-shape';
 import { DimensionShape } from './dimension-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
@@ -19,26 +19,26 @@ import { fillPictureGeometry } from './picture-data';
 import { decodePicture } from './picture-shape';
 import { Calibration } from './calibration';
 import { ElementGestures } from './element-gestures';
+import { PointerModes } from './pointer-modes';
 import { FloorSelection } from './selection';
 import { StageTools } from './stage-tools';
 import {
   centreOn,
   PIXELS_PER_METRE_AT_100,
   scaleOfPercent,
+  screenConstant,
   stepScale,
   toFloor,
   wheelZoom,
   type Point,
 } from './viewport';
 
-/** The frame around the stage: title bar above, sidebar left, status bar below. */
-const TITLE_BAR = 36;
-const SIDEBAR = 72;
-const STATUS_BAR = 24;
-
 
 /** Draws the coverage heatmap of the floor shown into its `heatmapLayer`. */
-export type HeatmapRenderer = (project: Project, layers: FloorLayers) => void;
+export type FloorHeatmapDraw = (project: Project, layers: FloorLayers) => void;
+
+/** The `editType` of the nodes drawn from each element list. */
+const EDIT_TYPE_OF_LIST: Record<ElementList, string> = { locators: 'locator', images: 'image', dimensions: 'dimension' };
 
 const delay = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -60,7 +60,7 @@ export class Project implements StageProject, EditorStage {
   transformer: Konva.Transformer | undefined;
   readonly layers = new Map<string, FloorLayers>();
   contextMenuPosition: PlanePoint = { x: 0, y: 0 };
-  heatmapRenderer: HeatmapRenderer | undefined;
+  heatmapRenderer: FloorHeatmapDraw | undefined;
   /** The errors the accuracy view shows at a point of a floor, while it shows that floor. */
   accuracyProbe: ((floor: Floor, x: number, y: number) => { error: number | null; singleFailure: number | null } | undefined) | undefined;
 
@@ -69,6 +69,8 @@ export class Project implements StageProject, EditorStage {
   readonly gestures: ElementGestures;
   readonly tools: StageTools;
   readonly calibration: Calibration;
+  /** The pointer mode the stage is in; the pointer tools' idle mode between gestures. */
+  readonly modes: PointerModes;
   private showing = 0;
   private readonly cleanups: Array<() => void> = [];
 
@@ -86,12 +88,12 @@ export class Project implements StageProject, EditorStage {
     parent.append(this.container);
     this.stage = new Konva.Stage({
       container: this.container,
-      width: Math.max(1, window.innerWidth - SIDEBAR),
-      height: Math.max(1, window.innerHeight - TITLE_BAR - STATUS_BAR),
+      ...this.containerSize(),
       draggable: env.editState.cursorMode === 'move',
     });
     this.dragLayer = new Konva.Layer({ name: 'drag-layer' });
     this.stage.add(this.dragLayer);
+    this.modes = new PointerModes(this.stage);
     this.gestures = new ElementGestures(this);
     this.tools = new StageTools(this);
     this.calibration = new Calibration(this);
@@ -119,24 +121,24 @@ export class Project implements StageProject, EditorStage {
       const p = this.pointerFloorPosition();
       if (this.floor && p) this.env.bus.emit('STAGE_CHANGE_MOUSE_POSITION', p);
     });
-    const onResize = (): void => {
-      stage.size({
-        width: Math.max(1, window.innerWidth - SIDEBAR),
-        height: Math.max(1, window.innerHeight - TITLE_BAR - STATUS_BAR),
-      });
-    };
-    window.addEventListener('resize', onResize);
-    this.cleanups.push(() => window.removeEventListener('resize', onResize));
-    const unsubscribe = this.env.bus.on('CURSOR_MODE_CHANGE', (mode) => stage.draggable(mode === 'move'));
-    if (typeof unsubscribe === 'function') this.cleanups.push(unsubscribe as () => void);
+    // The frame's style places the container; the stage fills it.
+    const resizes = new ResizeObserver(() => stage.size(this.containerSize()));
+    resizes.observe(this.container);
+    this.cleanups.push(() => resizes.disconnect());
+    this.cleanups.push(this.env.bus.on('CURSOR_MODE_CHANGE', (mode) => stage.draggable(mode === 'move')));
     this.container.addEventListener('contextmenu', (event) => event.preventDefault());
   }
 
+  private containerSize(): { width: number; height: number } {
+    return { width: Math.max(1, this.container.clientWidth), height: Math.max(1, this.container.clientHeight) };
+  }
+
   destroy(): void {
-    for (const cleanup of this.cleanups.splice(0)) cleanup();
+    for (const cleanup of this.cleanups) cleanup();
+    this.cleanups.length = 0;
     this.gestures.destroy();
-    this.tools.destroy();
     this.calibration.destroy();
+    this.modes.destroy();
     this.stage.destroy();
     this.container.remove();
   }
@@ -168,7 +170,7 @@ export class Project implements StageProject, EditorStage {
 
   /** Gives a floor's screen-constant sizes (locator bodies, labels, handles) for scale s. */
   scaleFloorLayers(layers: FloorLayers, scale: number): void {
-    const k = PIXELS_PER_METRE_AT_100 / scale;
+    const k = screenConstant(scale);
     for (const body of layers.locatorLayer.getChildren()) body.scale({ x: k, y: k });
     for (const node of this.dragLayer.getChildren()) if (node instanceof LocatorShape) node.scale({ x: k, y: k });
     for (const shape of layers.dimensionLayer.getChildren()) if (shape instanceof DimensionShape) shape.setStageScale(scale);
@@ -296,12 +298,10 @@ export class Project implements StageProject, EditorStage {
   }
 
   private async drawFloorElements(floor: Floor, layers: FloorLayers): Promise<void> {
-    const locators = Array.isArray(floor.locators) ? floor.locators : (floor.locators = []);
-    const images = Array.isArray(floor.images) ? floor.images : (floor.images = []);
-    const dimensions = Array.isArray(floor.dimensions) ? floor.dimensions : (floor.dimensions = []);
-    locators.forEach((locator, index) => this.drawLocator(layers, floor.id, index, locator, false));
-    const drawn = images.map((picture, index) => this.drawImage(layers, floor, picture, index));
-    dimensions.forEach((dimension) => this.drawDimension(layers, floor.id, dimension));
+    ensureElementLists(floor);
+    floor.locators.forEach((locator, index) => this.drawLocator(layers, floor.id, index, locator, false));
+    const drawn = floor.images.map((picture, index) => this.drawImage(layers, floor, picture, index));
+    floor.dimensions.forEach((dimension) => this.drawDimension(layers, floor.id, dimension));
     await Promise.all(drawn);
   }
 
@@ -338,28 +338,25 @@ export class Project implements StageProject, EditorStage {
     layers.helperLayer.add(buildGrid(floor), buildAxes(floor));
   }
 
-  /** Inserts a floor into the list at `index`, shows it and tells the sidebar. */
-  async insertFloor(floor: Floor, index: number): Promise<void> {
-    this.vtData.floors.splice(Math.max(0, Math.min(index, this.vtData.floors.length)), 0, floor);
+  /** Shows a floor just added to the list and tells the sidebar. */
+  async floorAdded(floor: Floor): Promise<void> {
     await this.openFloor(floor);
     this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
   }
 
   /**
-   * Removes a floor and its drawing. When it was shown, shows `then` if that is still a floor, else
-   * the first remaining floor, if any; a hidden floor goes without the view changing.
+   * Forgets the drawing of a floor just removed from the list. When it was shown, shows `then` if
+   * that is still a floor, else the first remaining floor, if any; a hidden floor goes without the
+   * view changing.
    */
-  async rmFloor(floorId: string, then?: string): Promise<void> {
+  async floorRemoved(floorId: string, then?: string): Promise<void> {
     const wasShown = this.floor?.id === floorId;
-    const index = this.vtData.floors.findIndex((f) => f.id === floorId);
-    if (index < 0) return;
-    this.vtData.floors.splice(index, 1);
     this.closeFloor(floorId);
     if (!wasShown) {
       this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
       return;
     }
-    const next = this.vtData.floors.find((f) => f.id === then) ?? this.vtData.floors[0];
+    const next = floorShownAfterRemoval(this.vtData, then);
     if (next) await this.openFloor(next);
     if (next) this.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
     else this.env.bus.emit('TITLEBAR_EDIT', 'none');
@@ -375,7 +372,7 @@ export class Project implements StageProject, EditorStage {
     if (!locator || typeof locator !== 'object' || !locator.position || !locator.angles) return undefined;
     const body = new LocatorShape(locator, this.templates, this.bitmaps);
     if (scaleNow) {
-      const k = PIXELS_PER_METRE_AT_100 / this.scaleOf(floorId);
+      const k = screenConstant(this.scaleOf(floorId));
       body.scale({ x: k, y: k });
     }
     this.gestures.attachLocator(body, floorId, index);
@@ -388,17 +385,14 @@ export class Project implements StageProject, EditorStage {
     body?.follow(locator);
   }
 
-  insertLocator(floor: Floor, locator: Locator, index: number): void {
+  locatorAdded(floor: Floor, locator: Locator, index: number): void {
     const layers = this.layers.get(floor.id);
-    if (!layers) return;
-    floor.locators.splice(index, 0, locator);
-    this.drawLocator(layers, floor.id, index, locator, true);
+    if (layers) this.drawLocator(layers, floor.id, index, locator, true);
   }
 
-  rmLocator(floor: Floor, locator: Pick<Locator, 'id'>): void {
-    const index = floor.locators.findIndex((l) => l.id === locator.id);
-    if (index >= 0) floor.locators.splice(index, 1);
-    this.findElement(floor.id, locator.id, 'locator')?.destroy();
+  /** Takes away the node of an element just removed from its list. */
+  elementRemoved(floor: Floor, id: string, list: ElementList): void {
+    this.findElement(floor.id, id, EDIT_TYPE_OF_LIST[list])?.destroy();
   }
 
   // ---- pictures ------------------------------------------------------------------------------
@@ -443,60 +437,24 @@ export class Project implements StageProject, EditorStage {
     });
   }
 
-  /** Inserts a picture and draws it; one that does not decode stays in the list undrawn. */
-  async insertImage(floor: Floor, picture: Picture, index: number): Promise<void> {
+  /** Draws a picture just added to the list; one that does not decode stays in the list undrawn. */
+  async pictureAdded(floor: Floor, picture: Picture, index: number): Promise<void> {
     const layers = this.layers.get(floor.id);
-    if (!layers) return;
-    floor.images.splice(index, 0, picture);
-    await this.drawImage(layers, floor, picture, index);
+    if (layers) await this.drawImage(layers, floor, picture, index);
   }
 
-  /** As `insertImage`, but a picture that does not decode is taken out again and the error thrown. */
-  async insertImageChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
+  /** As `pictureAdded`, but throws when the picture does not decode or is not drawn. */
+  async pictureAddedChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image> {
     const layers = this.layers.get(floor.id);
-    if (!layers) return undefined;
-    floor.images.splice(index, 0, picture);
-    try {
-      const node = await this.decodeAndDrawImage(layers, floor, picture, index);
-      if (!node) throw new Error('picture not drawn');
-      return node;
-    } catch (e) {
-      const at = floor.images.indexOf(picture);
-      if (at >= 0) floor.images.splice(at, 1);
-      throw e;
-    }
+    const node = layers && (await this.decodeAndDrawImage(layers, floor, picture, index));
+    if (!node) throw new Error('picture not drawn');
+    return node;
   }
 
-  /** Puts a picture's node at `index` among the floor's picture nodes after `images` changed. */
-  placeImageNode(floor: Floor, picture: Picture, index: number): void {
+  /** Stacks the picture nodes in the order of the floor's list, after that order changed. */
+  picturesReordered(floor: Floor): void {
     const layers = this.layers.get(floor.id);
-    const node = layers?.accessoryLayer.findOne(`#${picture.id}`);
-    if (layers && node) node.zIndex(Math.max(0, Math.min(index, layers.accessoryLayer.getChildren().length - 1)));
-  }
-
-  rmImage(floor: Floor, picture: Pick<Picture, 'id'>): void {
-    const index = floor.images.findIndex((p) => p.id === picture.id);
-    if (index >= 0) floor.images.splice(index, 1);
-    this.findElement(floor.id, picture.id, 'image')?.destroy();
-  }
-
-  /** Moves a picture in the stacking order; false when the move changes nothing. */
-  orderImage(floor: Floor, index: number, direction: OrderDirection): boolean {
-    const images = floor.images;
-    const last = images.length - 1;
-    if (index < 0 || index > last) return false;
-    if ((direction === 'up' && index === last) || (direction === 'down' && index === 0)) return false;
-    const [picture] = images.splice(index, 1);
-    const to = direction === 'top' ? last : direction === 'bottom' ? 0 : direction === 'up' ? index + 1 : index - 1;
-    images.splice(to, 0, picture!);
-    const node = this.findElement(floor.id, picture!.id, 'image');
-    if (node) {
-      if (direction === 'top') node.moveToTop();
-      else if (direction === 'bottom') node.moveToBottom();
-      else if (direction === 'up') node.moveUp();
-      else node.moveDown();
-    }
-    return true;
+    if (layers) this.sortPictureNodes(floor, layers);
   }
 
   // ---- dimensions ----------------------------------------------------------------------------
@@ -509,17 +467,9 @@ export class Project implements StageProject, EditorStage {
     return shape;
   }
 
-  insertDimension(floor: Floor, dimension: Dimension, index: number): DimensionShape | undefined {
+  dimensionAdded(floor: Floor, dimension: Dimension): DimensionShape | undefined {
     const layers = this.layers.get(floor.id);
-    if (!layers) return undefined;
-    floor.dimensions.splice(index, 0, dimension);
-    return this.drawDimension(layers, floor.id, dimension);
-  }
-
-  rmDimension(floor: Floor, dimension: Pick<Dimension, 'id'>): void {
-    const index = floor.dimensions.findIndex((d) => d.id === dimension.id);
-    if (index >= 0) floor.dimensions.splice(index, 1);
-    this.findElement(floor.id, dimension.id, 'dimension')?.destroy();
+    return layers && this.drawDimension(layers, floor.id, dimension);
   }
 
   redrawDimension(floor: Floor, dimension: Dimension): void {

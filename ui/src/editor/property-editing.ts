@@ -2,6 +2,7 @@
 // what the cards do on the stage, the locator models the editors offer, and the handler that
 // applies each committed change and records it in the history.
 
+import { removeFloor } from '../project/document-edits';
 import { applyEditChange } from '../project/edit-changes';
 import type { Picture } from '../project/document';
 import type { App } from '../shell/app';
@@ -27,7 +28,9 @@ function sidebarStage(project: Project): SidebarStage {
     },
     openFloorById: (id) => project.openFloorById(id),
     gotoPosition: (x, y) => project.gotoPosition(x, y),
-    rmFloor: (id) => project.rmFloor(id),
+    rmFloor: async (id) => {
+      if (removeFloor(project.vtData, id)) await project.floorRemoved(id);
+    },
     selectElement: (id) => {
       const floor = project.floor;
       const layers = floor && project.layers.get(floor.id);

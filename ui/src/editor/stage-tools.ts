@@ -1,46 +1,53 @@
-// The pointer tools of the floor shown and the stage context menu: click selection, the selection
-// band in select mode, adding locators, pictures, dimensions and floors where the user right-clicked,
-// moving the origin there, and deleting the selection.
+// The pointer tools of the floor shown: click selection, the selection band in select mode, adding
+// locators, pictures, dimensions and floors where the user right-clicked (`stage-menu.ts` offers
+// them), moving the origin there, and deleting the selection.
 
 import type Konva from 'konva';
 import type { KwModal } from '../components/kw-modal';
-import type { MessageKey } from '../i18n/message-keys';
 import type { Dimension, Floor, Locator, Picture } from '../project/document';
+import { insertElement, insertFloor, removeElement } from '../project/document-edits';
 import { newId } from '../project/new-id';
-import { label } from '../shell/dom';
-import { menuDivider, menuItem, menuPanel, submenuRow } from '../shell/frame/menu';
-import { showFormDialog } from '../components/dialogs';
 import { floorRecord } from '../project/floor-record';
 import { dimensionRecord, locatorRecord, pictureRecord } from '../project/element-records';
 import type { HistoryItem } from './env';
-import { checkFloorField, newFloor, type FloorFormField } from './floor-form';
-import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type Box } from './geometry';
-import { MODEL_CATALOGUE } from './locator-models';
-import { openCoveragePlanner } from './planner/plan-dialog';
+import { bandBox, boxesIntersect, boxOfPoints, centredBox, pictureBox, type FloorRect } from './geometry';
+import { PIXELS_PER_METRE_AT_100, screenConstant, type Point } from './viewport';
 import { base64ByteLength, base64Head, MAX_PICTURE_BYTES, PICTURE_EXTENSIONS, pictureDataUrl } from './picture-data';
 import { drawingKind } from './import/drawing-kind';
 import { importDrawing } from './import/import-dialog';
 import { PictureDecodeError } from './picture-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
+import { openFloorDialog } from './floor-dialog';
 import { editTypeOf, elementOf, isLockedNode } from './selection';
+import type { PointerMode } from './pointer-modes';
+import { openStageMenu, type StageActions } from './stage-menu';
 
-export class StageTools {
-  private bandCorner: { x: number; y: number } | undefined;
-  private readonly cleanups: Array<() => void> = [];
+export class StageTools implements StageActions {
+  /** Between gestures: a click selects, a press in select mode starts a band, a right-click opens the menu. */
+  private readonly idle: PointerMode = {
+    press: (event) => this.onPress(event),
+    click: (event) => this.onClick(event),
+    contextMenu: (event) => this.onContextMenu(event),
+  };
+
+  /**
+   * Just after a band that selected: the click its release makes (if it comes after the release)
+   * selects nothing more; the next press or right-click is the idle mode's again.
+   */
+  private readonly bandEnded: PointerMode = {
+    press: (event) => {
+      this.project.modes.leave(this.bandEnded);
+      this.onPress(event);
+    },
+    click: () => this.project.modes.leave(this.bandEnded),
+    contextMenu: (event) => {
+      this.project.modes.leave(this.bandEnded);
+      this.onContextMenu(event);
+    },
+  };
 
   constructor(private readonly project: EditorStage) {
-    const stage = project.stage;
-    stage.on('mousedown', (event) => this.onPress(event));
-    stage.on('mousemove', () => this.onMove());
-    stage.on('click', (event) => this.onClick(event));
-    stage.on('contextmenu', (event) => this.onContextMenu(event));
-    const onRelease = (): void => this.onRelease();
-    window.addEventListener('mouseup', onRelease);
-    this.cleanups.push(() => window.removeEventListener('mouseup', onRelease));
-  }
-
-  destroy(): void {
-    for (const cleanup of this.cleanups.splice(0)) cleanup();
+    project.modes.setIdle(this.idle);
   }
 
   private get shown(): { floor: Floor; layers: FloorLayers } | undefined {
@@ -55,9 +62,6 @@ export class StageTools {
     const shown = this.shown;
     if (!shown || event.evt.button !== 0) return;
     this.project.env.bus.emit('STAGE_IN');
-    if (this.project.calibration?.active) return;
-    const band = shown.layers.band;
-    if (band.visible() && band.width() > 0 && band.height() > 0) return;
     if (this.project.gestures.insertPreviewedVertex()) return;
     if (event.target === this.project.stage) {
       shown.layers.select([]);
@@ -78,7 +82,6 @@ export class StageTools {
     const shown = this.shown;
     if (!shown || event.evt.button !== 0) return;
     this.project.container.focus({ preventScroll: true });
-    if (this.project.calibration?.active) return;
     if (this.project.env.editState.cursorMode !== 'select') {
       this.project.env.bus.emit('STAGE_IN');
       return;
@@ -90,43 +93,52 @@ export class StageTools {
     this.project.env.bus.emit('STAGE_IN');
     const p = this.project.pointerFloorPosition();
     if (!p) return;
-    this.bandCorner = p;
     shown.layers.band.setAttrs({ x: p.x, y: p.y, width: 0, height: 0, visible: true });
     shown.layers.band.moveToTop();
+    this.project.modes.enter(this.bandFrom(shown.layers, p));
   }
 
-  private onMove(): void {
-    const shown = this.shown;
-    const corner = this.bandCorner;
-    const p = this.project.pointerFloorPosition();
-    if (!shown || !corner || !p) return;
-    shown.layers.band.setAttrs(bandBox(corner, p));
-    shown.layers.layer.batchDraw();
-  }
-
-  private onRelease(): void {
-    const shown = this.shown;
-    if (!shown || !this.bandCorner) return;
-    this.bandCorner = undefined;
-    const band = shown.layers.band;
-    const box: Box = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
-    // Hidden on the next turn, so that the click that follows this release sees a band that ended.
-    setTimeout(() => {
+  /** Dragging a selection band from `corner`; the release selects what the band meets. */
+  private bandFrom(layers: FloorLayers, corner: Point): PointerMode {
+    const band = layers.band;
+    const spans = (): boolean => band.width() > 0 && band.height() > 0;
+    const hide = (): void => {
       band.setAttrs({ visible: false, width: 0, height: 0 });
-      shown.layers.layer.batchDraw();
-    }, 0);
-    if (box.width > 0 && box.height > 0) shown.layers.select(this.nodesInBox(shown.layers, box));
+      layers.layer.batchDraw();
+    };
+    return {
+      move: () => {
+        const p = this.project.pointerFloorPosition();
+        if (!p) return;
+        band.setAttrs(bandBox(corner, p));
+        layers.layer.batchDraw();
+      },
+      // The click of a release over the stage: a band that spans something has made the selection.
+      click: (event) => {
+        if (!spans()) this.onClick(event);
+      },
+      release: () => {
+        const box: FloorRect = { x: band.x(), y: band.y(), width: band.width(), height: band.height() };
+        const selects = spans();
+        hide();
+        if (selects) layers.select(this.nodesInBox(layers, box));
+        this.project.modes.enter(selects ? this.bandEnded : this.idle);
+      },
+      exit: () => {
+        if (band.visible()) hide();
+      },
+    };
   }
 
   /** Element nodes whose boxes meet the band, in the floor's node order. */
-  nodesInBox(layers: FloorLayers, box: Box): Konva.Node[] {
+  nodesInBox(layers: FloorLayers, box: FloorRect): Konva.Node[] {
     const scale = this.project.scaleOf(this.project.floor?.id ?? '');
     return layers.layer.find('.editable').filter((node) => boxesIntersect(box, this.boxOf(node, scale)));
   }
 
-  private boxOf(node: Konva.Node, scale: number): Box {
+  private boxOf(node: Konva.Node, scale: number): FloorRect {
     const type = editTypeOf(node);
-    if (type === 'locator') return centredBox(node.position(), Number(node.getAttr('width')) * (50 / scale));
+    if (type === 'locator') return centredBox(node.position(), Number(node.getAttr('width')) * screenConstant(scale));
     if (type === 'image') {
       return pictureBox({
         x: node.x(), y: node.y(), width: node.width(), height: node.height(),
@@ -142,58 +154,15 @@ export class StageTools {
 
   private onContextMenu(event: Konva.KonvaEventObject<MouseEvent>): void {
     event.evt.preventDefault();
-    if (this.project.calibration?.active) {
-      this.project.calibration.cancel();
-      return;
-    }
     const at = { x: event.evt.clientX, y: event.evt.clientY };
-    if (!this.shown) {
-      this.openMenu(at, [menuItem({ key: 'context-menu-add-floor' })], [() => this.openFloorDialog()]);
-      return;
+    const floorShown = this.shown !== undefined;
+    if (floorShown) {
+      this.project.env.bus.emit('STAGE_IN');
+      const p = this.project.pointerFloorPosition();
+      if (p) this.project.contextMenuPosition = p;
     }
-    this.project.env.bus.emit('STAGE_IN');
-    const p = this.project.pointerFloorPosition();
-    if (p) this.project.contextMenuPosition = p;
-    const picture = this.project.calibration?.pictureUnderPointer();
-    const models = menuPanel();
-    for (const model of MODEL_CATALOGUE) {
-      const entry = menuItem({}, model);
-      entry.addEventListener('click', () => this.addLocator(model));
-      models.append(entry);
-    }
-    const entries: HTMLElement[] = [
-      submenuRow(label('context-menu-add-locator'), models),
-      menuItem({ key: 'context-menu-add-picture' }),
-      menuItem({ key: 'context-menu-add-dimension' }),
-      menuItem({ key: 'context-menu-add-floor' }),
-      menuDivider(),
-      menuItem({ key: 'context-menu-set-origin-to-current-position' }),
-    ];
-    const actions: Array<(() => void) | undefined> = [
-      undefined,
-      () => void this.addPicture(),
-      () => this.addDimension(),
-      () => this.openFloorDialog(),
-      undefined,
-      () => this.setOriginToCurrentPosition(),
-    ];
-    entries.push(menuItem({ key: 'Plan coverage...' }));
-    actions.push(() => openCoveragePlanner(this.project));
-    if (picture) {
-      entries.push(menuItem({ key: 'Calibrate scale...' }));
-      actions.push(() => this.project.calibration?.start(picture));
-    }
-    this.openMenu(at, entries, actions);
-  }
-
-  private openMenu(at: { x: number; y: number }, entries: HTMLElement[], actions: Array<(() => void) | undefined>): void {
-    document.querySelectorAll('kw-context-menu.stage-menu').forEach((m) => m.remove());
-    const menu = document.createElement('kw-context-menu');
-    menu.classList.add('stage-menu');
-    menu.style.zIndex = '10000';
-    menu.append(...entries);
-    document.body.append(menu);
-    menu.show(at.x, at.y, (index) => actions[index]?.());
+    const picture = floorShown ? this.project.calibration?.pictureUnderPointer() : undefined;
+    openStageMenu({ tools: this, project: this.project, floorShown, picture }, at);
   }
 
   // ---- adding --------------------------------------------------------------------------------
@@ -210,7 +179,8 @@ export class StageTools {
       angles: { yaw: angles.yaw, pitch: angles.pitch, roll: angles.roll },
     };
     const index = floor.locators.length;
-    this.project.insertLocator(floor, locator, index);
+    insertElement(floor, 'locators', locator, index);
+    this.project.locatorAdded(floor, locator, index);
     this.project.push([{ type: 'add-locator', id: locator.id, data: locatorRecord(locator, { floorId: floor.id, index }) }]);
     this.project.env.bus.emit('TITLEBAR_EDIT', 'locator', locator);
   }
@@ -222,7 +192,8 @@ export class StageTools {
     const c = this.project.contextMenuPosition;
     const dimension: Dimension = { id: newId(), name: '', locked: false, points: [c.x, c.y, c.x + 5, c.y] };
     const index = floor.dimensions.length;
-    const shape = this.project.insertDimension(floor, dimension, index);
+    insertElement(floor, 'dimensions', dimension, index);
+    const shape = this.project.dimensionAdded(floor, dimension);
     if (shape) layers.select([shape]);
     this.project.push([{ type: 'add-dimension', id: dimension.id, data: dimensionRecord(dimension, { floorId: floor.id, index }) }]);
     this.project.env.bus.emit('TITLEBAR_EDIT', 'dimension', dimension);
@@ -252,82 +223,33 @@ export class StageTools {
     const kind = drawingKind(base64Head(base64));
     const imported = kind ? await importDrawing(kind, base64, env) : { dataUrl: pictureDataUrl(base64) };
     if (!imported) return;
-    const scale = imported.metresPerPixel ?? 1 / 50;
+    const scale = imported.metresPerPixel ?? 1 / PIXELS_PER_METRE_AT_100;
     const picture: Picture = { id: newId(), name: env.t('Untitled Picture'), dataUrl: imported.dataUrl, locked: false, x: at.x, y: at.y, scaleX: scale, scaleY: scale };
     const index = floor.images.length;
-    let node: Konva.Image | undefined;
+    insertElement(floor, 'images', picture, index);
     try {
-      node = await this.project.insertImageChecked(floor, picture, index);
+      await this.project.pictureAddedChecked(floor, picture, index);
     } catch (e) {
+      removeElement(floor, 'images', picture.id);
       env.showMessage(e instanceof PictureDecodeError ? e.messageKey : 'The picture cannot be read');
       return;
     }
-    if (!node) return;
     this.project.push([{ type: 'add-image', id: picture.id, data: pictureRecord(picture, { floorId: floor.id, index }) }]);
     env.bus.emit('TITLEBAR_EDIT', 'image', picture);
   }
 
   // ---- floor dialog --------------------------------------------------------------------------
 
+  /** The floor dialog; its OK adds the floor it describes and shows it. */
   openFloorDialog(): KwModal {
-    const fields: Array<{ field: FloorFormField; labelKey: MessageKey; value: string; placeholder: string }> = [
-      { field: 'name', labelKey: 'titlebar-edit-floor-name', value: 'new floor', placeholder: 'e.g. new floor' },
-      { field: 'width', labelKey: 'titlebar-edit-width', value: '50', placeholder: 'e.g. 50' },
-      { field: 'height', labelKey: 'titlebar-edit-height', value: '50', placeholder: 'e.g. 50' },
-    ];
-    const body = document.createElement('div');
-    body.className = 'floor-dialog';
-    body.style.width = '300px';
-    const inputs = new Map<FloorFormField, { input: HTMLInputElement; error: HTMLElement }>();
-    for (const { field, labelKey, value, placeholder } of fields) {
-      const row = document.createElement('label');
-      row.className = 'form-field';
-      const input = document.createElement('input');
-      input.name = field;
-      input.value = value;
-      input.placeholder = placeholder;
-      const error = document.createElement('div');
-      error.className = 'form-error';
-      row.append(label(labelKey), input, error);
-      body.append(row);
-      inputs.set(field, { input, error });
-    }
-    const check = (field: FloorFormField): boolean => {
-      const entry = inputs.get(field)!;
-      const key = checkFloorField(field, entry.input.value);
-      entry.error.replaceChildren(...(key ? [label(key)] : []));
-      entry.error.dataset['key'] = key;
-      return key === '';
-    };
-    return showFormDialog(
-      body,
-      () => {
-        for (const field of inputs.keys()) inputs.get(field)!.input.addEventListener('input', () => check(field));
-      },
-      [
-        { text: 'Cancel', callback: (dialog) => dialog.remove() },
-        {
-          text: 'OK',
-          className: 'primary',
-          callback: (dialog) => {
-            const ok = [...inputs.keys()].map(check).every(Boolean);
-            if (!ok) return;
-            const value = (f: FloorFormField): string => inputs.get(f)!.input.value;
-            const floor = newFloor(value('name'), value('width'), value('height'));
-            dialog.remove();
-            void this.addFloor(floor);
-          },
-        },
-      ],
-    );
+    return openFloorDialog((floor) => void this.addFloor(floor));
   }
 
   private async addFloor(floor: Floor): Promise<void> {
     const index = this.project.vtData.floors.length;
     const shownBefore = this.project.floor?.id;
-    this.project.vtData.floors.push(floor);
-    await this.project.openFloor(floor);
-    this.project.env.bus.emit('SIDEBAR_MENU_FLOORS_CHANGE');
+    insertFloor(this.project.vtData, floor, index);
+    await this.project.floorAdded(floor);
     const record = floorRecord(floor, index);
     if (shownBefore !== undefined) record.shownBefore = shownBefore;
     this.project.push([{ type: 'add-floor', id: floor.id, data: record }]);
@@ -391,19 +313,22 @@ export class StageTools {
         const index = floor.locators.findIndex((l) => l.id === node.id());
         const l = floor.locators[index];
         if (!l) continue;
-        this.project.rmLocator(floor, l);
+        removeElement(floor, 'locators', l.id);
+        this.project.elementRemoved(floor, l.id, 'locators');
         items.push({ type: 'rm-locator', id: l.id, data: locatorRecord(l, { floorId, index }) });
       } else if (type === 'image') {
         const index = floor.images.findIndex((p) => p.id === node.id());
         const p = floor.images[index];
         if (!p) continue;
-        this.project.rmImage(floor, p);
+        removeElement(floor, 'images', p.id);
+        this.project.elementRemoved(floor, p.id, 'images');
         items.push({ type: 'rm-image', id: p.id, data: pictureRecord(p, { floorId, index }) });
       } else if (type === 'dimension') {
         const index = floor.dimensions.findIndex((d) => d.id === node.id());
         const d = floor.dimensions[index];
         if (!d) continue;
-        this.project.rmDimension(floor, d);
+        removeElement(floor, 'dimensions', d.id);
+        this.project.elementRemoved(floor, d.id, 'dimensions');
         items.push({ type: 'rm-dimension', id: d.id, data: dimensionRecord(d, { floorId, index }) });
       }
     }

@@ -13,10 +13,6 @@ export const MAX_SCALE = 500;
 export const ZOOM_STEP = 1.1;
 export const ZOOM_PRESETS = [1, 10, 30, 50, 100, 200, 300, 500, 1000] as const;
 
-export function toScreen(floor: Point, scale: number, position: Point): Point {
-  return { x: position.x + scale * floor.x, y: position.y + scale * floor.y };
-}
-
 export function toFloor(screen: Point, scale: number, position: Point): Point {
   return { x: (screen.x - position.x) / scale, y: (screen.y - position.y) / scale };
 }
@@ -59,9 +55,12 @@ export function centreOn(f: Point, scale: number, view: { width: number; height:
   return { x: view.width / 2 - f.x * scale, y: view.height / 2 - f.y * scale };
 }
 
-/** Size in floor metres of something that keeps `pixels` screen pixels at scale s. */
-export function screenConstant(pixels: number, scale: number): number {
-  return pixels / scale;
+/**
+ * Size in floor metres at scale s of something that is `size` metres at 100 % zoom and keeps its
+ * screen size: with `size` 1, the factor that shapes drawn for 100 % zoom are scaled by.
+ */
+export function screenConstant(scale: number, size = 1): number {
+  return (size * PIXELS_PER_METRE_AT_100) / scale;
 }
 
 /** The floor rectangle a view of the given size shows. */

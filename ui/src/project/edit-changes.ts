@@ -4,6 +4,7 @@
 // it gives no item, so visiting a field marks nothing unsaved.
 
 import type { Floor, Locator, Picture } from './document';
+import { orderPicture } from './document-edits';
 import { FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS, recordValues } from './element-fields';
 import type { FloorFields, HistoryItem, LocatorValues, OrderDirection, PictureValues } from './history-items';
 import type { StageProject } from './stage';
@@ -115,10 +116,8 @@ export function applyOrderChange(project: StageProject, id: string, direction: O
   if (!floor || !Array.isArray(images)) return [];
   const index = images.findIndex((p) => p.id === id);
   if (index < 0) return [];
-  const last = images.length - 1;
-  const toEnd = direction === 'up' || direction === 'top';
-  if ((toEnd && index === last) || (!toEnd && index === 0)) return [];
-  project.orderImage(floor, index, direction);
+  if (!orderPicture(floor, index, direction)) return [];
+  project.picturesReordered(floor);
   return [{ type: 'order-images', id, data: { floorId: floor.id, index, direction } }];
 }
 

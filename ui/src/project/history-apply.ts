@@ -1,6 +1,6 @@
 // Applying one history item to the open project, forwards (redo) or backwards (undo). Change
-// items set their values on the document and redraw the element; insert and remove items hand a
-// rebuilt element to the stage operation that puts it into the document and the drawing.
+// items set their values on the document and redraw the element; insert and remove items change
+// the document's lists (`document-edits`) and then tell the stage to draw the change.
 //
 // Floors are found by id in the document. Other elements are found by id in the floor the item
 // names, and only when that floor has been drawn since the project was made; otherwise the item
@@ -24,6 +24,17 @@ import type {
 } from './history-items';
 import { rebuildFloor } from './floor-record';
 import { rebuildDimension, rebuildLocator, rebuildPicture } from './element-records';
+import {
+  insertElement,
+  insertFloor,
+  insertVertex,
+  moveFloor,
+  orderPicture,
+  placePicture,
+  removeElement,
+  removeFloor,
+  removeVertex,
+} from './document-edits';
 import { applyValues, DIMENSION_FIELDS, FLOOR_EXTENT, FLOOR_FIELDS, LOCATOR_FIELDS, PICTURE_FIELDS } from './element-fields';
 import type { HistoryHooks, StageProject } from './stage';
 
@@ -139,23 +150,20 @@ export class ItemApplier {
   }
 
   private async addFloor(id: string, record: FloorRecord): Promise<void> {
-    await this.project.insertFloor(rebuildFloor(id, record), record.index);
+    const floor = rebuildFloor(id, record);
+    insertFloor(this.project.vtData, floor, record.index);
+    await this.project.floorAdded(floor);
     this.hooks.floorsChange();
   }
 
   private async removeFloor(id: string, then: string | undefined): Promise<void> {
-    await this.project.rmFloor(id, then);
+    if (removeFloor(this.project.vtData, id)) await this.project.floorRemoved(id, then);
     this.hooks.floorsChange();
   }
 
   /** Puts the floor at `to` in the floor list (the stage shows what it showed). */
   private moveFloor(id: string, to: number): void {
-    const floors = this.project.vtData.floors;
-    const from = floors.findIndex((f) => f.id === id);
-    if (from < 0) return;
-    const [floor] = floors.splice(from, 1);
-    floors.splice(Math.min(Math.max(to, 0), floors.length), 0, floor!);
-    this.hooks.floorsChange();
+    if (moveFloor(this.project.vtData, id, to)) this.hooks.floorsChange();
   }
 
   private changeLocator(id: string, values: ElementPlace & LocatorValues): void {
@@ -169,13 +177,16 @@ export class ItemApplier {
   private addLocator(id: string, record: LocatorRecord): void {
     const floor = this.drawnFloor(record.floorId);
     if (!floor) return;
-    this.project.insertLocator(floor, rebuildLocator(id, record), record.index);
+    const locator = rebuildLocator(id, record);
+    insertElement(floor, 'locators', locator, record.index);
+    this.project.locatorAdded(floor, locator, record.index);
   }
 
   private removeLocator(id: string, place: ElementPlace): void {
     const found = this.find(place, id, (f) => f.locators);
     if (!found) return;
-    this.project.rmLocator(found.floor, found.element);
+    removeElement(found.floor, 'locators', id);
+    this.project.elementRemoved(found.floor, id, 'locators');
     this.forgetInEditor('locator', id);
   }
 
@@ -190,20 +201,25 @@ export class ItemApplier {
   private async addPicture(id: string, record: PictureRecord): Promise<void> {
     const floor = this.drawnFloor(record.floorId);
     if (!floor) return;
-    await this.project.insertImage(floor, rebuildPicture(id, record), record.index);
+    const picture = rebuildPicture(id, record);
+    insertElement(floor, 'images', picture, record.index);
+    await this.project.pictureAdded(floor, picture, record.index);
   }
 
   private removePicture(id: string, place: ElementPlace): void {
     const found = this.find(place, id, (f) => f.images);
     if (!found) return;
-    this.project.rmImage(found.floor, found.element);
+    removeElement(found.floor, 'images', id);
+    this.project.elementRemoved(found.floor, id, 'images');
     this.forgetInEditor('image', id);
   }
 
   private orderPicture(id: string, place: ElementPlace & { direction: OrderDirection }): void {
     const found = this.find(place, id, (f) => f.images);
     if (!found) return;
-    this.project.orderImage(found.floor, found.floor.images.indexOf(found.element), place.direction);
+    if (orderPicture(found.floor, found.floor.images.indexOf(found.element), place.direction)) {
+      this.project.picturesReordered(found.floor);
+    }
   }
 
   // Every inverse move puts the moved picture back at the index it had before the move, in the
@@ -211,11 +227,8 @@ export class ItemApplier {
   private unorderPicture(id: string, place: ElementPlace): void {
     const found = this.find(place, id, (f) => f.images);
     if (!found) return;
-    const { floor, element } = found;
-    floor.images.splice(floor.images.indexOf(element), 1);
-    const index = Math.min(Math.max(place.index, 0), floor.images.length);
-    floor.images.splice(index, 0, element);
-    this.project.placeImageNode(floor, element, index);
+    placePicture(found.floor, found.element, place.index);
+    this.project.picturesReordered(found.floor);
   }
 
   private changeDimension(id: string, values: ElementPlace & DimensionValues): void {
@@ -228,12 +241,16 @@ export class ItemApplier {
   private addDimension(id: string, record: DimensionRecord): void {
     const floor = this.drawnFloor(record.floorId);
     if (!floor) return;
-    this.project.insertDimension(floor, rebuildDimension(id, record), record.index);
+    const dimension = rebuildDimension(id, record);
+    insertElement(floor, 'dimensions', dimension, record.index);
+    this.project.dimensionAdded(floor, dimension);
   }
 
   private removeDimension(id: string, place: ElementPlace): void {
     const found = this.find(place, id, (f) => f.dimensions);
-    if (found) this.project.rmDimension(found.floor, found.element);
+    if (!found) return;
+    removeElement(found.floor, 'dimensions', id);
+    this.project.elementRemoved(found.floor, id, 'dimensions');
   }
 
   /** The locator's constraint, when it has one. */
@@ -254,16 +271,12 @@ export class ItemApplier {
 
   private insertVertex(id: string, vertex: VertexRecord): void {
     const found = this.constraintOf(id, vertex);
-    if (!found || vertex.index < 0 || vertex.index > found.constraint.length) return;
-    found.constraint.splice(vertex.index, 0, { x: vertex.x, y: vertex.y });
-    this.project.redrawConstraint(found.floor, found.element);
+    if (found && insertVertex(found.constraint, vertex.index, vertex)) this.project.redrawConstraint(found.floor, found.element);
   }
 
   private removeVertex(id: string, vertex: VertexRecord): void {
     const found = this.constraintOf(id, vertex);
-    if (!found || !found.constraint[vertex.index]) return;
-    found.constraint.splice(vertex.index, 1);
-    this.project.redrawConstraint(found.floor, found.element);
+    if (found && removeVertex(found.constraint, vertex.index)) this.project.redrawConstraint(found.floor, found.element);
   }
 
   private setConstraint(id: string, floorId: string, constraint: PlanePoint[] | undefined): void {

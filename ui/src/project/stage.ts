@@ -5,12 +5,13 @@
 // drawing itself, whether the floor is shown or hidden.
 
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from './document';
-import type { OrderDirection } from './history-items';
+import type { ElementList } from './document-edits';
 
 /**
- * The open project as the history and the lifecycle use it. Operations that insert or remove an
- * element change the document's list and the drawing together; operations that redraw read the
- * element's values from the document. None of them records history.
+ * The open project as the history and the lifecycle use it. It draws what the document says: the
+ * lists are changed by `document-edits`, and the operations named after a change draw it; the
+ * others read the element's values from the document. None of them changes the document or records
+ * history.
  */
 export interface StageProject {
   /** The project document, edited in place. */
@@ -31,14 +32,14 @@ export interface StageProject {
   /** Destroys the stage and removes its container and handlers. */
   destroy(): void;
 
-  /** Inserts the floor into `floors` at `index`, shows it and emits `SIDEBAR_MENU_FLOORS_CHANGE`. */
-  insertFloor(floor: Floor, index: number): Promise<void>;
+  /** Shows a floor just put into `floors` (resolves once it is drawn) and emits `SIDEBAR_MENU_FLOORS_CHANGE`. */
+  floorAdded(floor: Floor): Promise<void>;
   /**
-   * Removes the floor with this id from `floors` and forgets its drawing; when it was shown, shows
-   * `then` (when it is still a floor of the project) or else the first floor left, or none, then
-   * emits `SIDEBAR_MENU_FLOORS_CHANGE` or `TITLEBAR_EDIT` "none". An unknown id changes nothing.
+   * Forgets the drawing of a floor just taken out of `floors`; when it was shown, shows `then` (when
+   * it is still a floor of the project) or else the first floor left, or none, then emits
+   * `SIDEBAR_MENU_FLOORS_CHANGE` or `TITLEBAR_EDIT` "none".
    */
-  rmFloor(floorId: string, then?: string): Promise<void>;
+  floorRemoved(floorId: string, then?: string): Promise<void>;
   /**
    * Redraws the floor's grid and axes after its `width`, `height` or `origin` changed; nothing for a
    * floor never drawn.
@@ -47,31 +48,23 @@ export interface StageProject {
 
   /** Sets the locator body's parts (after a model change), position, rotation and draggability. */
   redrawLocator(floor: Floor, locator: Locator): void;
-  /** Inserts the locator into the floor's `locators` at `index` and draws it; nothing without layers. */
-  insertLocator(floor: Floor, locator: Locator, index: number): void;
-  /** Removes the locator (found by id) from `locators` and its body. */
-  rmLocator(floor: Floor, locator: Locator): void;
+  /** Draws a locator just put into the floor's `locators` at `index`; nothing without layers. */
+  locatorAdded(floor: Floor, locator: Locator, index: number): void;
 
   /** Sets the picture node's position, rotation, size, scale and draggability. */
   redrawImage(floor: Floor, picture: Picture): void;
-  /** Inserts the picture into `images` at `index` and draws it; resolves once it is drawn. */
-  insertImage(floor: Floor, picture: Picture, index: number): Promise<void>;
-  /** Removes the picture (found by id) from `images` and its node. */
-  rmImage(floor: Floor, picture: Picture): void;
-  /** Moves the picture at `index` in `images` and its node in the stacking order. */
-  orderImage(floor: Floor, index: number, direction: OrderDirection): void;
-  /**
-   * Puts the picture's node at `index` among the floor's picture nodes, after `images` itself has
-   * been changed, so that the node order follows the list again.
-   */
-  placeImageNode(floor: Floor, picture: Picture, index: number): void;
+  /** Draws a picture just put into `images` at `index`; resolves once it is drawn. */
+  pictureAdded(floor: Floor, picture: Picture, index: number): Promise<void>;
+  /** Stacks the floor's picture nodes in the order of its `images`, after that list changed. */
+  picturesReordered(floor: Floor): void;
 
   /** Sets the dimension's line, handles, length text and label from its `points`. */
   redrawDimension(floor: Floor, dimension: Dimension): void;
-  /** Inserts the dimension into `dimensions` at `index` and draws it; nothing without layers. */
-  insertDimension(floor: Floor, dimension: Dimension, index: number): void;
-  /** Removes the dimension (found by id) from `dimensions` and its shape. */
-  rmDimension(floor: Floor, dimension: Dimension): void;
+  /** Draws a dimension just put into `dimensions`; nothing without layers. */
+  dimensionAdded(floor: Floor, dimension: Dimension): void;
+
+  /** Takes away the drawing of an element just taken out of the floor's list `list`. */
+  elementRemoved(floor: Floor, id: string, list: ElementList): void;
 
   /**
    * Redraws the locator's constraint polygon and vertex handles from its `constraint` (after a

@@ -17,8 +17,11 @@ export interface EditState {
 
 export type DeviceType = 'locators' | 'beacons';
 
+/** The radio channels a locator can scan, in MHz (the order the devices number them in). */
+export const RADIO_CHANNELS = [2401, 2402, 2426, 2480, 2481] as const;
+
 /** Channels by scan-channel index; index 0 scans all channels. */
-export const SCAN_CHANNELS = [0, 2401, 2402, 2426, 2480, 2481] as const;
+export const SCAN_CHANNELS = [0, ...RADIO_CHANNELS] as const;
 
 /** True for the modes of a device page or the deployment page in front. */
 export function isAwayFromEditor(mode: TitlebarMode): boolean {

@@ -143,7 +143,8 @@ describe('zoom', () => {
       project.zoomTo(200);
       project.stage.position({ x: 11, y: 22 });
       const second = { ...structuredClone(first), id: 'f2', locators: [], images: [], dimensions: [] };
-      await project.insertFloor(second, 1);
+      project.vtData.floors.splice(1, 0, second);
+      await project.floorAdded(second);
       await project.openFloor(first);
       return { seen, position: project.stage.position() };
     });
@@ -244,6 +245,27 @@ describe('selection', () => {
     await drag(page, await screenOf(page, -5, -5), await screenOf(page, -4, -4));
     await expect.poll(() => selectedIds(page)).toEqual([locators[1].id]);
     expect((await doc(page)).floors[0].locators[1].position).toMatchObject({ x: -4, y: -4 });
+  });
+
+  it('a band released inside or outside the stage keeps its selection, and the next empty click still selects nothing', async () => {
+    const page = await openEditor();
+    await setMode(page, 'select');
+    const locators = (await doc(page)).floors[0].locators;
+    const empty = await screenOf(page, 3, -3);
+    const corner = await screenOf(page, -6, -1);
+    // Inside: the release's own click selects nothing more. Outside (over the sidebar): no click follows.
+    for (const outside of [false, true]) {
+      const start = await screenOf(page, 0.1, 6);
+      await settle(page);
+      await page.mouse.move(start.x, start.y);
+      await page.mouse.down();
+      await page.mouse.move(corner.x, corner.y, { steps: 5 });
+      if (outside) await page.mouse.move(20, corner.y, { steps: 2 });
+      await page.mouse.up();
+      await expect.poll(() => selectedIds(page)).toEqual([locators[0].id, locators[3].id]);
+      await click(page, empty);
+      expect(await selectedIds(page)).toEqual([]);
+    }
   });
 
   it('clicks select alone, modifier-clicks add and remove, an empty click selects nothing', async () => {
@@ -422,7 +444,8 @@ describe('context menu', () => {
     const second = await page.evaluate(async () => {
       const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
       const floor = { ...structuredClone(project.floor!), id: 'f2', name: 'Second', locators: [], images: [], dimensions: [] };
-      await project.insertFloor(floor, 1);
+      project.vtData.floors.splice(1, 0, floor);
+      await project.floorAdded(floor);
       return floor.id;
     });
     await contextMenuEntry(page, await screenOf(page, 3, -3), 'context-menu-add-floor');
@@ -436,8 +459,12 @@ describe('context menu', () => {
 
   it('with no floor shown offers only Add Floor; the dialog refuses bad sizes and makes the floor', async () => {
     const page = await openEditor();
-    await page.evaluate(() => (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.rmFloor(
-      (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!.floor!.id));
+    await page.evaluate(() => {
+      const project = (window as unknown as EditorWindow).__vantor.editor.editorProject((window as unknown as EditorWindow).__vantor.app)!;
+      const id = project.floor!.id;
+      project.vtData.floors.splice(project.vtData.floors.findIndex((f) => f.id === id), 1);
+      return project.floorRemoved(id);
+    });
     await click(page, { x: 400, y: 300 }, 'right');
     await expect.poll(() => page.locator('kw-context-menu.stage-menu kw-i18n').evaluateAll((els) => els.map((e) => e.getAttribute('key')))).toEqual(['context-menu-add-floor']);
     await page.locator('kw-context-menu.stage-menu kw-i18n[key="context-menu-add-floor"]').click();

@@ -2,7 +2,14 @@
 // with the data they send.
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { beaconCells, passesScanChannel } from '../../src/devices/beacon-cells';
+import { passesScanChannel, reportCells, type BeaconCells } from '../../src/devices/beacon-cells';
+import { decodeBeaconReport } from '../../src/devices/beacon-report';
+
+/** The texts of a report frame's data, as the beacon page makes its row; undefined for no row. */
+function beaconCells(data: Uint8Array): BeaconCells | undefined {
+  const report = decodeBeaconReport(data);
+  return report && reportCells(report);
+}
 import {
   configurationData,
   configurationDefaults,

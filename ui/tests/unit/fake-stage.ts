@@ -1,19 +1,14 @@
-// A stage without a scene graph: its operations change the document's lists as the editor's do,
-// keep a set of drawn floors, and record every call so tests can see what was drawn where.
+// A stage without a scene graph: it keeps a set of drawn floors and records every call so tests
+// can see what was drawn where; the document's lists are changed by the code under test.
 
 import type { CurrentProject } from '../../src/project/current';
 import type { Dimension, Floor, Locator, Picture, ProjectDocument } from '../../src/project/document';
-import type { OrderDirection } from '../../src/project/history-items';
+import { floorShownAfterRemoval, type ElementList } from '../../src/project/document-edits';
 import type { FailureDetail } from '../../src/project/history';
 import type { LifecycleServices } from '../../src/project/lifecycle';
 import type { EditedElement, HistoryHooks, StageProject } from '../../src/project/stage';
 
 export type StageCall = [operation: string, floorId: string, ...rest: unknown[]];
-
-function removeById<E extends { id: string }>(list: E[], id: string): void {
-  const at = list.findIndex((e) => e.id === id);
-  if (at >= 0) list.splice(at, 1);
-}
 
 export class FakeStage implements StageProject, CurrentProject {
   filePath: string | undefined;
@@ -21,7 +16,7 @@ export class FakeStage implements StageProject, CurrentProject {
   readonly layers = new Map<string, true>();
   readonly calls: StageCall[] = [];
   destroyed = false;
-  /** Resolves `insertImage` when set; tests hold it open to see `busy`. */
+  /** Resolves `pictureAdded` when set; tests hold it open to see `busy`. */
   imageDecoded: Promise<void> = Promise.resolve();
 
   constructor(
@@ -41,20 +36,18 @@ export class FakeStage implements StageProject, CurrentProject {
     this.destroyed = true;
   }
 
-  async insertFloor(floor: Floor, index: number): Promise<void> {
-    this.vtData.floors.splice(index, 0, floor);
-    this.calls.push(['insertFloor', floor.id, index]);
+  async floorAdded(floor: Floor): Promise<void> {
+    this.calls.push(['floorAdded', floor.id]);
     await this.openFloor(floor);
   }
 
-  async rmFloor(floorId: string, then?: string): Promise<void> {
+  async floorRemoved(floorId: string, then?: string): Promise<void> {
     const wasShown = this.floor?.id === floorId;
-    removeById(this.vtData.floors, floorId);
     this.layers.delete(floorId);
-    this.calls.push(['rmFloor', floorId]);
+    this.calls.push(['floorRemoved', floorId]);
     if (wasShown) {
       this.floor = undefined;
-      const next = this.vtData.floors.find((f) => f.id === then) ?? this.vtData.floors[0];
+      const next = floorShownAfterRemoval(this.vtData, then);
       if (next) await this.openFloor(next);
     }
   }
@@ -67,58 +60,33 @@ export class FakeStage implements StageProject, CurrentProject {
     this.calls.push(['redrawLocator', floor.id, locator.id]);
   }
 
-  insertLocator(floor: Floor, locator: Locator, index: number): void {
-    if (!this.layers.has(floor.id)) return;
-    floor.locators.splice(index, 0, locator);
-    this.calls.push(['insertLocator', floor.id, locator.id, index]);
-  }
-
-  rmLocator(floor: Floor, locator: Locator): void {
-    removeById(floor.locators, locator.id);
-    this.calls.push(['rmLocator', floor.id, locator.id]);
+  locatorAdded(floor: Floor, locator: Locator, index: number): void {
+    this.calls.push(['locatorAdded', floor.id, locator.id, index]);
   }
 
   redrawImage(floor: Floor, picture: Picture): void {
     this.calls.push(['redrawImage', floor.id, picture.id]);
   }
 
-  async insertImage(floor: Floor, picture: Picture, index: number): Promise<void> {
-    if (!this.layers.has(floor.id)) return;
-    floor.images.splice(index, 0, picture);
-    this.calls.push(['insertImage', floor.id, picture.id, index]);
+  async pictureAdded(floor: Floor, picture: Picture, index: number): Promise<void> {
+    this.calls.push(['pictureAdded', floor.id, picture.id, index]);
     await this.imageDecoded;
   }
 
-  rmImage(floor: Floor, picture: Picture): void {
-    removeById(floor.images, picture.id);
-    this.calls.push(['rmImage', floor.id, picture.id]);
-  }
-
-  orderImage(floor: Floor, index: number, direction: OrderDirection): void {
-    const [picture] = floor.images.splice(index, 1);
-    if (!picture) return;
-    const to = { top: floor.images.length, up: index + 1, down: index - 1, bottom: 0 }[direction];
-    floor.images.splice(to, 0, picture);
-    this.calls.push(['orderImage', floor.id, index, direction]);
-  }
-
-  placeImageNode(floor: Floor, picture: Picture, index: number): void {
-    this.calls.push(['placeImageNode', floor.id, picture.id, index]);
+  picturesReordered(floor: Floor): void {
+    this.calls.push(['picturesReordered', floor.id]);
   }
 
   redrawDimension(floor: Floor, dimension: Dimension): void {
     this.calls.push(['redrawDimension', floor.id, dimension.id]);
   }
 
-  insertDimension(floor: Floor, dimension: Dimension, index: number): void {
-    if (!this.layers.has(floor.id)) return;
-    floor.dimensions.splice(index, 0, dimension);
-    this.calls.push(['insertDimension', floor.id, dimension.id, index]);
+  dimensionAdded(floor: Floor, dimension: Dimension): void {
+    this.calls.push(['dimensionAdded', floor.id, dimension.id]);
   }
 
-  rmDimension(floor: Floor, dimension: Dimension): void {
-    removeById(floor.dimensions, dimension.id);
-    this.calls.push(['rmDimension', floor.id, dimension.id]);
+  elementRemoved(floor: Floor, id: string, list: ElementList): void {
+    this.calls.push(['elementRemoved', floor.id, id, list]);
   }
 
   redrawConstraint(floor: Floor, locator: Locator): void {

@@ -2,6 +2,7 @@
 // kind of item, hidden floors, and the saved state.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Floor, Locator } from '../../src/project/document';
+import { insertFloor, orderPicture, removeElement, removeFloor } from '../../src/project/document-edits';
 import { locatorRecord } from '../../src/project/element-records';
 import { History } from '../../src/project/history';
 import type { HistoryItem, OrderDirection } from '../../src/project/history-items';
@@ -40,7 +41,8 @@ function deleteLocators(floorId: string, selected: string[]): void {
     const l = locatorOf(floorId, id);
     const index = floor.locators.indexOf(l);
     const item: HistoryItem = { type: 'rm-locator', id, data: locatorRecord(l, { floorId, index }) };
-    stage.rmLocator(floor, l);
+    removeElement(floor, 'locators', id);
+    stage.elementRemoved(floor, id, 'locators');
     return item;
   });
   history.push(items);
@@ -161,7 +163,8 @@ describe('undo and redo', () => {
         locators: structuredClone(f2.locators), images: [], dimensions: structuredClone(f2.dimensions),
       },
     };
-    await stage.rmFloor('f2');
+    removeFloor(stage.vtData, 'f2');
+    await stage.floorRemoved('f2');
     record([item]);
     expect(ids(stage.vtData.floors)).toEqual(['f1', 'f3']);
 
@@ -178,9 +181,10 @@ describe('undo and redo', () => {
   });
 
   it('removes a floor added by the floor dialog on undo and adds it back, with missing lists empty, on redo', async () => {
+    insertFloor(stage.vtData, { ...structuredClone(floorOf('f3')), id: 'f9' }, 0);
     record([{ type: 'add-floor', id: 'f9', data: { index: 0, name: 'new', width: 51, height: 20, originX: 25.5, originY: 10, defaultLocatorHeight: 3, defaultLocatorAnglesYaw: 0, defaultLocatorAnglesPitch: 0, defaultLocatorAnglesRoll: 0 } }]);
     await history.undo();
-    expect(stage.callsOf('rmFloor')).toEqual([['rmFloor', 'f9']]);
+    expect(stage.callsOf('floorRemoved')).toEqual([['floorRemoved', 'f9']]);
     await history.redo();
     expect(stage.vtData.floors[0]).toEqual({
       id: 'f9', name: 'new', width: 51, height: 20, origin: { x: 25.5, y: 10 }, default_locator_height: 3,
@@ -190,7 +194,7 @@ describe('undo and redo', () => {
 
   it('ignores undo and redo while one is being applied', async () => {
     record([{ type: 'rm-image', id: 'p1', data: { floorId: 'f1', index: 1, name: 'P p1', dataUrl: 'data:,p1', x: 0, y: 0, width: 10, height: 10, scaleX: 1, scaleY: 1, rotation: 0, locked: false } }]);
-    stage.rmImage(floorOf('f1'), floorOf('f1').images[1]!);
+    removeElement(floorOf('f1'), 'images', 'p1');
     let decoded!: () => void;
     stage.imageDecoded = new Promise((resolve) => (decoded = resolve));
 
@@ -275,13 +279,13 @@ describe('floors not shown', () => {
   it('changes a hidden floor and its drawing without switching floors', async () => {
     dragLocator('f2', 'h', 7, 7);
     record([{ type: 'rm-dimension', id: 'd2', data: { floorId: 'f2', index: 0, locked: false, points: [1, 1, 2, 2] } }]);
-    stage.rmDimension(floorOf('f2'), floorOf('f2').dimensions[0]!);
+    removeElement(floorOf('f2'), 'dimensions', 'd2');
     await history.undo();
     await history.undo();
     expect(locatorOf('f2', 'h').position).toMatchObject({ x: 4, y: 4 });
     expect(ids(floorOf('f2').dimensions)).toEqual(['d2']);
     expect(stage.calls).toContainEqual(['redrawLocator', 'f2', 'h']);
-    expect(stage.calls).toContainEqual(['insertDimension', 'f2', 'd2', 0]);
+    expect(stage.calls).toContainEqual(['dimensionAdded', 'f2', 'd2']);
     expect(stage.floor?.id).toBe('f1');
     expect(stage.callsOf('openFloor')).toEqual([]);
   });
@@ -314,28 +318,28 @@ describe('floor order', () => {
 });
 
 describe('picture order', () => {
-  // Each case: the index moved, the direction; the move is applied as the order buttons do.
-  it.each<[number, OrderDirection]>([
-    [0, 'top'],
-    [1, 'top'],
-    [3, 'top'],
-    [1, 'up'],
-    [2, 'down'],
-    [2, 'bottom'],
-    [0, 'bottom'],
-  ])('puts the picture at %i moved %s back in its place and its node with it', async (index, direction) => {
+  // Each case: the index moved, the direction, the order after the move (as the order buttons do it).
+  it.each<[number, OrderDirection, string]>([
+    [0, 'top', 'p1 p2 p3 p0'],
+    [1, 'top', 'p0 p2 p3 p1'],
+    [3, 'top', 'p0 p1 p2 p3'],
+    [1, 'up', 'p0 p2 p1 p3'],
+    [2, 'down', 'p0 p2 p1 p3'],
+    [2, 'bottom', 'p2 p0 p1 p3'],
+    [0, 'bottom', 'p0 p1 p2 p3'],
+  ])('puts the picture at %i moved %s back in its place and its node with it', async (index, direction, after) => {
     const f1 = floorOf('f1');
     const moved = f1.images[index]!.id;
-    stage.orderImage(f1, index, direction);
-    const after = ids(f1.images);
+    orderPicture(f1, index, direction);
+    expect(ids(f1.images).join(' ')).toBe(after);
     record([{ type: 'order-images', id: moved, data: { floorId: 'f1', index, direction } }]);
 
     await history.undo();
     expect(ids(f1.images)).toEqual(['p0', 'p1', 'p2', 'p3']);
-    expect(stage.callsOf('placeImageNode')).toEqual([['placeImageNode', 'f1', moved, index]]);
+    expect(stage.callsOf('picturesReordered')).toEqual([['picturesReordered', 'f1']]);
 
     await history.redo();
-    expect(ids(f1.images)).toEqual(after);
+    expect(ids(f1.images).join(' ')).toBe(after);
   });
 });
 
@@ -505,7 +509,7 @@ describe('saving', () => {
   it('waits for an undo being applied and saves its result', async () => {
     stage.filePath = '/p/site.vt';
     record([{ type: 'rm-image', id: 'p1', data: { floorId: 'f1', index: 1, name: 'P p1', dataUrl: 'data:,p1', x: 0, y: 0 } }]);
-    stage.rmImage(floorOf('f1'), floorOf('f1').images[1]!);
+    removeElement(floorOf('f1'), 'images', 'p1');
     let decoded!: () => void;
     stage.imageDecoded = new Promise((resolve) => (decoded = resolve));
     const undoing = history.undo();

@@ -3,6 +3,7 @@
 // items that undo and redo exactly that change.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Floor } from '../../src/project/document';
+import { removeFloor } from '../../src/project/document-edits';
 import { applyEditChange } from '../../src/project/edit-changes';
 import { floorRecord } from '../../src/project/floor-record';
 import { History } from '../../src/project/history';
@@ -192,7 +193,8 @@ describe('deleting a floor', () => {
     const f2 = stage.vtData.floors[1]!;
     Object.assign(f2, { level: { number: 2 } });
     const item = { type: 'rm-floor' as const, id: 'f2', data: floorRecord(f2, 1) };
-    await stage.rmFloor('f2');
+    removeFloor(stage.vtData, 'f2');
+    await stage.floorRemoved('f2');
     history.push([item]);
     vi.advanceTimersByTime(200);
     // The record is a copy: the floor it came from is gone, its lists with it.

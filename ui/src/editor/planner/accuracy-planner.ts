@@ -18,7 +18,7 @@ import { coverageBoundary, drawableBoundary, PIXELS_PER_METRE, type LocatorPlace
 import { CoverMarker } from '../heatmap/cover';
 import type { FloorExtent } from '../heatmap/heatmap';
 import { CentreMarker } from '../heatmap/raster';
-import { areaShares, Footprint } from './area-grid';
+import { areaCoverage, Footprint } from './area-grid';
 import { MAX_NEW_LOCATORS, type PlanHooks, type PlanRequest, type PlanResult } from './planner';
 
 /** The accuracy target of a plan and the model's settings. */
@@ -535,7 +535,7 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
         kind: 'plan',
         positions: points,
         reached: points === hex ? check.share(asLocators(points)) : reached,
-        shares: areaShares(area, asLocators(points)),
+        shares: areaCoverage(area, asLocators(points)).shares,
         spacing: step / PIXELS_PER_METRE,
       };
     }
@@ -546,7 +546,7 @@ export function planAccuracy(request: AccuracyPlanRequest, hooks: PlanHooks = {}
   // The search found nothing; a regular grid may.
   const hex = hexagonalPlan(request, request.existing, check);
   if (hex) {
-    return { kind: 'plan', positions: hex, reached: check.share(asLocators(hex)), shares: areaShares(area, asLocators(hex)), spacing: step / PIXELS_PER_METRE };
+    return { kind: 'plan', positions: hex, reached: check.share(asLocators(hex)), shares: areaCoverage(area, asLocators(hex)).shares, spacing: step / PIXELS_PER_METRE };
   }
   return { kind: 'unreachable', reached: check.share(asLocators(positions())), count: placed.length };
 }

@@ -102,12 +102,10 @@ export class AreaGrid {
   }
 }
 
-/** The shares of an area seen by at least 1, 2 and 3 of these locators, by pixel centres. */
-export function areaShares(area: PlanePoint[], locators: readonly LocatorPlacement[]): AreaShares {
-  return areaCoverage(area, locators).shares;
-}
-
-/** The shares, and how many of the area's pixels each locator sees. */
+/**
+ * The shares of an area seen by at least 1, 2 and 3 of these locators, by pixel centres, and how
+ * many of the area's pixels each locator sees.
+ */
 export function areaCoverage(
   area: PlanePoint[],
   locators: readonly LocatorPlacement[],

@@ -9,6 +9,7 @@ import type { KwModal } from '../../components/kw-modal';
 import type { MessageKey } from '../../i18n/message-keys';
 import type { Floor, Locator, PlanePoint } from '../../project/document';
 import type { HistoryItem } from '../../project/history-items';
+import { insertElement, removeElement } from '../../project/document-edits';
 import { locatorRecord } from '../../project/element-records';
 import { h, label } from '../../shell/dom';
 import { accuracySettings } from '../../project/accuracy-settings';
@@ -267,11 +268,13 @@ function applyPlan(project: EditorStage, floor: Floor, locators: Locator[], repl
     const index = floor.locators.indexOf(gone);
     if (index < 0) continue;
     items.push({ type: 'rm-locator', id: gone.id, data: locatorRecord(gone, { floorId: floor.id, index }) });
-    project.rmLocator(floor, gone);
+    removeElement(floor, 'locators', gone.id);
+    project.elementRemoved(floor, gone.id, 'locators');
   }
   const start = floor.locators.length;
   locators.forEach((locator, i) => {
-    project.insertLocator(floor, locator, start + i);
+    insertElement(floor, 'locators', locator, start + i);
+    project.locatorAdded(floor, locator, start + i);
     items.push({ type: 'add-locator', id: locator.id, data: locatorRecord(locator, { floorId: floor.id, index: start + i }) });
   });
   project.push(items);

@@ -2,7 +2,7 @@
 // sidebar, status bar, sidebar drawer, the edit handlers, the shortcut keys and the axes buttons.
 
 import type { App } from '../app';
-import { installEditHandlers } from '../edit-handlers';
+import { installShortcutHandlers } from '../shortcut-handlers';
 import { installShortcutKeys } from '../shortcut-keys';
 import { buildAxesButtons } from './axes';
 import { buildSidebar, buildSidebarDrawer } from './sidebar';
@@ -14,7 +14,7 @@ export function buildFrame(app: App): void {
   buildSidebar(app);
   buildStatusBar(app);
   buildSidebarDrawer(app);
-  installEditHandlers(app);
+  installShortcutHandlers(app);
   installShortcutKeys(app);
   buildAxesButtons(app);
 }

@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { centreOn, scaleOfPercent, stepScale, toFloor, toScreen, wheelZoom } from '../../../src/editor/viewport';
+import { centreOn, scaleOfPercent, stepScale, toFloor, wheelZoom, type Point } from '../../../src/editor/viewport';
+
+/** screen = p + s × floor, the transform `toFloor` inverts. */
+function toScreen(floor: Point, scale: number, position: Point): Point {
+  return { x: position.x + scale * floor.x, y: position.y + scale * floor.y };
+}
 
 describe('zoom', () => {
   it.each([

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { LocatorPlacement } from '../../../src/editor/heatmap/boundary';
 import { HeatmapRenderer } from '../../../src/editor/heatmap/heatmap';
-import { areaShares } from '../../../src/editor/planner/area-grid';
+import { areaCoverage } from '../../../src/editor/planner/area-grid';
 import { planCoverage, type PlanRequest } from '../../../src/editor/planner/planner';
 import type { PlanePoint } from '../../../src/project/document';
 
@@ -55,7 +55,7 @@ describe('coverage planner', () => {
     if (result.kind !== 'plan') return;
     expect(result.positions).toHaveLength(1);
     expect(result.reached).toBeGreaterThanOrEqual(0.99);
-    expect(areaShares(rect(0, 0, 4, 4), asLocators(result.positions)).atLeast1).toBe(result.reached);
+    expect(areaCoverage(rect(0, 0, 4, 4), asLocators(result.positions)).shares.atLeast1).toBe(result.reached);
   });
 
   it('proposes none when the existing locators already meet the target', () => {
@@ -68,14 +68,14 @@ describe('coverage planner', () => {
     const locators = [at(-2, 0), at(2, 0), at(0, 6)];
     const floor = { width: 20, height: 20, origin: { x: 10, y: 10 } };
     const figures = new HeatmapRenderer().render(floor, locators)!.figures;
-    const shares = areaShares(rect(-10, -10, 10, 10), locators);
+    const shares = areaCoverage(rect(-10, -10, 10, 10), locators).shares;
     expect(shares).toEqual(figures);
     expect(shares.atLeast2).toBeLessThan(shares.atLeast1);
 
     const area = rect(-6, -4, 6, 4);
     const result = planCoverage(request({ area, k: 2, share: 0.9 }));
     if (result.kind !== 'plan') throw new Error(result.kind);
-    const reached = areaShares(area, asLocators(result.positions));
+    const reached = areaCoverage(area, asLocators(result.positions)).shares;
     expect(result.reached).toBe(reached.atLeast2);
     expect(reached.atLeast2).toBeGreaterThanOrEqual(0.9);
   });
@@ -109,7 +109,7 @@ describe('coverage planner', () => {
     for (const p of alone.positions) expect(p.x <= 10 || p.y <= 10).toBe(true);
     expect(helped.positions.length).toBeLessThan(alone.positions.length);
     const all = [at(5, 5), at(25, 5), at(5, 25), ...asLocators(helped.positions)];
-    expect(areaShares(area, all).atLeast1).toBeGreaterThanOrEqual(0.95);
+    expect(areaCoverage(area, all).shares.atLeast1).toBeGreaterThanOrEqual(0.95);
   });
 
   it.each([

@@ -7,7 +7,7 @@ import type { App } from './app';
 
 const PRESS_MS = 100;
 
-export function installEditHandlers(app: App): void {
+export function installShortcutHandlers(app: App): void {
   const pressTimers = new Map<HTMLElement, number>();
   // The pressed look is added, a pending removal cancelled, the action run, and a new timer set.
   const pressAndRun = (button: HTMLButtonElement | null, action: () => void): void => {
