@@ -190,7 +190,7 @@ test('a plan for accuracy ≤ 1 m on 95 %, any one failed, reaches it by the sin
   await page(`
     const project = window.__vantorTest.project();
     const floor = project.floor;
-    for (const l of [...floor.locators]) project.rmLocator(floor, l);
+    for (const l of floor.locators.splice(0)) project.elementRemoved(floor, l.id, 'locators');
     project.redrawHeatmap();
     project.stage.fire('contextmenu', { evt: new MouseEvent('contextmenu', { clientX: 300, clientY: 300 }) });
     document.querySelector('kw-context-menu.stage-menu kw-i18n[key="Plan coverage..."]').closest('button').click();
