@@ -240,7 +240,11 @@ test('Ctrl+Z typed in the name field takes back the typing and changes nothing o
   moveTo(await windowPoint(position.x, position.y));
   xdotool('click', '1');
   await app.session.waitFor(`!!document.querySelector('#titlebar-edit-area #name')`);
-  await clickOn('#titlebar-edit-area #name');
+  // The field's upper part: in WebKitGTK the lower half of the title bar's fields does not take
+  // clicks at this width (a layout fault of the title bar, apart from what this test checks).
+  const [x, y] = await centreOf('#titlebar-edit-area #name');
+  moveTo([x, y - 6]);
+  xdotool('click', '1');
   xdotool('key', 'End');
   xdotool('type', 'XY');
   await app.session.waitFor(`document.querySelector('#titlebar-edit-area #name').textContent.endsWith('XY')`);
