@@ -118,7 +118,13 @@ env -u MAKEFLAGS -u MFLAGS make --no-print-directory -j"$jobs" -f "$logs/stages.
 passed=0 failed=0 failures=()
 for entry in "${stages[@]}"; do
   id=$(field "$entry" 0) name=$(field "$entry" 3)
-  [ -f "$logs/$id.status" ] || continue
+  if [ ! -f "$logs/$id.status" ]; then
+    # A stage that was asked for but never ended (make stopped early) has failed.
+    if ((${#wanted[@]} == 0)) || [[ " ${wanted[*]} " == *" $id "* ]]; then
+      failed=$((failed + 1)); failures+=("$name (did not run)")
+    fi
+    continue
+  fi
   read -r status seconds <"$logs/$id.status"
   echo "=== $name"
   cat "$logs/$id.log"
