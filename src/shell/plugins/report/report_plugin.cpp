@@ -32,6 +32,13 @@ Result<int> size_arg(const json& args, std::string_view key) {
     return static_cast<int>(n);
 }
 
+// A string member's bytes where the arguments hold them: pictures are too large to copy twice.
+Result<std::string_view> bytes_arg(const json& args, std::string_view key) {
+    const json& value = member(args, key);
+    if (!value.is_string()) return Error{string_arg(args, key).error()};
+    return std::string_view(value.get_ref<const std::string&>());
+}
+
 struct PictureSize {
     int width;
     int height;
@@ -50,9 +57,9 @@ Result<PictureSize> picture_size_arg(const json& args) {
 Result<report::FloorPicture> picture_arg(const json& args) {
     auto size = picture_size_arg(args);
     if (!size) return Error{size.error()};
-    auto rgba = string_arg(args, "rgba");
+    auto rgba = bytes_arg(args, "rgba");
     if (!rgba) return Error{rgba.error()};
-    const std::string& bytes = rgba.value();
+    std::string_view bytes = rgba.value();
     return report::make_picture(size.value().width, size.value().height,
                                 std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
@@ -134,10 +141,10 @@ Result<json> ReportPlugin::add_picture(const json& args) {
             return Error{"top must be a row of the picture"};
         top = static_cast<int>(row.value());
     }
-    auto rgba = string_arg(args, "rgba");
+    auto rgba = bytes_arg(args, "rgba");
     if (!rgba) return Error{rgba.error()};
     // A band of whole rows from `top` down.
-    const std::string& bytes = rgba.value();
+    std::string_view bytes = rgba.value();
     const std::size_t row_bytes = std::size_t(width) * 4;
     if (bytes.empty() || bytes.size() % row_bytes != 0 ||
         std::size_t(top) + bytes.size() / row_bytes > std::size_t(height))
