@@ -15,7 +15,7 @@ import type { LastOperation } from './last-operation';
 import type { UpgradeRuns } from './upgrade-runs';
 import { CMD_HEARTBEAT, CMD_NETWORK, CMD_SET_MAC, macBytes, macText, modelKind, scanChannelMask } from './frame';
 import { checkScanChannels, heartbeatSettings, isMacText, networkSettings, numberedAddresses } from './locator-settings';
-import { STATUS, type LocatorRow, type LocatorTable } from './locator-table';
+import { STATUS, type LocatorRow, type LocatorTable, type Status } from './locator-table';
 
 const TIMEOUT_MS = 1000;
 
@@ -84,6 +84,17 @@ function markSending({ table, link }: LocatorContext, rows: readonly LocatorRow[
   });
 }
 
+/**
+ * Sends one AT command to the rows (and again to them when the user repeats the operation), each
+ * marked as sent first; `onReply` takes each locator's answer, a silent one shows `timeoutStatus`.
+ */
+function sendAtToRows(context: LocatorContext, rows: LocatorRow[], command: string, onReply: (mac: string) => void, timeoutStatus: Status): void {
+  const { table, link } = context;
+  context.last.start(rows, (chosenRows) =>
+    link.sendAtCommand(macsOf(markSending(context, chosenRows)), command, TIMEOUT_MS, onReply, (mac) => table.setStatus(mac, timeoutStatus)),
+  );
+}
+
 const CANCEL: DialogButton = { text: 'Cancel', callback: (dialog) => dialog.remove() };
 const ok = (callback: (dialog: KwModal) => void): DialogButton => ({ text: 'OK', className: 'primary', callback });
 
@@ -147,18 +158,16 @@ function scanChannelDialog(context: LocatorContext, rows: LocatorRow[]): void {
       dialog.remove();
       const text = chosen.join(',');
       const command = atSetScanChannels(scanChannelMask(chosen));
-      const { table, link } = context;
-      context.last.start(rows, (chosenRows) =>
-        link.sendAtCommand(
-          macsOf(markSending(context, chosenRows)),
-          command,
-          TIMEOUT_MS,
-          (mac) => {
-            table.setFields(mac, { scanChannel: text });
-            saveConfiguration(context, mac, () => table.setFields(mac, { scanChannel: text }));
-          },
-          (mac) => table.setStatus(mac, STATUS.timeout),
-        ),
+      const { table } = context;
+      sendAtToRows(
+        context,
+        rows,
+        command,
+        (mac) => {
+          table.setFields(mac, { scanChannel: text });
+          saveConfiguration(context, mac, () => table.setFields(mac, { scanChannel: text }));
+        },
+        STATUS.timeout,
       );
     }),
   ]);
@@ -344,18 +353,16 @@ function macDialog(context: LocatorContext, rows: LocatorRow[]): void {
 }
 
 function restart(context: LocatorContext, rows: LocatorRow[]): void {
-  const { table, link, awaitingRestart } = context;
-  context.last.start(rows, (chosenRows) =>
-    link.sendAtCommand(
-      macsOf(markSending(context, chosenRows)),
-      AT_RESET,
-      TIMEOUT_MS,
-      (mac) => {
-        awaitingRestart.add(mac);
-        table.setStatus(mac, STATUS.restarting);
-      },
-      (mac) => table.setStatus(mac, STATUS.restartTimeout),
-    ),
+  const { table, awaitingRestart } = context;
+  sendAtToRows(
+    context,
+    rows,
+    AT_RESET,
+    (mac) => {
+      awaitingRestart.add(mac);
+      table.setStatus(mac, STATUS.restarting);
+    },
+    STATUS.restartTimeout,
   );
 }
 
@@ -366,17 +373,15 @@ function factoryResetDialog(context: LocatorContext, rows: LocatorRow[]): void {
     ok((dialog) => {
       dialog.remove();
       const { table, link } = context;
-      context.last.start(rows, (chosenRows) =>
-        link.sendAtCommand(
-          macsOf(markSending(context, chosenRows)),
-          AT_FACTORY,
-          TIMEOUT_MS,
-          (mac) => {
-            link.book.forget(mac);
-            table.setStatus(mac, STATUS.reset);
-          },
-          (mac) => table.setStatus(mac, STATUS.resetTimeout),
-        ),
+      sendAtToRows(
+        context,
+        rows,
+        AT_FACTORY,
+        (mac) => {
+          link.book.forget(mac);
+          table.setStatus(mac, STATUS.reset);
+        },
+        STATUS.resetTimeout,
       );
     }),
   ]);

@@ -48,13 +48,18 @@ export function base64ByteLength(base64: string): number {
   return Math.floor((base64.length * 3) / 4) - padding;
 }
 
-/** Decodes the first bytes of base64 text, enough to tell a file's type. */
-export function base64Head(base64: string, bytes = 4096): Uint8Array {
-  const chars = Math.ceil(bytes / 3) * 4;
-  const binary = atob(base64.slice(0, Math.min(base64.length, chars)));
+/** The bytes base64 text holds. */
+export function base64Bytes(base64: string): Uint8Array {
+  const binary = atob(base64);
   const out = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
   return out;
+}
+
+/** Decodes the first bytes of base64 text, enough to tell a file's type. */
+export function base64Head(base64: string, bytes = 4096): Uint8Array {
+  const chars = Math.ceil(bytes / 3) * 4;
+  return base64Bytes(base64.slice(0, Math.min(base64.length, chars)));
 }
 
 /** A picture file's base64 bytes as a data URL whose media type follows the content. */

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <span>
 
 namespace vantor::shell {
@@ -31,17 +32,59 @@ Result<int> size_arg(const json& args, std::string_view key) {
     return static_cast<int>(n);
 }
 
-// The picture of an "add_picture" or "save_png" call.
-Result<report::FloorPicture> picture_arg(const json& args) {
+// A string member's bytes where the arguments hold them: pictures are too large to copy twice.
+Result<std::string_view> bytes_arg(const json& args, std::string_view key) {
+    const json& value = member(args, key);
+    if (!value.is_string()) return Error{string_arg(args, key).error()};
+    return std::string_view(value.get_ref<const std::string&>());
+}
+
+struct PictureSize {
+    int width;
+    int height;
+};
+
+// The "width" and "height" of an "add_picture" or "save_png" call.
+Result<PictureSize> picture_size_arg(const json& args) {
     auto width = size_arg(args, "width");
     if (!width) return Error{width.error()};
     auto height = size_arg(args, "height");
     if (!height) return Error{height.error()};
-    auto rgba = string_arg(args, "rgba");
+    return PictureSize{width.value(), height.value()};
+}
+
+// The picture of a "save_png" call.
+Result<report::FloorPicture> picture_arg(const json& args) {
+    auto size = picture_size_arg(args);
+    if (!size) return Error{size.error()};
+    auto rgba = bytes_arg(args, "rgba");
     if (!rgba) return Error{rgba.error()};
-    const std::string& bytes = rgba.value();
-    return report::make_picture(width.value(), height.value(),
+    std::string_view bytes = rgba.value();
+    return report::make_picture(size.value().width, size.value().height,
                                 std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// A save dialog for a file of `extension` (".pdf"), starting at the page's suggestion.
+FileDialogRequest save_request(std::string title, std::string_view suggested,
+                               std::string_view extension, std::string_view fallback,
+                               std::string filter) {
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::save;
+    request.title = std::move(title);
+    request.default_path = suggested_path(suggested, extension, fallback);
+    request.filters = {{std::move(filter), {std::string(extension.substr(1))}}};
+    return request;
+}
+
+// The path picked in a save dialog with `extension` added when its name lacks it; none when the
+// dialog was cancelled.
+Result<std::optional<std::string>> picked_path(const Result<std::vector<std::string>>& picked,
+                                               std::string_view extension) {
+    if (!picked) return Error{picked.error()};
+    if (picked.value().empty()) return std::optional<std::string>();
+    std::string path = picked.value().front();
+    if (!ends_with_folded(path, extension)) path += extension;
+    return std::optional<std::string>(std::move(path));
 }
 
 Result<Unit> write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -66,16 +109,12 @@ std::string suggested_path(std::string_view suggested, std::string_view extensio
 void ReportPlugin::choose_pdf(const json& args, Responder respond) {
     auto suggested = string_arg(args, "defaultPath");
     if (!suggested) return respond(Error{suggested.error()});
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::save;
-    request.title = "Export report";
-    request.default_path = suggested_path(suggested.value(), ".pdf", "report.pdf");
-    request.filters = {{"PDF", {"pdf"}}};
+    auto request = save_request("Export report", suggested.value(), ".pdf", "report.pdf", "PDF");
     presenter_->pick(request, [this, respond](Result<std::vector<std::string>> picked) {
-        if (!picked) return respond(Error{picked.error()});
-        if (picked.value().empty()) return respond(json(nullptr));
-        std::string path = picked.value().front();
-        if (!ends_with_folded(path, ".pdf")) path += ".pdf";
+        auto chosen = picked_path(picked, ".pdf");
+        if (!chosen) return respond(Error{chosen.error()});
+        if (!chosen.value()) return respond(json(nullptr));
+        const std::string& path = *chosen.value();
         std::string id;
         {
             std::lock_guard lock(mutex_);
@@ -91,34 +130,31 @@ Result<json> ReportPlugin::add_picture(const json& args) {
     if (!job) return Error{job.error()};
     auto name = string_arg(args, "name");
     if (!name) return Error{name.error()};
-    auto width = size_arg(args, "width");
-    if (!width) return Error{width.error()};
-    auto height = size_arg(args, "height");
-    if (!height) return Error{height.error()};
+    auto size = picture_size_arg(args);
+    if (!size) return Error{size.error()};
+    const auto [width, height] = size.value();
     int top = 0;
     if (!member(args, "top").is_null()) {
         auto row = number_arg(args, "top");
         if (!row) return Error{row.error()};
-        if (!(row.value() >= 0 && row.value() < height.value()) ||
-            std::floor(row.value()) != row.value())
+        if (!(row.value() >= 0 && row.value() < height) || std::floor(row.value()) != row.value())
             return Error{"top must be a row of the picture"};
         top = static_cast<int>(row.value());
     }
-    auto rgba = string_arg(args, "rgba");
+    auto rgba = bytes_arg(args, "rgba");
     if (!rgba) return Error{rgba.error()};
     // A band of whole rows from `top` down.
-    const std::string& bytes = rgba.value();
-    const std::size_t row_bytes = std::size_t(width.value()) * 4;
+    std::string_view bytes = rgba.value();
+    const std::size_t row_bytes = std::size_t(width) * 4;
     if (bytes.empty() || bytes.size() % row_bytes != 0 ||
-        std::size_t(top) + bytes.size() / row_bytes > std::size_t(height.value()))
+        std::size_t(top) + bytes.size() / row_bytes > std::size_t(height))
         return Error{"a floor picture's bytes do not match its size"};
     std::lock_guard lock(mutex_);
     auto found = jobs_.find(job.value());
     if (found == jobs_.end()) return Error{"no report is being exported as " + job.value()};
     auto& picture = found->second.pictures[name.value()];
-    if (picture.width != width.value() || picture.height != height.value())
-        picture = {width.value(), height.value(),
-                   std::vector<std::uint8_t>(row_bytes * std::size_t(height.value()))};
+    if (picture.width != width || picture.height != height)
+        picture = {width, height, std::vector<std::uint8_t>(row_bytes * std::size_t(height))};
     std::copy(bytes.begin(), bytes.end(), picture.rgba.begin() + std::ptrdiff_t(row_bytes * top));
     return json(nullptr);
 }
@@ -178,19 +214,15 @@ void ReportPlugin::save_png(const json& args, Responder respond) {
     if (!suggested) return respond(Error{suggested.error()});
     auto picture = picture_arg(args);
     if (!picture) return respond(Error{picture.error()});
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::save;
-    request.title = "Export floor image";
-    request.default_path = suggested_path(suggested.value(), ".png", "floor.png");
-    request.filters = {{"PNG", {"png"}}};
+    auto request =
+        save_request("Export floor image", suggested.value(), ".png", "floor.png", "PNG");
     auto shared = std::make_shared<report::FloorPicture>(std::move(picture.value()));
     presenter_->pick(request, [shared, respond,
                                background = background_](Result<std::vector<std::string>> picked) {
-        if (!picked) return respond(Error{picked.error()});
-        if (picked.value().empty()) return respond(json(nullptr));
-        std::string path = picked.value().front();
-        if (!ends_with_folded(path, ".png")) path += ".png";
-        auto work = [path, shared, respond] {
+        auto chosen = picked_path(picked, ".png");
+        if (!chosen) return respond(Error{chosen.error()});
+        if (!chosen.value()) return respond(json(nullptr));
+        auto work = [path = *chosen.value(), shared, respond] {
             auto bytes = report::encode_png(*shared);
             if (!bytes) return respond(Error{bytes.error()});
             if (auto written = write_file(path, bytes.value()); !written)

@@ -3,7 +3,10 @@
 // expanded, each on its layer; the layer table and the drawing's units. Binary DXF is told apart
 // before this reader is reached.
 
-export class DxfError extends Error {}
+import { arcPoints, bulgedPoints, IDENTITY, multiply, splinePoints, type Matrix } from './dxf-curves';
+import { DxfError, num, readEntities, readPairs, Reader, str, type Entity, type Pair } from './dxf-reader';
+
+export { DxfError } from './dxf-reader';
 
 /** A polyline in drawing units (x, y pairs), on the layer it is drawn on. */
 export interface DxfPath {
@@ -42,26 +45,6 @@ export interface DxfDrawing {
   entityCount: number;
 }
 
-type Pair = [code: number, value: string];
-interface Entity {
-  type: string;
-  pairs: Pair[];
-  /** The vertices of an old-style POLYLINE, or the attributes of an INSERT. */
-  children: Entity[];
-}
-
-/** 2D affine transform [a, b, c, d, e, f]: x' = a x + c y + e, y' = b x + d y + f. */
-type Matrix = readonly [number, number, number, number, number, number];
-const IDENTITY: Matrix = [1, 0, 0, 1, 0, 0];
-
-function multiply(m: Matrix, n: Matrix): Matrix {
-  return [
-    m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],
-    m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
-    m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5],
-  ];
-}
-
 const RAD = Math.PI / 180;
 const MAX_BLOCK_DEPTH = 16;
 /**
@@ -70,164 +53,6 @@ const MAX_BLOCK_DEPTH = 16;
  */
 const MAX_POINTS = 20_000_000;
 const MAX_EXPANDED = 20_000_000;
-/** Straight pieces of a full circle; arcs get their share. */
-const CIRCLE_SEGMENTS = 72;
-
-function readPairs(text: string, progress?: (done: number) => void): Pair[] {
-  // Values are trimmed, which takes a CR of CR LF line ends with it.
-  const lines = text.split('\n');
-  const pairs: Pair[] = [];
-  const step = Math.max(2, Math.floor(lines.length / 40) & ~1);
-  for (let i = 0; i + 1 < lines.length; i += 2) {
-    const codeText = lines[i]!.trim();
-    if (codeText === '' && i + 2 >= lines.length) break;
-    const code = Number(codeText);
-    if (!Number.isInteger(code)) throw new DxfError(`line ${i + 1}: "${codeText.slice(0, 20)}" is not a group code`);
-    pairs.push([code, lines[i + 1]!.trim()]);
-    if (progress && i % step === 0) progress(i / lines.length);
-  }
-  return pairs;
-}
-
-class Reader {
-  private pairs: Pair[];
-  i = 0;
-  constructor(pairs: Pair[]) {
-    this.pairs = pairs;
-  }
-  get done(): boolean {
-    return this.i >= this.pairs.length;
-  }
-  peek(): Pair | undefined {
-    return this.pairs[this.i];
-  }
-  next(): Pair {
-    return this.pairs[this.i++]!;
-  }
-  /** The pairs up to the next group code 0. */
-  body(): Pair[] {
-    const out: Pair[] = [];
-    while (!this.done && this.peek()![0] !== 0) out.push(this.next());
-    return out;
-  }
-}
-
-function num(pairs: Pair[], code: number, fallback = 0): number {
-  for (const [c, v] of pairs) {
-    if (c === code) {
-      const n = Number(v);
-      return Number.isFinite(n) ? n : fallback;
-    }
-  }
-  return fallback;
-}
-
-function str(pairs: Pair[], code: number, fallback = ''): string {
-  for (const [c, v] of pairs) if (c === code) return v;
-  return fallback;
-}
-
-/** Reads entities until ENDSEC or ENDBLK, grouping POLYLINE vertices and INSERT attributes. */
-function readEntities(reader: Reader): Entity[] {
-  const entities: Entity[] = [];
-  let open: Entity | undefined;
-  while (!reader.done) {
-    const [code, value] = reader.peek()!;
-    if (code !== 0) {
-      reader.next();
-      continue;
-    }
-    if (value === 'ENDSEC' || value === 'ENDBLK') break;
-    reader.next();
-    const entity: Entity = { type: value, pairs: reader.body(), children: [] };
-    if (open && (value === 'VERTEX' || value === 'ATTRIB')) {
-      open.children.push(entity);
-    } else if (value === 'SEQEND') {
-      open = undefined;
-    } else {
-      open = (value === 'POLYLINE' || (value === 'INSERT' && num(entity.pairs, 66) === 1)) ? entity : undefined;
-      entities.push(entity);
-    }
-  }
-  return entities;
-}
-
-/** Points of an arc from `start` to `end` radians (counter-clockwise), `end` > `start`. */
-function arcPoints(cx: number, cy: number, rx: number, ry: number, start: number, end: number, out: number[], skipFirst = false): void {
-  const n = Math.max(2, Math.ceil(((end - start) / (2 * Math.PI)) * CIRCLE_SEGMENTS));
-  for (let k = skipFirst ? 1 : 0; k <= n; k++) {
-    const a = start + ((end - start) * k) / n;
-    out.push(cx + rx * Math.cos(a), cy + ry * Math.sin(a));
-  }
-}
-
-/** Vertices with bulges as a polyline: each bulge is tan(θ/4) of the arc to the next vertex. */
-function bulgedPoints(vertices: Array<{ x: number; y: number; bulge: number }>, closed: boolean): number[] {
-  const out: number[] = [];
-  const count = vertices.length;
-  for (let k = 0; k < count; k++) {
-    const v = vertices[k]!;
-    if (k === 0) out.push(v.x, v.y);
-    const last = k === count - 1;
-    if (last && !closed) break;
-    const w = vertices[(k + 1) % count]!;
-    if (v.bulge === 0 || (v.x === w.x && v.y === w.y)) {
-      if (!(last && closed)) out.push(w.x, w.y);
-      continue;
-    }
-    const theta = 4 * Math.atan(v.bulge);
-    const chord = Math.hypot(w.x - v.x, w.y - v.y);
-    const radius = chord / (2 * Math.sin(theta / 2));
-    // The centre lies off the chord's midpoint, to the left for a counter-clockwise (positive) bulge.
-    const mx = (v.x + w.x) / 2, my = (v.y + w.y) / 2;
-    const offset = radius * Math.cos(theta / 2);
-    const nx = -(w.y - v.y) / chord, ny = (w.x - v.x) / chord;
-    const cx = mx + nx * offset, cy = my + ny * offset;
-    const a0 = Math.atan2(v.y - cy, v.x - cx);
-    const r = Math.abs(radius);
-    const segments = Math.max(2, Math.ceil((Math.abs(theta) / (2 * Math.PI)) * CIRCLE_SEGMENTS));
-    for (let s = 1; s <= segments; s++) {
-      if (last && closed && s === segments) break;
-      const a = a0 + (theta * s) / segments;
-      out.push(cx + r * Math.cos(a), cy + r * Math.sin(a));
-    }
-  }
-  return out;
-}
-
-/** A NURBS curve evaluated at even steps of its parameter (de Boor). */
-function splinePoints(degree: number, knots: number[], control: number[][], weights: number[]): number[] {
-  const n = control.length;
-  if (n < 2) return [];
-  const p = Math.min(degree, n - 1);
-  const k = knots.length === n + p + 1 ? knots : [...Array(p + 1).fill(0), ...Array.from({ length: n - p - 1 }, (_, i) => i + 1), ...Array(p + 1).fill(n - p)];
-  const w = weights.length === n ? weights : Array(n).fill(1);
-  const t0 = k[p]!, t1 = k[n]!;
-  const steps = Math.max(8, (n - p) * 8);
-  const out: number[] = [];
-  for (let s = 0; s <= steps; s++) {
-    const t = s === steps ? t1 : t0 + ((t1 - t0) * s) / steps;
-    let span = p;
-    while (span < n - 1 && t >= k[span + 1]!) span++;
-    const d: number[][] = [];
-    for (let j = 0; j <= p; j++) {
-      const c = control[span - p + j]!, wj = w[span - p + j]!;
-      d.push([c[0]! * wj, c[1]! * wj, wj]);
-    }
-    for (let r = 1; r <= p; r++) {
-      for (let j = p; j >= r; j--) {
-        const i = span - p + j;
-        const denom = k[i + p - r + 1]! - k[i]!;
-        const alpha = denom === 0 ? 0 : (t - k[i]!) / denom;
-        const a: number[] = d[j - 1]!, b: number[] = d[j]!;
-        d[j] = [(1 - alpha) * a[0]! + alpha * b[0]!, (1 - alpha) * a[1]! + alpha * b[1]!, (1 - alpha) * a[2]! + alpha * b[2]!];
-      }
-    }
-    const q = d[p]!;
-    out.push(q[0]! / q[2]!, q[1]! / q[2]!);
-  }
-  return out;
-}
 
 /** MTEXT's inline formatting reduced to its text. */
 function plainMText(raw: string): string {

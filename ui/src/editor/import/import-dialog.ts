@@ -7,6 +7,7 @@ import { showFormDialog } from '../../components/dialogs';
 import type { KwModal } from '../../components/kw-modal';
 import type { MessageKey } from '../../i18n/message-keys';
 import { h, label } from '../../shell/dom';
+import { base64Bytes } from '../picture-data';
 import type { DrawingKind } from './drawing-kind';
 import { ImportFailed, ImportWorker } from './import-client';
 import type { ImportAnswer, ImportFailure, PageInfo } from './import-protocol';
@@ -346,8 +347,7 @@ async function importDxf(worker: ImportWorker, base64: string, env: ImportEnv): 
 async function importSvg(base64: string, env: ImportEnv): Promise<ImportedPicture | undefined> {
   let svg: ReturnType<typeof safeSvg>;
   try {
-    const binary = atob(base64);
-    svg = safeSvg(new TextDecoder('utf-8').decode(Uint8Array.from(binary, (c) => c.charCodeAt(0))));
+    svg = safeSvg(new TextDecoder('utf-8').decode(base64Bytes(base64)));
   } catch (e) {
     console.error('SVG import:', e);
     env.showMessage('The SVG file cannot be read');

@@ -6,6 +6,7 @@ import * as pdfjs from 'pdfjs-dist';
 import { WorkerMessageHandler } from 'pdfjs-dist/build/pdf.worker.mjs';
 import { drawDxf, dxfLayout } from './dxf-raster';
 import { encodePng } from './png-encode';
+import { base64Bytes } from '../picture-data';
 import { DxfError, readDxf, type DxfDrawing } from './dxf';
 import type { ImportAnswer, ImportFailure, ImportMessage, ImportRequest, PageInfo } from './import-protocol';
 
@@ -56,13 +57,6 @@ class NoFilterFactory {
   destroy(): void {}
 }
 
-function bytesOf(base64: string): Uint8Array {
-  const binary = atob(base64);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
 /** A complete PDF ends with an end-of-file marker; one cut short has lost it. */
 function looksComplete(bytes: Uint8Array): boolean {
   const tail = bytes.subarray(Math.max(0, bytes.length - 2048));
@@ -76,7 +70,7 @@ class ImportSession {
   private task: pdfjs.PDFDocumentLoadingTask | undefined;
   private dxf: DxfDrawing | undefined;
 
-  async handle(request: ImportRequest, progress: (done: number) => void): Promise<{ answer: ImportAnswer; transfer?: Transferable[] }> {
+  async handle(request: ImportRequest, progress: (done: number) => void): Promise<{ answer: ImportAnswer }> {
     switch (request.type) {
       case 'open-pdf':
         return { answer: await this.openPdf(request.base64, request.password) };
@@ -93,7 +87,7 @@ class ImportSession {
       }
       case 'open-dxf': {
         try {
-          this.dxf = readDxf(new TextDecoder('utf-8').decode(bytesOf(request.base64)), progress);
+          this.dxf = readDxf(new TextDecoder('utf-8').decode(base64Bytes(request.base64)), progress);
         } catch (e) {
           throw new Failure('unreadable-dxf', e instanceof Error ? e.message : String(e));
         }
@@ -114,7 +108,7 @@ class ImportSession {
   }
 
   private async openPdf(base64: string, password?: string): Promise<ImportAnswer> {
-    const data = bytesOf(base64);
+    const data = base64Bytes(base64);
     if (!looksComplete(data)) throw new Failure('damaged-pdf', 'no end-of-file marker');
     await this.task?.destroy();
     this.pdf = undefined;
