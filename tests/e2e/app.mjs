@@ -142,3 +142,27 @@ export async function labScript(name) {
   });
   return bundle.outputFiles[0].text.replace(/^"use strict";/, '');
 }
+
+/**
+ * A screenshot (PNG) of `session`'s window. The driver takes the picture at the next paint; a page
+ * with nothing left to paint would keep it waiting, so a corner pixel is repainted every frame
+ * meanwhile, to the same (transparent) colour, above everything else.
+ */
+export async function screenshotAtPaint(session) {
+  await session.execute(`
+    const pixel = document.createElement('div');
+    pixel.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+    document.body.append(pixel);
+    let flip = false;
+    const repaint = () => {
+      if (!pixel.isConnected) return;
+      flip = !flip;
+      pixel.style.backgroundColor = flip ? 'rgba(0,0,0,0.001)' : 'rgba(0,0,0,0.002)';
+      requestAnimationFrame(repaint);
+    };
+    requestAnimationFrame(repaint);
+    window.__repaintPixel = pixel;`);
+  const png = await session.screenshot();
+  await session.execute('window.__repaintPixel.remove();');
+  return png;
+}
