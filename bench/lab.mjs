@@ -95,3 +95,19 @@ export async function openApp(labs, global, { pollMs } = {}) {
   };
   return { evaluate: pollMs ? polled : direct, stop: () => app.stop() };
 }
+
+/**
+ * Page code that pings itself through a message channel and records in `gaps` the time between the
+ * ping's turns on the page thread, until `running` is set to false.
+ */
+export const pageThreadGaps = `const gaps = [];
+    let last = performance.now();
+    let running = true;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      gaps.push(now - last);
+      last = now;
+      if (running) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);`;
