@@ -3,75 +3,16 @@
 // through its worker, with the longest gap of a page timer meanwhile and, on small areas, the
 // hexagonal grid that reaches the same target by the view; each figure beside its goal.
 // Usage: node bench.mjs chromium | app (see run.sh). Prints figures; asserts nothing.
-import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const ui = join(here, '../../ui');
-const require = createRequire(join(ui, 'package.json'));
-const { build } = require('esbuild');
+import { bundle, openApp, openServedChromium } from '../lab.mjs';
 
 const engine = process.argv[2] ?? 'chromium';
 const runs = Number(process.env.RUNS ?? 41);
-const bundle = async (entry) =>
-  (
-    await build({
-      entryPoints: [join(ui, entry)],
-      bundle: true,
-      format: 'iife',
-      target: ['es2022', 'safari16'],
-      write: false,
-      logLevel: 'warning',
-    })
-  ).outputFiles[0].text.replace(/^"use strict";/, ''); // runs inside a function body in the application
 const labs = `${await bundle('tests/reference/accuracy-lab.ts')}\n${await bundle('tests/reference/planner-lab.ts')}`;
 
-let evaluate;
-let stop;
-if (engine === 'chromium') {
-  const worker = await bundle('src/editor/planner/planner-worker.ts');
-  const server = createServer((request, response) => {
-    const js = request.url === '/planner-worker.js';
-    response.writeHead(200, { 'Content-Type': js ? 'text/javascript' : 'text/html' });
-    response.end(js ? worker : '<!doctype html><html><body style="margin:0"></body></html>');
-  });
-  await new Promise((ready) => server.listen(0, '127.0.0.1', ready));
-  const { chromium } = require('playwright-core');
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--headless', '--no-sandbox', '--disable-gpu'] });
-  const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
-  await page.evaluate(labs);
-  evaluate = (expression) => page.evaluate(`(async () => ${expression})()`);
-  stop = async () => {
-    await browser.close();
-    server.close();
-  };
-} else {
-  const { launch, makeHome } = await import('../../tests/e2e/app.mjs');
-  const app = await launch(makeHome().env);
-  await app.session.cmd('POST', '/timeouts', { script: 1_800_000 });
-  const loaded = await app.session.run(`${labs}\nreturn typeof window.__accuracyLab;`);
-  if (!loaded.ok) throw new Error(loaded.error);
-  // A run is started and then polled: one request that waits for a long run would outlast the
-  // HTTP client's time-out for the answer's headers.
-  evaluate = async (expression) => {
-    const started = await app.session.run(`window.__benchRun = { done: false };
-      Promise.resolve(${expression}).then((value) => { window.__benchRun = { done: true, value }; },
-        (e) => { window.__benchRun = { done: true, error: String(e) }; });
-      return true;`);
-    if (!started.ok) throw new Error(started.error);
-    for (;;) {
-      await new Promise((resolve) => setTimeout(resolve, 250));
-      const run = await app.session.execute('return window.__benchRun.done ? window.__benchRun : null;');
-      if (!run) continue;
-      if (run.error !== undefined) throw new Error(run.error);
-      return run.value;
-    }
-  };
-  stop = () => app.stop();
-}
+const { evaluate, stop } =
+  engine === 'chromium'
+    ? await openServedChromium(labs, { worker: await bundle('src/editor/planner/planner-worker.ts') })
+    : await openApp(labs, '__accuracyLab', { pollMs: 250 });
 
 const pct = (v) => `${(100 * v).toFixed(2)} %`;
 const ms = (v) => `${v.toFixed(1)} ms`;

@@ -8,6 +8,7 @@
 // comparison, the same bytes as a Blob posted to a loopback HTTP server (a transport that takes
 // Blob bodies; the bulk endpoint does not). Prints figures and the machine's load; asserts nothing.
 import { launch, makeHome } from '../../tests/e2e/app.mjs';
+import { pageThreadGaps } from '../lab.mjs';
 import { randomBytes } from 'node:crypto';
 import { createServer } from 'node:http';
 import { loadavg } from 'node:os';
@@ -177,17 +178,7 @@ async function measureProjectWithPictures() {
       window.__vantorTest.history().storePending();
     };
     window.__benchProbe = async (work) => {
-      const gaps = [];
-      let last = performance.now();
-      let running = true;
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        const now = performance.now();
-        gaps.push(now - last);
-        last = now;
-        if (running) channel.port2.postMessage(0);
-      };
-      channel.port2.postMessage(0);
+      ${pageThreadGaps}
       const start = performance.now();
       const answer = await work();
       const took = performance.now() - start;

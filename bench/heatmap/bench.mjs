@@ -2,57 +2,14 @@
 // layer) against the literal Canvas 2D drawing in the same engine, and compares their pixels.
 // Usage: node bench.mjs chromium | app   (app: VANTOR_APP names a testing build; run inside
 // Xvfb and a network namespace, as run.sh does). Prints figures; asserts nothing.
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { createRequire } from 'node:module';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const ui = join(here, '../../ui');
-const require = createRequire(join(ui, 'package.json'));
-const { build } = require('esbuild');
+import { bundle, openApp, openChromium } from '../lab.mjs';
 
 const engine = process.argv[2] ?? 'chromium';
 const runs = Number(process.env.RUNS ?? 61);
-const bundle = (
-  await build({
-    entryPoints: [join(ui, 'tests/reference/heatmap-lab.ts')],
-    bundle: true,
-    format: 'iife',
-    target: ['es2022', 'safari16'],
-    write: false,
-    logLevel: 'warning',
-  })
-
-).outputFiles[0].text.replace(/^"use strict";/, ''); // runs inside a function body in the application
+const lab = await bundle('tests/reference/heatmap-lab.ts');
 
 /** Runs `expression` (an async expression over window.__heatmapLab) in the engine. */
-let evaluate;
-let stop;
-if (engine === 'chromium') {
-  const { chromium } = require('playwright-core');
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu'],
-  });
-  const page = await browser.newPage();
-  await page.setContent('<!doctype html><html><body style="margin:0"></body></html>');
-  await page.addScriptTag({ content: bundle });
-  evaluate = (expression) => page.evaluate(`(async () => ${expression})()`);
-  stop = () => browser.close();
-} else {
-  const { launch, makeHome } = await import('../../tests/e2e/app.mjs');
-  const app = await launch(makeHome().env);
-  // The literal drawing of 1000 locators takes many seconds in this engine.
-  await app.session.cmd('POST', '/timeouts', { script: 1_800_000 });
-  const loaded = await app.session.run(`${bundle}\nreturn typeof window.__heatmapLab;`);
-  if (!loaded.ok) throw new Error(loaded.error);
-  evaluate = async (expression) => {
-    const result = await app.session.run(`return await (${expression});`);
-    if (!result.ok) throw new Error(result.error);
-    return result.value;
-  };
-  stop = () => app.stop();
-}
+const { evaluate, stop } = engine === 'chromium' ? await openChromium(lab) : await openApp(lab, '__heatmapLab');
 
 const percent = (v) => `${(100 * v).toFixed(2)} %`;
 try {

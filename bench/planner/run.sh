@@ -3,8 +3,4 @@
 # (-DVANTOR_TEST_HOOKS=ON), in the application itself under Xvfb in a network namespace of its own.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-node "$here/bench.mjs" chromium
-if [ $# -ge 1 ]; then
-  export VANTOR_APP=$(realpath "$1")
-  "$here/../../scripts/with-display.sh" "$here/../../scripts/in-netns.sh" node "$here/bench.mjs" app
-fi
+exec "$here/../run-engines.sh" "$here/bench.mjs" "$@"

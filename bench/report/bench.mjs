@@ -8,6 +8,7 @@ import { readFileSync, statSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { launch, makeHome } from '../../tests/e2e/app.mjs';
+import { pageThreadGaps } from '../lab.mjs';
 
 const FLOORS = 10;
 const PER_FLOOR = 20;
@@ -62,17 +63,7 @@ async function exportOnce(path) {
   await s.waitFor(`document.querySelector('kw-modal select[name="paper"]') !== null`);
   const begin = Date.now();
   const result = await s.run(`
-    const gaps = [];
-    let last = performance.now();
-    let running = true;
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      const now = performance.now();
-      gaps.push(now - last);
-      last = now;
-      if (running) channel.port2.postMessage(0);
-    };
-    channel.port2.postMessage(0);
+    ${pageThreadGaps}
     const steps = [];
     const start = performance.now();
     const written = new Promise((resolve) => {

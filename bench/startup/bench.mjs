@@ -6,10 +6,11 @@
 // started (the web and network processes), 3 s after that moment. Each application start has a
 // fresh home. Prints the medians, the ratios and whether each goal holds; asserts nothing.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { readFileSync, readdirSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { makeHome } from '../../tests/e2e/home.mjs';
 
 const starts = Number(process.env.STARTS ?? 10);
 const load = () => loadavg().map((l) => l.toFixed(2)).join(' ');
@@ -78,13 +79,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const app = { ms: [], pageMs: [], memory: [] };
 const bare = { ms: [], pageMs: [], memory: [] };
 for (let i = 0; i < starts; i++) {
-  const home = mkdtempSync(join(tmpdir(), 'vantor-startup-'));
-  const env = {
-    HOME: home,
-    XDG_CONFIG_HOME: join(home, 'config'),
-    XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'),
-  };
+  const { root: home, env } = makeHome({ prefix: 'vantor-startup-' });
   for (const [figures, binary, extra, marker] of [
     [app, process.env.VANTOR_APP, { VANTOR_REPORT_STARTUP: '1' }, 'page started'],
     [bare, process.env.VANTOR_BARE_WINDOW, {}, 'blank page shown'],

@@ -1,8 +1,7 @@
 // Starts the real application under automation for one group of tests.
-import { chmodSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Driver, Session } from './webdriver.mjs';
@@ -10,28 +9,7 @@ import { Driver, Session } from './webdriver.mjs';
 export const appBinary = process.env.VANTOR_APP;
 if (!appBinary) throw new Error('VANTOR_APP must name the application binary');
 
-/** A fresh home for one application run: its own configuration, data and cache directories. */
-export function makeHome({ passphrase } = {}) {
-  const root = mkdtempSync(join(tmpdir(), 'vantor-e2e-'));
-  const env = {
-    HOME: root,
-    XDG_CONFIG_HOME: join(root, 'config'),
-    XDG_DATA_HOME: join(root, 'data'),
-    XDG_CACHE_HOME: join(root, 'cache'),
-    // The page's first language follows the system's: every run starts from the same one.
-    LANG: 'C.UTF-8',
-    LC_ALL: '',
-    LC_MESSAGES: '',
-  };
-  if (passphrase !== undefined) {
-    mkdirSync(join(env.XDG_CONFIG_HOME, 'com.vantor.app'), { recursive: true });
-    writeFileSync(
-      join(env.XDG_CONFIG_HOME, 'com.vantor.app', 'settings.json'),
-      JSON.stringify({ projectPassphrase: passphrase }),
-    );
-  }
-  return { root, env };
-}
+export { makeHome } from './home.mjs';
 
 /**
  * Launches the application with `env`, waits for its page, and returns {session, stop}.
@@ -141,4 +119,28 @@ export async function labScript(name) {
     logLevel: 'warning',
   });
   return bundle.outputFiles[0].text.replace(/^"use strict";/, '');
+}
+
+/**
+ * A screenshot (PNG) of `session`'s window. The driver takes the picture at the next paint; a page
+ * with nothing left to paint would keep it waiting, so a corner pixel is repainted every frame
+ * meanwhile, to the same (transparent) colour, above everything else.
+ */
+export async function screenshotAtPaint(session) {
+  await session.execute(`
+    const pixel = document.createElement('div');
+    pixel.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+    document.body.append(pixel);
+    let flip = false;
+    const repaint = () => {
+      if (!pixel.isConnected) return;
+      flip = !flip;
+      pixel.style.backgroundColor = flip ? 'rgba(0,0,0,0.001)' : 'rgba(0,0,0,0.002)';
+      requestAnimationFrame(repaint);
+    };
+    requestAnimationFrame(repaint);
+    window.__repaintPixel = pixel;`);
+  const png = await session.screenshot();
+  await session.execute('window.__repaintPixel.remove();');
+  return png;
 }

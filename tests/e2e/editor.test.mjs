@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { deflateSync } from 'node:zlib';
 import { launch, makeHome } from './app.mjs';
-import { moveTo, xdotool } from './input.mjs';
+import { floorPoint, moveTo, xdotool } from './input.mjs';
 
 const home = makeHome();
 let app;
@@ -22,11 +22,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = async () => JSON.parse(await app.session.execute('return window.__vantorTest.document()'));
 
 /** Window point of a floor point on the floor shown (the page fills the undecorated window). */
-function windowPoint(x, y) {
-  return app.session.execute(
-    `const s = window.__vantorTest.stage(); const r = s.container().getBoundingClientRect();
-     return [r.x + s.x() + arguments[0] * s.scaleX(), r.y + s.y() + arguments[1] * s.scaleY()];`, x, y);
-}
+const windowPoint = (x, y) => floorPoint(app.session, x, y);
 
 async function centreOf(selector) {
   await app.session.waitFor(`(() => { const e = document.querySelector(${JSON.stringify(selector)}); return e && e.getClientRects().length > 0

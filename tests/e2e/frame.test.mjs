@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, test } from 'node:test';
-import { appBinary, launch, makeHome } from './app.mjs';
+import { appBinary, launch, makeHome, screenshotAtPaint } from './app.mjs';
 import { moveTo, xdotool } from './input.mjs';
 
 const home = makeHome();
@@ -51,23 +51,7 @@ async function screenshot(name) {
   await settled();
   // The second animation frame comes after the first one's paint: the last change is on screen.
   await app.session.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
-  // The driver takes the picture at the next paint; a page with nothing left to paint would keep it
-  // waiting. A corner pixel is repainted every frame meanwhile, to the same (transparent) colour.
-  await app.session.execute(`
-    const pixel = document.createElement('div');
-    pixel.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none';
-    document.body.append(pixel);
-    let flip = false;
-    const repaint = () => {
-      if (!pixel.isConnected) return;
-      flip = !flip;
-      pixel.style.backgroundColor = flip ? 'rgba(0,0,0,0.001)' : 'rgba(0,0,0,0.002)';
-      requestAnimationFrame(repaint);
-    };
-    requestAnimationFrame(repaint);
-    window.__repaintPixel = pixel;`);
-  writeFileSync(join(shots, name), await app.session.screenshot());
-  await app.session.execute('window.__repaintPixel.remove();');
+  writeFileSync(join(shots, name), await screenshotAtPaint(app.session));
 }
 
 async function pointAt(selector) {

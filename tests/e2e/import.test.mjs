@@ -2,20 +2,17 @@
 // product ships it): page 2 of three at 150 dpi and 1:100, a locator placed on the plan's wall
 // corner, the project saved and opened again from the command line: the corner is where it was.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { launch, makeHome } from './app.mjs';
+import { click, floorPoint, moveTo, windowId, xdotool } from './input.mjs';
 import { threePagePdf } from '../../ui/tests/fixtures/drawings.mjs';
 
 const home = makeHome();
 let app;
 after(async () => app?.stop());
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-const windowId = () => xdotool('search', '--sync', '--onlyvisible', '--classname', 'com.vantor.app').split('\n')[0];
-const moveTo = ([x, y]) => xdotool('mousemove', '--window', windowId(), String(Math.round(x)), String(Math.round(y)));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const doc = async () => JSON.parse(await app.session.execute('return window.__vantorTest.document()'));
 
@@ -25,19 +22,8 @@ async function relaunch(args) {
   await app.session.waitFor('!!(window.__vantorTest.project() && window.__vantorTest.project().floor)', 30000);
 }
 
-function windowPoint(x, y) {
-  return app.session.execute(
-    `const s = window.__vantorTest.stage(); const r = s.container().getBoundingClientRect();
-     return [r.x + s.x() + arguments[0] * s.scaleX(), r.y + s.y() + arguments[1] * s.scaleY()];`, x, y);
-}
-
-async function clickOn(selector) {
-  await app.session.waitFor(`(() => { const e = document.querySelector(${JSON.stringify(selector)}); return e && e.getClientRects().length > 0
-    && document.getAnimations().every((a) => a.playState !== 'running'); })()`, 30000);
-  moveTo(await app.session.execute(
-    `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2];`, selector));
-  xdotool('click', '1');
-}
+const windowPoint = (x, y) => floorPoint(app.session, x, y);
+const clickOn = (selector) => click(app.session, selector, '1', 30000);
 
 async function rightClickAt(x, y) {
   await app.session.waitFor(`!document.querySelector('kw-modal, kw-context-menu') && document.getAnimations().every((a) => a.playState !== 'running')`, 30000);

@@ -18,10 +18,11 @@ export function keys(...combos) {
 }
 
 /** Moves the pointer to the middle of the element `selector` of `session`'s page, once it shows and nothing moves. */
-export async function pointAt(session, selector) {
+export async function pointAt(session, selector, timeoutMs = undefined) {
   await session.waitFor(
     `(() => { const e = document.querySelector(${JSON.stringify(selector)}); return !!e && e.getClientRects().length > 0
       && document.getAnimations().every((a) => a.playState !== 'running'); })()`,
+    timeoutMs,
   );
   moveTo(
     await session.execute(
@@ -32,7 +33,17 @@ export async function pointAt(session, selector) {
 }
 
 /** Clicks the middle of the element `selector` with `button` (1 left, 3 right). */
-export async function click(session, selector, button = '1') {
-  await pointAt(session, selector);
+export async function click(session, selector, button = '1', timeoutMs = undefined) {
+  await pointAt(session, selector, timeoutMs);
   xdotool('click', button);
+}
+
+/** The window point of the floor point (x, y) on the floor `session`'s stage shows. */
+export function floorPoint(session, x, y) {
+  return session.execute(
+    `const s = window.__vantorTest.stage(); const r = s.container().getBoundingClientRect();
+     return [r.x + s.x() + arguments[0] * s.scaleX(), r.y + s.y() + arguments[1] * s.scaleY()];`,
+    x,
+    y,
+  );
 }

@@ -10,7 +10,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { appBinary, launch, makeHome } from './app.mjs';
+import { appBinary, launch, makeHome, screenshotAtPaint } from './app.mjs';
 
 const devsimBinary = join(dirname(appBinary), 'tools', 'devsim', 'devsim');
 const shots = join(dirname(appBinary), 'e2e-screenshots');
@@ -54,22 +54,7 @@ async function screenshot(name) {
   xdotool('mousemove', '--sync', '1599', '999');
   await s.waitFor(`document.getAnimations().every((a) => a.playState !== 'running')`);
   await s.run('await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));');
-  // The driver takes the picture at the next paint: a corner pixel repaints every frame meanwhile.
-  await s.execute(`
-    const pixel = document.createElement('div');
-    pixel.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
-    document.body.append(pixel);
-    let flip = false;
-    const repaint = () => {
-      if (!pixel.isConnected) return;
-      flip = !flip;
-      pixel.style.backgroundColor = flip ? 'rgba(0,0,0,0.001)' : 'rgba(0,0,0,0.002)';
-      requestAnimationFrame(repaint);
-    };
-    requestAnimationFrame(repaint);
-    window.__repaintPixel = pixel;`);
-  writeFileSync(join(shots, name), await s.screenshot());
-  await s.execute('window.__repaintPixel.remove();');
+  writeFileSync(join(shots, name), await screenshotAtPaint(s));
 }
 
 // Elements cut short (content wider than their box) that carry no tooltip with their whole text

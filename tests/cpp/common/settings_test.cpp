@@ -20,7 +20,7 @@ class PortSettingsTest : public testing::TestWithParam<PortCase> {};
 
 TEST_P(PortSettingsTest, ReadsPortsAndSaysWhatItLeftToTheSystem) {
     test::TempDir config;
-    if (GetParam().settings) test::write_text(config / "settings.json", *GetParam().settings);
+    test::write_settings(config, GetParam().settings);
     auto read = read_port_settings(config.path());
     EXPECT_EQ(read.ports.udp, GetParam().udp);
     EXPECT_EQ(read.ports.http, GetParam().http);

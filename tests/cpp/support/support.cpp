@@ -55,6 +55,10 @@ void write_text(const std::string& path, const std::string& text) {
     out << text;
 }
 
+void write_settings(const TempDir& config, const std::optional<std::string>& content) {
+    if (content) write_text(config / "settings.json", *content);
+}
+
 std::vector<std::string> list_names(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))

@@ -45,6 +45,9 @@ template <class T> T run_sync(Runtime& runtime, asio::awaitable<T> work) {
 std::string read_text(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
 
+// Writes settings.json with `content` into the configuration folder `config`; nothing: no file.
+void write_settings(const TempDir& config, const std::optional<std::string>& content);
+
 // Names in `dir` (not recursive), sorted.
 std::vector<std::string> list_names(const std::filesystem::path& dir);
 

@@ -38,7 +38,7 @@ class PassphraseSetting : public testing::TestWithParam<SettingCase> {};
 
 TEST_P(PassphraseSetting, ReadsTheMemberOrTheDefault) {
     test::TempDir config;
-    if (GetParam().settings) test::write_text(config / "settings.json", *GetParam().settings);
+    test::write_settings(config, GetParam().settings);
     auto phrase = read_passphrase_setting(config.path());
     if (GetParam().error.empty()) {
         ASSERT_TRUE(phrase.ok()) << phrase.error();
