@@ -10,6 +10,7 @@ import { floorShownAfterRemoval, type ElementList } from '../project/document-ed
 import { ConstraintShape } from './constraint-shape';
 import { DimensionShape } from './dimension-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
+import type { ErrorsAtPoint } from '../shell/event-bus';
 import type { EditorEnv, HistoryItem } from './env';
 
 export type { FloorLayers };
@@ -67,7 +68,7 @@ export class Project implements StageProject, EditorStage {
   contextMenuPosition: PlanePoint = { x: 0, y: 0 };
   heatmapRenderer: FloorHeatmapDraw | undefined;
   /** The errors the accuracy view shows at a point of a floor, while it shows that floor. */
-  accuracyProbe: ((floor: Floor, x: number, y: number) => { error: number | null; singleFailure: number | null } | undefined) | undefined;
+  accuracyProbe: ((floor: Floor, x: number, y: number) => ErrorsAtPoint | undefined) | undefined;
 
   readonly templates = new LocatorTemplates();
   readonly bitmaps = new LocatorBitmaps();
