@@ -45,16 +45,7 @@ async function rightClickAt(x, y) {
 }
 
 async function dragFloor(from, to) {
-  const a = await windowPoint(...from);
-  const b = await windowPoint(...to);
-  moveTo(a);
-  xdotool('mousedown', '1');
-  for (let i = 1; i <= 8; i++) {
-    moveTo([a[0] + ((b[0] - a[0]) * i) / 8, a[1] + ((b[1] - a[1]) * i) / 8]);
-    await sleep(30);
-  }
-  xdotool('mouseup', '1');
-  await sleep(300);
+  await dragWindow(await windowPoint(...from), await windowPoint(...to));
 }
 
 /** A grey PNG of the given size. */

@@ -1,6 +1,7 @@
 // The dialog that makes a new floor: its name and size, each checked as it is typed; OK hands the
 // floor over when every field is accepted.
 
+import { CheckedFields } from '../components/checked-fields';
 import { showFormDialog } from '../components/dialogs';
 import type { KwModal } from '../components/kw-modal';
 import type { MessageKey } from '../i18n/message-keys';
@@ -17,42 +18,26 @@ export function openFloorDialog(onFloor: (floor: Floor) => void): KwModal {
   const body = document.createElement('div');
   body.className = 'floor-dialog';
   body.style.width = '300px';
-  const inputs = new Map<FloorFormField, { input: HTMLInputElement; error: HTMLElement }>();
+  const inputs = new CheckedFields<FloorFormField>(checkFloorField);
   for (const { field, labelKey, value, placeholder } of fields) {
+    const { input, error } = inputs.add(field, value);
+    input.placeholder = placeholder;
     const row = document.createElement('label');
     row.className = 'form-field';
-    const input = document.createElement('input');
-    input.name = field;
-    input.value = value;
-    input.placeholder = placeholder;
-    const error = document.createElement('div');
-    error.className = 'form-error';
     row.append(label(labelKey), input, error);
     body.append(row);
-    inputs.set(field, { input, error });
   }
-  const check = (field: FloorFormField): boolean => {
-    const entry = inputs.get(field)!;
-    const key = checkFloorField(field, entry.input.value);
-    entry.error.replaceChildren(...(key ? [label(key)] : []));
-    entry.error.dataset['key'] = key;
-    return key === '';
-  };
   return showFormDialog(
     body,
-    () => {
-      for (const field of inputs.keys()) inputs.get(field)!.input.addEventListener('input', () => check(field));
-    },
+    () => undefined,
     [
       { text: 'Cancel', callback: (dialog) => dialog.remove() },
       {
         text: 'OK',
         className: 'primary',
         callback: (dialog) => {
-          const ok = [...inputs.keys()].map(check).every(Boolean);
-          if (!ok) return;
-          const value = (f: FloorFormField): string => inputs.get(f)!.input.value;
-          const floor = newFloor(value('name'), value('width'), value('height'));
+          if (!inputs.checkAll()) return;
+          const floor = newFloor(inputs.value('name'), inputs.value('width'), inputs.value('height'));
           dialog.remove();
           onFloor(floor);
         },

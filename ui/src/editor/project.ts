@@ -6,21 +6,27 @@
 import Konva from 'konva';
 import type { Dimension, Floor, Locator, Picture, PlanePoint, ProjectDocument } from '../project/document';
 import type { StageProject } from '../project/stage';
-import { ensureElementLists, floorShownAfterRemoval, type ElementList } from '../project/document-edits';
+import { floorShownAfterRemoval, type ElementList } from '../project/document-edits';
 import { ConstraintShape } from './constraint-shape';
 import { DimensionShape } from './dimension-shape';
 import type { EditorStage, FloorLayers } from './editor-stage';
+import type { ErrorsAtPoint } from '../shell/event-bus';
 import type { EditorEnv, HistoryItem } from './env';
 
 export type { FloorLayers };
-import { buildAxes, buildGrid } from './grid';
+import { decodeAndDrawPicture, drawDimension, drawFloorElements, drawLocator, drawPicture } from './floor-elements';
+import {
+  createFloorLayers,
+  drawConstraintShapes,
+  followConstraint,
+  followPicture,
+  redrawGridAndAxes,
+  sortPictureNodes,
+} from './floor-layers';
 import { LocatorBitmaps, LocatorShape, LocatorTemplates } from './locator-shape';
-import { fillPictureGeometry } from './picture-data';
-import { decodePicture } from './picture-shape';
 import { Calibration } from './calibration';
 import { ElementGestures } from './element-gestures';
 import { PointerModes } from './pointer-modes';
-import { FloorSelection } from './selection';
 import { StageTools } from './stage-tools';
 import {
   centreOn,
@@ -62,7 +68,7 @@ export class Project implements StageProject, EditorStage {
   contextMenuPosition: PlanePoint = { x: 0, y: 0 };
   heatmapRenderer: FloorHeatmapDraw | undefined;
   /** The errors the accuracy view shows at a point of a floor, while it shows that floor. */
-  accuracyProbe: ((floor: Floor, x: number, y: number) => { error: number | null; singleFailure: number | null } | undefined) | undefined;
+  accuracyProbe: ((floor: Floor, x: number, y: number) => ErrorsAtPoint | undefined) | undefined;
 
   readonly templates = new LocatorTemplates();
   readonly bitmaps = new LocatorBitmaps();
@@ -241,11 +247,11 @@ export class Project implements StageProject, EditorStage {
       this.stage.scale({ x: layers.scale, y: layers.scale });
       this.stage.position(layers.position);
     } else {
-      layers = this.createFloorLayers(floor);
+      layers = createFloorLayers(this, floor);
       this.layers.set(floor.id, layers);
       this.adopt(layers);
       this.stage.scale({ x: PIXELS_PER_METRE_AT_100, y: PIXELS_PER_METRE_AT_100 });
-      await this.drawFloorElements(floor, layers);
+      await drawFloorElements(this, floor, layers);
       if (ticket !== this.showing) return;
       this.centerStage();
     }
@@ -268,53 +274,16 @@ export class Project implements StageProject, EditorStage {
     this.transformer = layers?.transformer;
   }
 
-  private createFloorLayers(floor: Floor): FloorLayers {
-    const layer = new Konva.Layer({ id: `floor-${floor.id}` });
-    const group = (name: string): Konva.Group => new Konva.Group({ name });
-    const accessoryLayer = group('accessory-layer');
-    const helperLayer = new Konva.Group({ name: 'helper-layer', listening: false });
-    const heatmapLayer = new Konva.Group({ name: 'heatmap-layer', listening: false });
-    const constraintLayer = group('constraint-layer');
-    const locatorLayer = group('locator-layer');
-    const dimensionLayer = group('dimension-layer');
-    helperLayer.add(buildGrid(floor), buildAxes(floor));
-    const transformer = new Konva.Transformer({
-      anchorStroke: 'skyblue',
-      borderStroke: 'skyblue',
-      anchorCornerRadius: 50,
-      rotateEnabled: false,
-      resizeEnabled: false,
-      borderEnabled: false,
-    });
-    const band = new Konva.Rect({ name: 'selection-band', fill: '#8cb1eb66', stroke: 'skyblue', visible: false, listening: false });
-    layer.add(accessoryLayer, helperLayer, heatmapLayer, constraintLayer, locatorLayer, dimensionLayer, transformer, band);
-    const layers = { layer, accessoryLayer, helperLayer, heatmapLayer, constraintLayer, locatorLayer, dimensionLayer, transformer, band,
-      scale: PIXELS_PER_METRE_AT_100, position: { x: 0, y: 0 } } as FloorLayers;
-    layers.selection = new FloorSelection(this, floor, layers);
-    layers.select = (nodes) => layers.selection.select(nodes);
-    layers.unselectAll = () => layers.selection.unselectAll();
-    layers.removeTransformer = () => layers.selection.detach();
-    return layers;
-  }
-
-  private async drawFloorElements(floor: Floor, layers: FloorLayers): Promise<void> {
-    ensureElementLists(floor);
-    floor.locators.forEach((locator, index) => this.drawLocator(layers, floor.id, index, locator, false));
-    const drawn = floor.images.map((picture, index) => this.drawImage(layers, floor, picture, index));
-    floor.dimensions.forEach((dimension) => this.drawDimension(layers, floor.id, dimension));
-    await Promise.all(drawn);
-  }
-
   /**
    * Draws a floor that has never been shown, without showing it, so that undo and redo reach its
    * elements; it is centred when it is first shown, as any floor.
    */
   async drawFloorHidden(floor: Floor): Promise<void> {
     if (this.layers.has(floor.id)) return;
-    const layers = this.createFloorLayers(floor);
+    const layers = createFloorLayers(this, floor);
     layers.position = { x: this.stage.width() / 2, y: this.stage.height() / 2 };
     this.layers.set(floor.id, layers);
-    await this.drawFloorElements(floor, layers);
+    await drawFloorElements(this, floor, layers);
   }
 
   /** Forgets a floor's drawing; if it is shown, no floor is shown afterwards. */
@@ -334,8 +303,7 @@ export class Project implements StageProject, EditorStage {
   updateFloor(floor: Floor): void {
     const layers = this.layers.get(floor.id);
     if (!layers) return;
-    layers.helperLayer.destroyChildren();
-    layers.helperLayer.add(buildGrid(floor), buildAxes(floor));
+    redrawGridAndAxes(layers, floor);
   }
 
   /** Shows a floor just added to the list and tells the sidebar. */
@@ -368,18 +336,6 @@ export class Project implements StageProject, EditorStage {
 
   // ---- locators ------------------------------------------------------------------------------
 
-  drawLocator(layers: FloorLayers, floorId: string, index: number, locator: Locator, scaleNow: boolean): LocatorShape | undefined {
-    if (!locator || typeof locator !== 'object' || !locator.position || !locator.angles) return undefined;
-    const body = new LocatorShape(locator, this.templates, this.bitmaps);
-    if (scaleNow) {
-      const k = screenConstant(this.scaleOf(floorId));
-      body.scale({ x: k, y: k });
-    }
-    this.gestures.attachLocator(body, floorId, index);
-    layers.locatorLayer.add(body);
-    return body;
-  }
-
   redrawLocator(floor: Floor, locator: Locator): void {
     const body = this.layers.get(floor.id)?.locatorLayer.findOne<LocatorShape>(`#${locator.id}`);
     body?.follow(locator);
@@ -387,7 +343,7 @@ export class Project implements StageProject, EditorStage {
 
   locatorAdded(floor: Floor, locator: Locator, index: number): void {
     const layers = this.layers.get(floor.id);
-    if (layers) this.drawLocator(layers, floor.id, index, locator, true);
+    if (layers) drawLocator(this, layers, floor.id, index, locator, true);
   }
 
   /** Takes away the node of an element just removed from its list. */
@@ -397,56 +353,21 @@ export class Project implements StageProject, EditorStage {
 
   // ---- pictures ------------------------------------------------------------------------------
 
-  /** Draws a picture; one that does not decode is left undrawn (and stays in the document). */
-  async drawImage(layers: FloorLayers, floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
-    try {
-      return await this.decodeAndDrawImage(layers, floor, picture, index);
-    } catch (e) {
-      console.warn(`picture ${String(picture?.id)} is not drawn:`, e instanceof Error ? e.message : e);
-      return undefined;
-    }
-  }
-
-  private async decodeAndDrawImage(layers: FloorLayers, floor: Floor, picture: Picture, index: number): Promise<Konva.Image | undefined> {
-    if (!picture || typeof picture !== 'object') return undefined;
-    const element = await decodePicture(picture.dataUrl);
-    if (!this.layers.has(floor.id) || !floor.images.includes(picture)) return undefined;
-    const geometry = fillPictureGeometry(picture, { width: element.naturalWidth, height: element.naturalHeight });
-    const node = new Konva.Image({ image: element, id: picture.id, name: 'editable', ...geometry, x: picture.x, y: picture.y, draggable: picture.locked !== true });
-    node.setAttr('editType', 'image');
-    this.gestures.attachPicture(node, floor.id, index);
-    layers.accessoryLayer.add(node);
-    // Pictures decode in any order: keep the node order equal to the list order.
-    this.sortPictureNodes(floor, layers);
-    return node;
-  }
-
-  private sortPictureNodes(floor: Floor, layers: FloorLayers): void {
-    const order = new Map(floor.images.map((p, i) => [p.id, i]));
-    const nodes = [...layers.accessoryLayer.getChildren()].sort((a, b) => (order.get(a.id()) ?? 0) - (order.get(b.id()) ?? 0));
-    nodes.forEach((node, i) => node.zIndex(i));
-  }
-
   redrawImage(floor: Floor, picture: Picture): void {
     const node = this.layers.get(floor.id)?.accessoryLayer.findOne<Konva.Image>(`#${picture.id}`);
-    node?.setAttrs({
-      image: node.image(),
-      x: picture.x, y: picture.y, rotation: picture.rotation ?? 0,
-      width: picture.width, height: picture.height, scaleX: picture.scaleX ?? 1, scaleY: picture.scaleY ?? 1,
-      draggable: picture.locked !== true,
-    });
+    if (node) followPicture(node, picture);
   }
 
   /** Draws a picture just added to the list; one that does not decode stays in the list undrawn. */
   async pictureAdded(floor: Floor, picture: Picture, index: number): Promise<void> {
     const layers = this.layers.get(floor.id);
-    if (layers) await this.drawImage(layers, floor, picture, index);
+    if (layers) await drawPicture(this, layers, floor, picture, index);
   }
 
   /** As `pictureAdded`, but throws when the picture does not decode or is not drawn. */
   async pictureAddedChecked(floor: Floor, picture: Picture, index: number): Promise<Konva.Image> {
     const layers = this.layers.get(floor.id);
-    const node = layers && (await this.decodeAndDrawImage(layers, floor, picture, index));
+    const node = layers && (await decodeAndDrawPicture(this, layers, floor, picture, index));
     if (!node) throw new Error('picture not drawn');
     return node;
   }
@@ -454,22 +375,14 @@ export class Project implements StageProject, EditorStage {
   /** Stacks the picture nodes in the order of the floor's list, after that order changed. */
   picturesReordered(floor: Floor): void {
     const layers = this.layers.get(floor.id);
-    if (layers) this.sortPictureNodes(floor, layers);
+    if (layers) sortPictureNodes(floor, layers);
   }
 
   // ---- dimensions ----------------------------------------------------------------------------
 
-  drawDimension(layers: FloorLayers, floorId: string, dimension: Dimension): DimensionShape | undefined {
-    if (!dimension || typeof dimension !== 'object') return undefined;
-    const shape = new DimensionShape(dimension, floorId, this.gestures.dimensionHandlers);
-    shape.setStageScale(this.scaleOf(floorId));
-    layers.dimensionLayer.add(shape);
-    return shape;
-  }
-
   dimensionAdded(floor: Floor, dimension: Dimension): DimensionShape | undefined {
     const layers = this.layers.get(floor.id);
-    return layers && this.drawDimension(layers, floor.id, dimension);
+    return layers && drawDimension(this, layers, floor.id, dimension);
   }
 
   redrawDimension(floor: Floor, dimension: Dimension): void {
@@ -485,15 +398,7 @@ export class Project implements StageProject, EditorStage {
     this.removeConstraintShapes();
     const layers = this.floor && this.layers.get(this.floor.id);
     if (!this.floor || !layers) return;
-    if (this.env.heatmapEnabled()) {
-      for (const locator of this.floor.locators) {
-        if (Array.isArray(locator.constraint) && locator.constraint.length >= 3 && locator.position) {
-          const shape = new ConstraintShape(locator.id, locator.position, locator.constraint, this.gestures.constraintHandlers);
-          shape.setStageScale(this.scale);
-          layers.constraintLayer.add(shape);
-        }
-      }
-    }
+    if (this.env.heatmapEnabled()) drawConstraintShapes(layers, this.floor, this.scale, this.gestures.constraintHandlers);
     this.heatmapRenderer?.(this, layers);
   }
 
@@ -516,13 +421,7 @@ export class Project implements StageProject, EditorStage {
   redrawConstraint(floor: Floor, locator: Locator): void {
     if (floor !== this.floor) return;
     const shape = this.constraintShape(locator.id);
-    if (!shape) return;
-    const vertices = Array.isArray(locator.constraint) ? locator.constraint : [];
-    while (shape.handles.length > vertices.length) shape.removeVertex(shape.handles.length - 1);
-    vertices.forEach((v, i) => {
-      if (i < shape.handles.length) shape.setVertex(i, v);
-      else shape.insertVertex(i, v);
-    });
+    if (shape) followConstraint(shape, Array.isArray(locator.constraint) ? locator.constraint : []);
   }
 
   /** Sets a vertex's handle and the outline from the locator's `constraint`. */

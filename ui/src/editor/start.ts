@@ -89,10 +89,16 @@ export async function startEditor(app: App): Promise<void> {
   app.bus.on('SHORTCUT_DELETE', () => editorProject(app)?.deleteSelection());
   app.bus.on('HISTORY_CHANGE', () => editorProject(app)?.redrawHeatmap());
   app.own(app.onHeatmapSwitch(() => editorProject(app)?.redrawHeatmap()));
+  // The pointer moves often and the accuracy view is mostly off: tell the status bar only when
+  // there are errors to show or the last ones must go.
+  let errorsShown = false;
   app.bus.on('STAGE_CHANGE_MOUSE_POSITION', (p) => {
     const project = editorProject(app);
     const floor = project?.floor;
-    app.bus.emit('ACCURACY_AT_POINTER', floor && project.accuracyProbe?.(floor, p.x, p.y));
+    const errors = floor && project.accuracyProbe?.(floor, p.x, p.y);
+    if (!errors && !errorsShown) return;
+    errorsShown = errors !== undefined;
+    app.bus.emit('ACCURACY_AT_POINTER', errors);
   });
   const marks = new OnlineMarks(() => editorProject(app));
   app.bus.on('DEVICES_ONLINE', (online, offline) => marks.setOnline(online, offline));

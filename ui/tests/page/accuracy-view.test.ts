@@ -4,7 +4,7 @@
 
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { pagePerTest } from './app';
+import { pagePerTest, waitForEditor } from './app';
 
 const open = pagePerTest();
 
@@ -12,10 +12,7 @@ type EditorWindow = Window & { __vantor: import('./harness').Harness };
 
 async function openEditor(): Promise<Page> {
   const page = await open();
-  await page.waitForFunction(() => {
-    const h = (window as unknown as EditorWindow).__vantor;
-    return !!h.app && !!h.editor.editorProject(h.app)?.floor;
-  });
+  await waitForEditor(page);
   return page;
 }
 

@@ -5,6 +5,7 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, inject } from 'vitest';
+import type { HistoryItem } from '../../src/project/history-items';
 import type { Harness } from './harness';
 
 export const CHROMIUM_ARGS = [
@@ -152,4 +153,26 @@ export async function boxOf(page: Page, selector: string): Promise<{ x: number; 
   const box = await page.locator(selector).first().boundingBox();
   if (!box) throw new Error(`${selector} is not shown`);
   return box;
+}
+
+/** Waits until the editor shows a floor. */
+export async function waitForEditor(page: Page): Promise<void> {
+  await page.waitForFunction(() => {
+    const h = (window as unknown as TestWindow).__vantor;
+    return !!h.app && !!h.editor.editorProject(h.app)?.floor;
+  });
+}
+
+/** Keeps in `window.__pushed` a copy of each list of items the open project's history is given. */
+export async function recordHistoryPushes(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as TestWindow & { __pushed: HistoryItem[][] };
+    w.__pushed = [];
+    const history = (w.__vantor.app.lifecycle as unknown as { history: { push(items: HistoryItem[]): void } }).history;
+    const push = history.push.bind(history);
+    history.push = (items) => {
+      w.__pushed.push(structuredClone(items));
+      push(items);
+    };
+  });
 }

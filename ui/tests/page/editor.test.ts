@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it, vi } from 'vitest';
 import type { HistoryItem } from '../../src/project/history-items';
-import { pagePerTest } from './app';
+import { pagePerTest, recordHistoryPushes, waitForEditor } from './app';
 
 const open = pagePerTest();
 // Each test runs several pointer gestures, each waiting for the stage to draw.
@@ -22,20 +22,8 @@ type EditorWindow = Window & {
 /** Opens the page with the start-up project, recording what its history is given. */
 async function openEditor(): Promise<Page> {
   const page = await open();
-  await page.waitForFunction(() => {
-    const h = (window as unknown as EditorWindow).__vantor;
-    return !!h.app && !!h.editor.editorProject(h.app)?.floor;
-  });
-  await page.evaluate(() => {
-    const w = window as unknown as EditorWindow;
-    w.__pushed = [];
-    const history = (w.__vantor.app.lifecycle as unknown as { history: { push(items: HistoryItem[]): void } }).history;
-    const push = history.push.bind(history);
-    history.push = (items) => {
-      w.__pushed.push(structuredClone(items));
-      push(items);
-    };
-  });
+  await waitForEditor(page);
+  await recordHistoryPushes(page);
   return page;
 }
 

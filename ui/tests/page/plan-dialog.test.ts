@@ -5,7 +5,7 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it, vi } from 'vitest';
 import type { HistoryItem } from '../../src/project/history-items';
-import { pagePerTest } from './app';
+import { pagePerTest, waitForEditor } from './app';
 
 const open = pagePerTest();
 vi.setConfig({ testTimeout: 120_000 });
@@ -15,10 +15,7 @@ type EditorWindow = Window & { __vantor: import('./harness').Harness; __pushed: 
 /** The editor with the floor shown set up by `setup` (a function body over `floor`), pushes recorded. */
 async function openEditor(setup: string): Promise<Page> {
   const page = await open();
-  await page.waitForFunction(() => {
-    const h = (window as unknown as EditorWindow).__vantor;
-    return !!h.app && !!h.editor.editorProject(h.app)?.floor;
-  });
+  await waitForEditor(page);
   await page.evaluate((setup) => {
     const w = window as unknown as EditorWindow;
     const project = w.__vantor.editor.editorProject(w.__vantor.app)!;

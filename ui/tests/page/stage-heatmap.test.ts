@@ -4,7 +4,7 @@
 
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
-import { pagePerTest } from './app';
+import { pagePerTest, waitForEditor } from './app';
 
 const open = pagePerTest();
 
@@ -20,10 +20,7 @@ interface StageState {
 
 async function openEditor(): Promise<Page> {
   const page = await open();
-  await page.waitForFunction(() => {
-    const h = (window as unknown as EditorWindow).__vantor;
-    return !!h.app && !!h.editor.editorProject(h.app)?.floor;
-  });
+  await waitForEditor(page);
   return page;
 }
 

@@ -10,6 +10,7 @@ import { viewShare, type AccuracyPlanRequest } from '../../src/editor/planner/ac
 import { areaCoverage } from '../../src/editor/planner/area-grid';
 import type { PlanePoint } from '../../src/project/document';
 import { DEFAULT_ACCURACY_SETTINGS } from '../../src/project/accuracy-settings';
+import { SceneStage } from './scene-stage';
 import { benchmarkScenes, randomScene, type Scene } from './scenes';
 
 function median(values: number[]): number {
@@ -35,23 +36,8 @@ export interface AccuracyTiming {
 }
 
 class Lab {
-  private stage: Konva.Stage | undefined;
-  private layer: Konva.Layer | undefined;
+  private readonly scenes = new SceneStage();
 
-  private layerFor(scene: Scene): Konva.Layer {
-    if (!this.stage || !this.layer) {
-      const container = document.createElement('div');
-      document.body.append(container);
-      this.stage = new Konva.Stage({ container, width: 1000, height: 600 });
-      this.layer = new Konva.Layer({ listening: false });
-      this.stage.add(this.layer);
-    }
-    const { floor } = scene;
-    const scale = Math.min(1000 / floor.width, 600 / floor.height);
-    this.stage.scale({ x: scale, y: scale });
-    this.stage.position({ x: floor.origin.x * scale, y: floor.origin.y * scale });
-    return this.layer;
-  }
 
   private drawn(view: AccuracyView, scene: Scene, layer: Konva.Layer, mode: AccuracyMode) {
     const figures = view.draw(layer, scene.floor, scene.locators, DEFAULT_ACCURACY_SETTINGS, mode);
@@ -62,7 +48,7 @@ class Lab {
 
   async time(index: number, mode: AccuracyMode, runs: number): Promise<AccuracyTiming> {
     const scene = benchmarkScenes()[index]!;
-    const layer = this.layerFor(scene);
+    const layer = this.scenes.layerFor(scene);
     const firsts: number[] = [];
     for (let i = 0; i < 4; i++) {
       await nextTask();

@@ -8,6 +8,7 @@ import { HeatmapView } from '../../src/editor/heatmap/heatmap-view';
 import { CanvasRampPainter } from '../../src/editor/heatmap/ramp';
 import { compareImages, nearEdges, type Fidelity } from './fidelity';
 import { LiteralHeatmap } from './literal-heatmap';
+import { SceneStage } from './scene-stage';
 import { benchmarkScenes, fidelityScenes, randomScene, type Scene } from './scenes';
 
 export interface SceneTiming {
@@ -62,25 +63,9 @@ class TimedRenderer extends HeatmapRenderer {
 }
 
 class Lab {
-  private stage: Konva.Stage | undefined;
-  private layer: Konva.Layer | undefined;
+  private readonly scenes = new SceneStage();
   private readonly view = new HeatmapView();
 
-  private stageFor(scene: Scene): Konva.Layer {
-    if (!this.stage || !this.layer) {
-      const container = document.createElement('div');
-      document.body.append(container);
-      this.stage = new Konva.Stage({ container, width: 1000, height: 600 });
-      // A layer of the heatmap alone: its image does not listen, so no hit canvas is drawn with it.
-      this.layer = new Konva.Layer({ listening: false });
-      this.stage.add(this.layer);
-    }
-    const { floor } = scene;
-    const scale = Math.min(1000 / floor.width, 600 / floor.height);
-    this.stage.scale({ x: scale, y: scale });
-    this.stage.position({ x: floor.origin.x * scale, y: floor.origin.y * scale });
-    return this.layer;
-  }
 
   /** The typed-array image and the literal drawing of a scene, straight RGBA each. */
   images(scene: Scene): { width: number; height: number; ours: Uint8ClampedArray; literal: Uint8ClampedArray } {
@@ -110,7 +95,7 @@ class Lab {
 
   async time(index: number, options: { runs: number; literalRuns: number }): Promise<SceneTiming> {
     const scene = benchmarkScenes()[index]!;
-    const layer = this.stageFor(scene);
+    const layer = this.scenes.layerFor(scene);
     let figures: CoverageFigures | undefined;
     for (let i = 0; i < 3; i++) figures = this.redraw(scene, layer); // warm-up
     const times: number[] = [];
@@ -155,7 +140,7 @@ class Lab {
    * heatmap nodes with their placement, and the stage's colour at a floor point.
    */
   onStage(scene: Scene, times: number, probe: { x: number; y: number }) {
-    const layer = this.stageFor(scene);
+    const layer = this.scenes.layerFor(scene);
     let figures: CoverageFigures | undefined;
     for (let i = 0; i < times; i++) figures = this.view.draw(layer, scene.floor, scene.locators);
     layer.draw();
@@ -167,7 +152,7 @@ class Lab {
       opacity: n.opacity(),
       listening: n.listening(),
     }));
-    const at = this.stage!.getAbsoluteTransform().point(probe);
+    const at = this.scenes.stage!.getAbsoluteTransform().point(probe);
     const ratio = layer.getCanvas().getPixelRatio();
     const colour = Array.from(
       layer.getCanvas().getContext().getImageData(Math.floor(at.x * ratio), Math.floor(at.y * ratio), 1, 1).data,
@@ -182,7 +167,7 @@ class Lab {
    */
   async profile(index: number, runs: number): Promise<{ render: number; put: number; stage: number }> {
     const scene = benchmarkScenes()[index]!;
-    const layer = this.stageFor(scene);
+    const layer = this.scenes.layerFor(scene);
     // The layer holds only the image timed.
     this.view.clear();
     const renderer = new TimedRenderer(new CanvasRampPainter().paint);

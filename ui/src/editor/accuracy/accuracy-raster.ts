@@ -10,7 +10,7 @@
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement } from '../heatmap/boundary';
 import { CoverMarker, type Cover } from '../heatmap/cover';
-import { changedBoxes, SpriteKeys, type Box, type Drawn } from '../heatmap/edit-boxes';
+import { changedBoxes, SpriteCache, type Box, type Drawn } from '../heatmap/edit-boxes';
 import type { FloorExtent } from '../heatmap/heatmap';
 import type { AccuracySettings } from '../../project/accuracy-settings';
 import { errorFactor, RADIANS_PER_DEGREE, type PointErrors } from './model';
@@ -84,9 +84,7 @@ export class AccuracyRaster {
   private within1 = 0;
   private drawn: Drawn<Seen>[] = [];
   private drawnTwice = false;
-  private renders = 0;
-  private readonly seen = new Map<string, { cover: Seen | null; render: number }>();
-  private readonly keys = new SpriteKeys();
+  private readonly seen = new SpriteCache<Seen>();
   private readonly covers = new CoverMarker();
   private sumA = new Float64Array(0);
   private sumB = new Float64Array(0);
@@ -110,22 +108,7 @@ export class AccuracyRaster {
 
     const ox = PIXELS_PER_METRE * left;
     const oy = PIXELS_PER_METRE * top;
-    const render = ++this.renders;
-    const drawn: Drawn<Seen>[] = [];
-    let twice = false;
-    for (const locator of locators) {
-      const key = this.keys.of(locator);
-      let kept = this.seen.get(key);
-      if (!kept) {
-        kept = { cover: this.coverOf(locator, ox, oy, width, height), render };
-        this.seen.set(key, kept);
-      } else if (kept.render === render) {
-        twice ||= kept.cover !== null;
-      }
-      kept.render = render;
-      if (kept.cover) drawn.push({ key, sprite: kept.cover });
-    }
-    for (const [key, kept] of this.seen) if (kept.render !== render) this.seen.delete(key);
+    const { drawn, twice } = this.seen.render(locators, (locator) => this.coverOf(locator, ox, oy, width, height));
     // Covers drawn twice cannot be told apart in the lists.
     const changed = sameGeometry && !twice && !this.drawnTwice ? changedBoxes(this.drawn, drawn) : undefined;
     this.drawnTwice = twice;

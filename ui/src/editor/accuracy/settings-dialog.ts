@@ -2,6 +2,7 @@
 // the open project. Each field says what is wrong with it as it is typed; OK writes the settings
 // as one history entry and redraws the heatmap.
 
+import { CheckedFields } from '../../components/checked-fields';
 import { showFormDialog } from '../../components/dialogs';
 import { accuracySettings, type AccuracySettingName, type AccuracySettings } from '../../project/accuracy-settings';
 import { formatCoordinate } from '../../shell/frame/statusbar';
@@ -11,36 +12,24 @@ import { changeSettings, checkSetting, parseSetting, SETTING_FIELDS } from './se
 
 export function openProjectSettings(project: Project): void {
   const current = accuracySettings(project.vtData);
-  const inputs = new Map<AccuracySettingName, { input: HTMLInputElement; error: HTMLElement }>();
+  const inputs = new CheckedFields<AccuracySettingName>(checkSetting);
   const title = h('div', { className: 'project-settings-title' }, label('Project settings'));
   title.style.fontWeight = 'bold';
   title.style.marginBottom = '8px';
   const body = h('div', { className: 'project-settings' }, title);
   body.style.width = '300px';
   for (const field of SETTING_FIELDS) {
-    const input = h('input', { attributes: { name: field.name } });
-    input.value = formatCoordinate(current[field.name]);
-    const error = h('div', { className: 'form-error' });
-    inputs.set(field.name, { input, error });
+    const { input, error } = inputs.add(field.name, formatCoordinate(current[field.name]));
     body.append(h('label', { className: 'form-field' }, label(field.label), input, error));
   }
-  const check = (name: AccuracySettingName): boolean => {
-    const entry = inputs.get(name)!;
-    const key = checkSetting(name, entry.input.value);
-    entry.error.replaceChildren(...(key ? [label(key)] : []));
-    entry.error.dataset['key'] = key;
-    return key === '';
-  };
-  showFormDialog(body, () => {
-    for (const name of inputs.keys()) inputs.get(name)!.input.addEventListener('input', () => check(name));
-  }, [
+  showFormDialog(body, () => undefined, [
     { text: 'Cancel', callback: (dialog) => dialog.remove() },
     {
       text: 'OK',
       className: 'primary',
       callback: (dialog) => {
-        if (![...inputs.keys()].map(check).every(Boolean)) return;
-        const value = (name: AccuracySettingName) => parseSetting(name, inputs.get(name)!.input.value)!;
+        if (!inputs.checkAll()) return;
+        const value = (name: AccuracySettingName) => parseSetting(name, inputs.value(name))!;
         const next: AccuracySettings = { tagHeight: value('tagHeight'), angleError: value('angleError'), target: value('target') };
         dialog.remove();
         const item = changeSettings(project.vtData, current, next);

@@ -58,6 +58,44 @@ export class SpriteKeys {
 }
 
 /**
+ * Each placement's sprite on one surface, drawn once and kept while the renders use it: an edit
+ * changes a few locators at a time. A placement no render drew is dropped; null means nothing to draw.
+ */
+export class SpriteCache<S extends Box> {
+  private readonly keys = new SpriteKeys();
+  private readonly kept = new Map<string, { sprite: S | null; render: number }>();
+  private renders = 0;
+
+  /**
+   * The drawings of `locators` in order, drawing the sprites of placements not kept; `twice` when
+   * one placement with a sprite came more than once (its drawings cannot be told apart in the list).
+   */
+  render(locators: readonly LocatorPlacement[], draw: (locator: LocatorPlacement) => S | null): { drawn: Drawn<S>[]; twice: boolean } {
+    const render = ++this.renders;
+    const drawn: Drawn<S>[] = [];
+    let twice = false;
+    for (const locator of locators) {
+      const key = this.keys.of(locator);
+      let kept = this.kept.get(key);
+      if (!kept) {
+        kept = { sprite: draw(locator), render };
+        this.kept.set(key, kept);
+      } else if (kept.render === render) {
+        twice ||= kept.sprite !== null;
+      }
+      kept.render = render;
+      if (kept.sprite) drawn.push({ key, sprite: kept.sprite });
+    }
+    for (const [key, kept] of this.kept) if (kept.render !== render) this.kept.delete(key);
+    return { drawn, twice };
+  }
+
+  clear(): void {
+    this.kept.clear();
+  }
+}
+
+/**
  * The boxes to draw anew when the surfaces hold `before` and must show `after` (each placement
  * drawn once): those of the sprites that went or came. Undefined when the sprites that stay changed
  * their order, or when so much changed that drawing everything costs less.

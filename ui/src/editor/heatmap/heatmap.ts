@@ -14,7 +14,7 @@
 // the surfaces stays as the last render left it.
 
 import { drawableBoundary, PIXELS_PER_METRE, type LocatorPlacement } from './boundary';
-import { boxArea, changedBoxes, SpriteKeys, type Box, type Drawn } from './edit-boxes';
+import { boxArea, changedBoxes, SpriteCache, type Box, type Drawn } from './edit-boxes';
 import { computeRamp, type RampPainter } from './ramp';
 import { CoverMarker } from './cover';
 import { clipToBox, CoverageBuffer } from './raster';
@@ -59,12 +59,6 @@ interface Sprite extends Box {
   inside: Uint8Array;
 }
 
-/** A sprite kept for a placement, with the last render that drew it. */
-interface KeptSprite {
-  sprite: Sprite | null;
-  render: number;
-}
-
 /**
  * Computes heatmaps, keeping its surfaces while the floor's extent stays. A: premultiplied RGBA
  * accumulator; M: the mask accumulator, one level per pixel (the mask is magenta, so its red, blue
@@ -86,13 +80,11 @@ export class HeatmapRenderer {
   private drawn: Drawn<Sprite>[] = [];
   /** Whether the last render drew one placement twice. */
   private drawnTwice = false;
-  private renders = 0;
   private readonly clip = new CoverageBuffer();
   private readonly covers = new CoverMarker();
   private clipAlpha = new Uint8Array(0);
   /** Each locator's drawing on this surface, by its placement (null: nothing to draw). */
-  private readonly sprites = new Map<string, KeptSprite>();
-  private readonly keys = new SpriteKeys();
+  private readonly sprites = new SpriteCache<Sprite>();
 
   /** `paintRamp` fills each locator's ramp; by default it is computed from exact-area coverage. */
   constructor(private readonly paintRamp: RampPainter = computeRamp) {}
@@ -111,23 +103,7 @@ export class HeatmapRenderer {
 
     const ox = PIXELS_PER_METRE * left;
     const oy = PIXELS_PER_METRE * top;
-    const render = ++this.renders;
-    const drawn: Drawn<Sprite>[] = [];
-    let twice = false;
-    for (const locator of locators) {
-      const key = this.keys.of(locator);
-      let kept = this.sprites.get(key);
-      if (!kept) {
-        kept = { sprite: this.drawSprite(locator, ox, oy, width, height), render };
-        this.sprites.set(key, kept);
-      } else if (kept.render === render) {
-        twice ||= kept.sprite !== null;
-      }
-      kept.render = render;
-      if (kept.sprite) drawn.push({ key, sprite: kept.sprite });
-    }
-    // Only the sprites of this drawing are kept: an edit changes a few locators at a time.
-    for (const [key, kept] of this.sprites) if (kept.render !== render) this.sprites.delete(key);
+    const { drawn, twice } = this.sprites.render(locators, (locator) => this.drawSprite(locator, ox, oy, width, height));
     // Sprites drawn twice could not be told apart.
     const changed = sameSurface && !twice && !this.drawnTwice ? changedBoxes(this.drawn, drawn) : undefined;
     if (changed) this.redrawBoxes(drawn, changed);

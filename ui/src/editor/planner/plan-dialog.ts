@@ -4,6 +4,7 @@
 // with Apply (one history entry) or Discard (nothing left behind).
 
 import Konva from 'konva';
+import { CheckedFields } from '../../components/checked-fields';
 import { showFormDialog, showMessageDialog } from '../../components/dialogs';
 import type { KwModal } from '../../components/kw-modal';
 import type { MessageKey } from '../../i18n/message-keys';
@@ -70,15 +71,9 @@ function showPlanForm(project: EditorStage, floor: Floor, values: PlanFormValues
   };
   showTarget();
   target.addEventListener('change', showTarget);
-  const inputs = new Map<PlanField, { input: HTMLInputElement; error: HTMLElement }>();
-  const input = (name: PlanField, value: string) => {
-    const entry = { input: h('input', { attributes: { name } }), error: h('div', { className: 'form-error' }) };
-    entry.input.value = value;
-    inputs.set(name, entry);
-    return entry;
-  };
-  const height = input('height', values.height);
-  const share = input('share', values.share);
+  const inputs = new CheckedFields<PlanField>(checkPlanField);
+  const height = inputs.add('height', values.height);
+  const share = inputs.add('share', values.share);
   const keep = h('input', { attributes: { name: 'existing', type: 'checkbox' } });
   keep.checked = values.keepExisting;
   const body = h('div', { className: 'plan-dialog' },
@@ -92,22 +87,13 @@ function showPlanForm(project: EditorStage, floor: Floor, values: PlanFormValues
     h('label', { className: 'form-field checkbox' }, keep, label('Existing locators count and stay')),
   );
   body.style.width = '320px';
-  const check = (name: PlanField): boolean => {
-    const entry = inputs.get(name)!;
-    const key = checkPlanField(name, entry.input.value);
-    entry.error.replaceChildren(...(key ? [label(key)] : []));
-    entry.error.dataset['key'] = key;
-    return key === '';
-  };
-  showFormDialog(body, () => {
-    for (const name of inputs.keys()) inputs.get(name)!.input.addEventListener('input', () => check(name));
-  }, [
+  showFormDialog(body, () => undefined, [
     { text: 'Cancel', callback: (dialog) => dialog.remove() },
     {
       text: 'Plan',
       className: 'primary',
       callback: (dialog) => {
-        if (![...inputs.keys()].map(check).every(Boolean)) return;
+        if (!inputs.checkAll()) return;
         const chosen: PlanFormValues = {
           area: 'floor', model: model.value, height: height.input.value, k: Number(k.value), share: share.input.value, keepExisting: keep.checked,
           target: target.value === 'accuracy' ? 'accuracy' : 'coverage', singleFailure: singleFailure.checked,
