@@ -249,7 +249,6 @@ export class KwTable extends HTMLElement {
 
   /** Scrolls by a wheel movement (pixels). */
   onScroll(event: { deltaX: number; deltaY: number }): void {
-    this.refreshWidths();
     this.moveBy(event.deltaX, event.deltaY);
   }
 
@@ -496,7 +495,6 @@ export class KwTable extends HTMLElement {
     const dy = event.clientY - drag.lastY;
     drag.lastX = event.clientX;
     drag.lastY = event.clientY;
-    this.refreshWidths();
     if (drag.kind === 'thumb-y') {
       this.moveBy(0, (dy * this.rowsHeight()) / (this.height - HEADER_HEIGHT));
     } else {
