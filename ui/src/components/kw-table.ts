@@ -13,7 +13,8 @@
 // tooltip. Width the columns leave free goes to the first column of the right block (the status).
 
 import { defineElement } from './define';
-import { Block, tooltipIfCut, type TableBlockName, type TableColumn, type TableRow } from './table-block';
+import { tooltipIfCut } from './cut-tooltip';
+import { Block, type TableBlockName, type TableColumn, type TableRow } from './table-block';
 import { nextSort, viewOrder, type SortOrder } from './table-view';
 import {
   clickSelection,

@@ -190,12 +190,6 @@ function cellText(html: string): string {
   return parser.content.textContent ?? '';
 }
 
-/** Gives a cell cut short its whole text as a tooltip, and takes it from one that fits. */
-export function tooltipIfCut(cell: HTMLElement): void {
-  if (cell.scrollWidth > cell.clientWidth) cell.title = cell.textContent?.trim() ?? '';
-  else cell.removeAttribute('title');
-}
-
 function divider(): HTMLElement {
   const element = document.createElement('div');
   element.className = 'cell-divider';
