@@ -139,7 +139,7 @@ export class Block {
     for (const [index, row] of this.shown) row.classList.toggle('selected', isSelected(index));
   }
 
-  /** The column a header divider resizes: left and middle dividers follow their cell, right ones precede it. */
+  /** The column a header divider resizes: left and middle dividers follow their cell, right ones precede. */
   columnOfDivider(divider: Element): number | undefined {
     if (divider.parentElement !== this.headerRow) return undefined;
     const index = Array.prototype.indexOf.call(this.headerRow.children, divider) as number;

@@ -69,7 +69,8 @@ export function buildSidebar(app: App): HTMLElement {
   suppressContextMenu(sidebar);
   // Longer names (German) end in an ellipsis at the sidebar's width.
   sidebar.addEventListener('mouseover', (event) => {
-    const name = event.target instanceof Element ? event.target.closest('.sidebar-item')?.querySelector('.sidebar-label') : null;
+    const entry = event.target instanceof Element ? event.target.closest('.sidebar-item') : null;
+    const name = entry?.querySelector('.sidebar-label');
     if (name instanceof HTMLElement) tooltipIfCut(name);
   });
   app.root.append(sidebar);
