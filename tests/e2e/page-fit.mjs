@@ -2,8 +2,8 @@
 // German and Simplified Chinese, against substitute locators and beacons, at one window size per
 // test file (1200 × 700, or maximised to 1600 × 1000):
 // no table row lies under the status bar (the last one scrolls fully into view), no control of the
-// deployment page lies under the sidebar or the title bar, and no header or cell is cut without a
-// tooltip giving its whole text. Screenshots of each page are kept beside the application binary,
+// deployment page lies under the sidebar or the title bar, no table lets the editor beneath show
+// through, and no header, cell or sidebar name is cut without a tooltip giving its whole text. Screenshots of each page are kept beside the application binary,
 // under e2e-screenshots/.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -83,10 +83,13 @@ async function checkTable(label) {
     const visible = rows.map((r) => r.getBoundingClientRect()).filter((b) => b.bottom > tableBox.top + 32 && b.top < tableBox.bottom);
     const covered = visible.filter((b) => b.bottom > bar.top + 0.5).length;
     const last = Math.max(...visible.map((b) => b.bottom));
-    return { rows: visible.length, covered, last, barTop: bar.top, tableBottom: tableBox.bottom };`);
+    // The editor lies underneath: the table paints its whole box, rows or none.
+    const background = getComputedStyle(t).backgroundColor;
+    return { rows: visible.length, covered, last, barTop: bar.top, tableBottom: tableBox.bottom, background };`);
   assert.ok(result.rows > 5, `${label}: ${result.rows} rows in sight`);
   assert.equal(result.covered, 0, `${label}: rows under the status bar (last row ends at ${result.last}, bar at ${result.barTop})`);
-  const cut = await s.execute(CUT_WITHOUT_TOOLTIP, `${TABLE}:not(.z-0) .kw-table-row > .cell`);
+  assert.match(result.background, /^rgb\(/, `${label}: the table lets what lies beneath show through (${result.background})`);
+  const cut = await s.execute(CUT_WITHOUT_TOOLTIP, `${TABLE}:not(.z-0) .kw-table-row > .cell, .sidebar .sidebar-label`);
   assert.deepEqual(cut, [], `${label}: cut without tooltip`);
   // Back to the top for the picture.
   await s.execute(`[...document.querySelectorAll('${TABLE}')].forEach((t) => t.onScroll({ deltaX: 0, deltaY: -1e9 }));`);

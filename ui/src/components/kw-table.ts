@@ -13,6 +13,8 @@
 // tooltip. Width the columns leave free goes to the first column of the right block (the status).
 
 import { defineElement } from './define';
+import { tooltipIfCut } from './cut-tooltip';
+import { Block, type TableBlockName, type TableColumn, type TableRow } from './table-block';
 import { nextSort, viewOrder, type SortOrder } from './table-view';
 import {
   clickSelection,
@@ -20,7 +22,6 @@ import {
   HEADER_HEIGHT,
   horizontalThumb,
   MIN_COLUMN_WIDTH,
-  CELL_PADDING,
   ROW_HEIGHT,
   scrollHorizontal,
   scrollVertical,
@@ -29,14 +30,7 @@ import {
   type Widths,
 } from './table-layout';
 
-export interface TableColumn {
-  /** The dictionary key of the header text. */
-  display: () => string;
-  /** The cell's content width in pixels; resizing changes it. */
-  width: number;
-}
-
-export type TableBlockName = 'left' | 'middle' | 'right';
+export type { TableBlockName, TableColumn, TableRow } from './table-block';
 
 export type TableHit = { type: 'row'; index: number } | { type: 'header'; header: TableBlockName; index: number };
 
@@ -51,131 +45,6 @@ export type TableEvent = TableHit & {
   /** The selected rows after the click's own selection change, ascending. */
   selected: number[];
 };
-
-/** A row: one HTML string per column; null in `setValues` keeps the stored cell. */
-export type TableRow = string[];
-
-class Block {
-  readonly element = document.createElement('div');
-  readonly header = document.createElement('div');
-  readonly headerRow = document.createElement('div');
-  readonly body = document.createElement('div');
-  readonly rows = document.createElement('div');
-  columns: TableColumn[] = [];
-  values: TableRow[] = [];
-  /** Each row's cell texts as shown, made when sorting or filtering needs them. */
-  texts: Array<string[] | undefined> = [];
-  /** Row elements by index, for the rows in sight. */
-  readonly shown = new Map<number, HTMLElement>();
-
-  constructor(readonly name: TableBlockName) {
-    this.element.className = `kw-table-block ${name}`;
-    this.header.className = 'kw-table-header';
-    this.headerRow.className = 'kw-table-row';
-    this.body.className = 'kw-table-body';
-    this.rows.className = 'kw-table-rows';
-    this.header.append(this.headerRow);
-    this.body.append(this.rows);
-    this.element.append(this.header, this.body);
-  }
-
-  /** The position of cell `column` among a row's children (dividers stand between). */
-  childOf(column: number): number {
-    return this.name === 'right' ? 2 * column + 1 : 2 * column;
-  }
-
-  /** Cells and dividers in this block's order, each cell filled by `fill`. */
-  buildRow(row: HTMLElement, fill: (cell: HTMLElement, column: number) => void): HTMLElement {
-    const count = this.columns.length;
-    for (let c = 0; c < count; c++) {
-      if (this.name === 'right') row.append(divider());
-      const cell = document.createElement('div');
-      cell.className = 'cell';
-      cell.style.width = `${this.columns[c]!.width}px`;
-      // The right block's first column takes the width the others leave; elsewhere the last.
-      if (this.name === 'right' ? c === 0 : c === count - 1) cell.style.flexGrow = '1';
-      fill(cell, c);
-      row.append(cell);
-      if (this.name === 'left' || (this.name === 'middle' && c < count - 1)) row.append(divider());
-    }
-    return row;
-  }
-
-  buildBodyRow(index: number, position: number, values: TableRow, selected: boolean): HTMLElement {
-    const row = document.createElement('div');
-    row.className = selected ? 'kw-table-row selected' : 'kw-table-row';
-    row.dataset['index'] = String(index);
-    row.style.top = `${position * ROW_HEIGHT}px`;
-    return this.buildRow(row, (cell, c) => {
-      cell.innerHTML = values[c] ?? '';
-    });
-  }
-
-  buildHeader(): void {
-    this.headerRow.replaceChildren();
-    this.buildRow(this.headerRow, (cell, c) => {
-      const label = document.createElement('kw-i18n');
-      label.setAttribute('key', this.columns[c]!.display());
-      cell.append(label);
-    });
-  }
-
-  writeRow(index: number): void {
-    this.texts[index] = undefined;
-    const row = this.shown.get(index);
-    const values = this.values[index];
-    if (!row || !values) return;
-    for (let c = 0; c < this.columns.length; c++) {
-      const cell = row.children[this.childOf(c)];
-      if (!cell) continue;
-      cell.innerHTML = values[c] ?? '';
-      cell.removeAttribute('title');
-    }
-  }
-
-  /** Row `index`'s cell texts, as the page shows them (message keys in the page's language). */
-  textsOf(index: number): string[] {
-    let texts = this.texts[index];
-    if (!texts) this.texts[index] = texts = (this.values[index] ?? []).map(cellText);
-    return texts;
-  }
-
-  setColumnWidth(column: number, width: number): void {
-    this.columns[column]!.width = width;
-    const child = this.childOf(column);
-    const set = (row: Element): void => {
-      const cell = row.children[child] as HTMLElement | undefined;
-      if (cell) cell.style.width = `${width}px`;
-    };
-    set(this.headerRow);
-    for (const row of this.shown.values()) set(row);
-  }
-}
-
-// A cell's text without its markup; a `kw-i18n` element counts as its text in the page's language.
-const parser = document.createElement('template');
-function cellText(html: string): string {
-  if (!html.includes('<')) return html.includes('&') ? ((parser.innerHTML = html), parser.content.textContent ?? '') : html;
-  parser.innerHTML = html;
-  const i18n = customElements.get('kw-i18n') as unknown as { t?: (key: string) => string } | undefined;
-  for (const label of parser.content.querySelectorAll('kw-i18n')) {
-    const key = label.getAttribute('key') ?? '';
-    label.textContent = i18n?.t ? i18n.t(key) : key;
-  }
-  return parser.content.textContent ?? '';
-}
-
-/** Gives a cell cut short its whole text as a tooltip, and takes it from one that fits. */
-function tooltipIfCut(cell: HTMLElement): void {
-  if (cell.scrollWidth > cell.clientWidth) cell.title = cell.textContent?.trim() ?? '';
-  else cell.removeAttribute('title');
-}
-
-function divider(): HTMLElement {
-  const element = document.createElement('div');
-  element.className = 'cell-divider';
-  return element;
-}
 
 type Drag =
   | { kind: 'thumb-y' | 'thumb-x'; lastX: number; lastY: number }
@@ -381,7 +250,6 @@ export class KwTable extends HTMLElement {
 
   /** Scrolls by a wheel movement (pixels). */
   onScroll(event: { deltaX: number; deltaY: number }): void {
-    this.refreshWidths();
     this.moveBy(event.deltaX, event.deltaY);
   }
 
@@ -481,28 +349,10 @@ export class KwTable extends HTMLElement {
     const first = Math.max(0, Math.floor(-this.offsetY / ROW_HEIGHT) - overscan);
     const last = first + Math.ceil(Math.max(0, this.height - HEADER_HEIGHT) / ROW_HEIGHT) + 2 * overscan;
     const count = this.shownCount();
-    for (const block of this.blocks) {
-      for (const [index, row] of block.shown) {
-        const position = this.positionOf(index);
-        if (position === undefined || position < first || position > last || index >= block.values.length) {
-          row.remove();
-          block.shown.delete(index);
-        } else {
-          const top = `${position * ROW_HEIGHT}px`;
-          if (row.style.top !== top) row.style.top = top;
-        }
-      }
-      const end = Math.min(last, count - 1);
-      for (let position = first; position <= end; position++) {
-        const index = this.order ? this.order[position]! : position;
-        const values = block.values[index];
-        if (block.shown.has(index) || !values) continue;
-        const row = block.buildBodyRow(index, position, values, this.selection.selected.has(index));
-        block.shown.set(index, row);
-        block.rows.append(row);
-      }
-      block.rows.style.height = `${count * ROW_HEIGHT}px`;
-    }
+    const positionOf = (index: number): number | undefined => this.positionOf(index);
+    const indexAt = (position: number): number => (this.order ? this.order[position]! : position);
+    const isSelected = (index: number): boolean => this.selection.selected.has(index);
+    for (const block of this.blocks) block.render(first, last, count, positionOf, indexAt, isSelected);
   }
 
   private set(block: Block, index: number, row: Array<string | null>): void {
@@ -516,9 +366,8 @@ export class KwTable extends HTMLElement {
   }
 
   private showSelection(): void {
-    for (const block of this.blocks) {
-      for (const [index, row] of block.shown) row.classList.toggle('selected', this.selection.selected.has(index));
-    }
+    const isSelected = (index: number): boolean => this.selection.selected.has(index);
+    for (const block of this.blocks) block.showSelection(isSelected);
   }
 
   /** What a pointer event's target stands for; undefined for header dividers and the rest. */
@@ -611,21 +460,7 @@ export class KwTable extends HTMLElement {
 
   /** Widens or narrows a column to its widest content (every row's, shown or not), header included. */
   private autoFit(block: Block, column: number): void {
-    const header = block.headerRow.children[block.childOf(column)] as HTMLElement;
-    // One cell out of the flow measures each row's content in turn.
-    const probe = document.createElement('div');
-    probe.className = 'cell';
-    Object.assign(probe.style, { position: 'absolute', visibility: 'hidden', width: 'max-content' });
-    block.rows.append(probe);
-    let widest = 0;
-    for (const values of block.values) {
-      probe.innerHTML = values[column] ?? '';
-      widest = Math.max(widest, probe.offsetWidth);
-    }
-    probe.innerHTML = header.innerHTML;
-    widest = Math.max(widest, probe.offsetWidth);
-    probe.remove();
-    block.setColumnWidth(column, Math.max(MIN_COLUMN_WIDTH, widest - CELL_PADDING));
+    block.setColumnWidth(column, block.fittedWidth(column));
     this.onResize();
   }
 
@@ -636,10 +471,8 @@ export class KwTable extends HTMLElement {
       this.drag = { kind: target === this.thumbY ? 'thumb-y' : 'thumb-x', lastX: event.clientX, lastY: event.clientY };
     } else if (target.classList.contains('cell-divider')) {
       const block = this.blocks.find((b) => b.headerRow === target.parentElement);
-      if (!block) return;
-      const index = Array.prototype.indexOf.call(block.headerRow.children, target) as number;
-      // Left and middle dividers follow their column's cell; right-block dividers precede it.
-      const column = block.name === 'right' ? index / 2 : (index - 1) / 2;
+      const column = block?.columnOfDivider(target);
+      if (!block || column === undefined) return;
       this.drag = { kind: 'resize', block, column, startX: event.clientX, startWidth: block.columns[column]!.width };
     } else {
       return;
@@ -663,7 +496,6 @@ export class KwTable extends HTMLElement {
     const dy = event.clientY - drag.lastY;
     drag.lastX = event.clientX;
     drag.lastY = event.clientY;
-    this.refreshWidths();
     if (drag.kind === 'thumb-y') {
       this.moveBy(0, (dy * this.rowsHeight()) / (this.height - HEADER_HEIGHT));
     } else {

@@ -62,6 +62,14 @@ type Options = Pick<DeploymentInput, 'makeXhr' | 'sleep' | 'logError'>;
 
 const defaultSleep = (ms: number): Promise<void> => new Promise((resolve) => setTimeout(resolve, ms));
 
+/** The waiting and the logging a run uses: the given ones, else real time and the console. */
+function runtimeOf(options: Options) {
+  return {
+    sleep: options.sleep ?? defaultSleep,
+    logError: options.logError ?? ((message: string) => console.error(message)),
+  };
+}
+
 function messageOf(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
@@ -145,8 +153,7 @@ async function runSteps(
 
 /** Logs in again and starts the service, on a "Starting service" line; true when it runs. */
 function startAgain(url: string, password: string, view: DeploymentView, options: Options): Promise<boolean> {
-  const sleep = options.sleep ?? defaultSleep;
-  const logError = options.logError ?? ((message: string) => console.error(message));
+  const { sleep, logError } = runtimeOf(options);
   const client = new EngineClient(url, options.makeXhr);
   const retry = (): Promise<boolean> => startAgain(url, password, view, options);
   return runSteps(
@@ -161,8 +168,7 @@ function startAgain(url: string, password: string, view: DeploymentView, options
 export async function deploy(input: DeploymentInput): Promise<boolean> {
   if (!(await input.ensureSaved())) return false;
   const target = input.target();
-  const sleep = input.sleep ?? defaultSleep;
-  const logError = input.logError ?? ((message: string) => console.error(message));
+  const { sleep, logError } = runtimeOf(input);
   const { view } = input;
   view.begin();
   try {
@@ -216,7 +222,7 @@ export async function checkConnection(
     await new EngineClient(url, options.makeXhr).logIn(password);
     return true;
   } catch (e) {
-    (options.logError ?? ((m: string) => console.error(m)))(`Check connection failed: ${messageOf(e)}`);
+    runtimeOf(options).logError(`Check connection failed: ${messageOf(e)}`);
     return false;
   }
 }

@@ -1,6 +1,7 @@
 // The sidebar: the four editor lists with their counters, a gap, Devices and Deploy; and what a
 // press on one of its items does.
 
+import { tooltipIfCut } from '../../components/cut-tooltip';
 import type { App } from '../app';
 import { h, icon, label, suppressContextMenu } from '../dom';
 import { EDITOR_ITEMS, type SidebarItemId } from '../event-bus';
@@ -66,6 +67,12 @@ export function buildSidebar(app: App): HTMLElement {
     item('sidebar-item-deploy', 'deploy'),
   );
   suppressContextMenu(sidebar);
+  // Longer names (German) end in an ellipsis at the sidebar's width.
+  sidebar.addEventListener('mouseover', (event) => {
+    const entry = event.target instanceof Element ? event.target.closest('.sidebar-item') : null;
+    const name = entry?.querySelector('.sidebar-label');
+    if (name instanceof HTMLElement) tooltipIfCut(name);
+  });
   app.root.append(sidebar);
   app.own(() => sidebar.remove());
   refreshCounters(app);
